@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program needs to build and run; with
+# "--tests", also those the tests and benchmarks need. Only what is missing.
+set -euo pipefail
+
+build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
+       libxcb1-dev libxcb-ewmh-dev libxcb-res0-dev libcanberra-dev)
+tests=(libgtest-dev libbenchmark-dev xvfb openbox xdotool xterm x11-utils tk cups
+       cups-filters poppler-utils clang libclang-rt-14-dev)
+
+want=("${build[@]}")
+[ "${1:-}" = "--tests" ] && want+=("${tests[@]}")
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,16 @@
+// The settings file zarn.ini, the values taken from the system, the
+// exclusion test and the sound effect.
+#pragma once
+
+#include <QString>
+
+QString inipath(); // windir + "/zarn.ini"
+// Writes one key of zarn.ini; 0 or the error number.
+int writesetting(const QString& section, const QString& key, const QString& value);
+
+void readsystemsettings();
+void migratesettings();
+void loadsettings();
+int savesettings();
+bool isexcluded(const QString& path);
+void soundeffect();

@@ -1,0 +1,14 @@
+// The sampling tick: which task the user works in.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Cut at the first NUL; every double quote becomes "/", every control
+// character a blank, so no title can break a log line or a grid cell.
+QString cleantitle(const QByteArray& raw);
+QString cleantitle(const QString& text);
+// Cuts a text to at most n characters without splitting a character.
+QString cuttext(const QString& text, int n);
+
+void takesample();

@@ -1,0 +1,18 @@
+// The services the program runs on, chosen once at start-up (or by a test).
+#pragma once
+
+class Clock;
+class WindowSystem;
+class Sound;
+class View;
+class Printer;
+
+struct Services {
+    Clock* clock = nullptr;
+    WindowSystem* windows = nullptr;
+    Sound* sound = nullptr;
+    View* view = nullptr;
+    Printer* printer = nullptr;
+};
+
+extern Services svc;

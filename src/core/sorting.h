@@ -1,0 +1,19 @@
+// The orders of the database and the texts the grid and the report share.
+#pragma once
+
+#include <QString>
+
+enum class DurationStyle { Grid, Print };
+
+extern const QString sortletters; // "SLONAT"
+
+// Hours and minutes of a tick count: two lines for the grid, one for print.
+QString formatduration(int ticks, DurationStyle style);
+// 1-based position of the last "/" among all characters but the last; the
+// length when there is none.
+int lastbackslash(const QString& path);
+// Position of the current order in "SLONAT"; -1 for a letter outside it.
+int sortindex();
+QString sortkey(int entry);
+void sortdatabase();
+void setsortstate(int state);

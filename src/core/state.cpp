@@ -1,0 +1,97 @@
+#include "core/state.h"
+
+#include "core/services.h"
+
+Services svc;
+
+taskarray tasks;
+int lastused = 0;
+taskrecord blankrec;
+taskrecord work;
+QStringList agekeys;
+
+QString ws, pws, exename;
+uint32_t wh = 0, pwh = 0;
+int wtl = 0, pwtl = 0;
+int64_t wtask = 0;
+
+QString ownexe;
+uint32_t ownerh1 = 0;
+QString started;
+
+double lastsave = 0;
+double lastsavemono = 0;
+bool autosaved = false;
+bool dbchanged = false;
+int fileopen = 0;
+QString logfile;
+bool loadfromautosave = false;
+int lfh = 0;
+bool logunreadable = false;
+bool recovered = false;
+
+QString windir, shortdatefmt, timesep, shellname;
+QString logfilepath;
+int16_t daystokeep = 0, makebackup = 0, mintime = 5, autosavetime = 0, soundon = 1, expertmode = 1,
+        maxrecords = 255;
+std::array<QString, exclusioncount + 1> exclusions;
+int32_t lastnewlog = 0;
+int16_t newlogthistime = 0;
+QString tempfilename;
+
+QString sortorder = "O";
+int sortstate = 2;
+
+int undokind = 0;
+taskarray undotasks;
+int undocount = 0;
+std::array<QString, exclusioncount + 1> undoexclusions;
+bool undoenabled = false;
+
+int pendingmode = 0, currentrow = 0, sourcerow = 0, targetrow = 0;
+int aboutmode = 0;
+
+int busy = 0;
+bool tickpending = false;
+bool quitpending = false;
+bool quitting = false;
+
+void resetstate() {
+    blankrec = taskrecord{};
+    tasks.fill(blankrec);
+    lastused = 0;
+    work = blankrec;
+    agekeys.clear();
+    ws.clear(), pws.clear(), exename.clear();
+    wh = pwh = 0;
+    wtl = pwtl = 0;
+    wtask = 0;
+    ownerh1 = 0;
+    started.clear();
+    lastsave = lastsavemono = 0;
+    autosaved = dbchanged = false;
+    fileopen = 0;
+    logfile.clear();
+    loadfromautosave = false;
+    lfh = 0;
+    logunreadable = recovered = false;
+    windir.clear(), shortdatefmt.clear(), timesep.clear(), shellname.clear();
+    logfilepath.clear();
+    daystokeep = 0, makebackup = 0, mintime = 5, autosavetime = 0, soundon = 1, expertmode = 1,
+    maxrecords = 255;
+    exclusions.fill(QString());
+    lastnewlog = 0;
+    newlogthistime = 0;
+    tempfilename.clear();
+    sortorder = "O";
+    sortstate = 2;
+    undokind = 0;
+    undotasks.fill(blankrec);
+    undocount = 0;
+    undoexclusions.fill(QString());
+    undoenabled = false;
+    pendingmode = currentrow = sourcerow = targetrow = 0;
+    aboutmode = 0;
+    busy = 0;
+    tickpending = quitpending = quitting = false;
+}

@@ -1,0 +1,93 @@
+// Program-wide state: every variable lives as long as the program and is
+// read directly by the code that needs it. The comment after each names the
+// subsystem that writes it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+struct taskrecord {
+    int16_t tasknumber = 0;   // process id of the sampled window when created (dump only)
+    QString taskexe;          // full program path, or "DOS application "
+    QString tasktitle;        // title of the top window
+    QString taskchild;        // title of the active dialog, or empty
+    QString taskstardate;     // creation date in shortdatefmt
+    QString taskstartime;     // creation time "hh" timesep "mm"
+    int16_t taskduration = 0; // ticks of 30 seconds
+    QString startcode;        // creation moment "yyyymmddhhmm"
+
+    bool operator==(const taskrecord&) const = default;
+};
+
+inline constexpr int maxtasks = 255;
+inline constexpr int16_t maxduration = 32767;
+inline constexpr int exclusioncount = 10;
+
+// Entries 1..255; index 0 is never used, so entry k is grid row k.
+using taskarray = std::array<taskrecord, maxtasks + 1>;
+
+// --- task database (core/taskdb)
+extern taskarray tasks;
+extern int lastused;
+extern taskrecord blankrec;
+extern taskrecord work;
+extern QStringList agekeys; // the age key list, kept in ascending order
+
+// --- the last sample (core/sampling)
+extern QString ws, pws, exename;
+extern uint32_t wh, pwh;
+extern int wtl, pwtl;
+extern int64_t wtask;
+
+// --- start-up (core/startup)
+extern QString ownexe;
+extern uint32_t ownerh1;
+extern QString started;
+
+// --- saving (persistence)
+extern double lastsave;     // seconds since midnight of the last save or the start
+extern double lastsavemono; // the same moment on the monotonic clock, for intervals
+extern bool autosaved;
+extern bool dbchanged;
+extern int fileopen;
+extern QString logfile;
+extern bool loadfromautosave;
+extern int lfh;
+extern bool logunreadable; // the log could not be read: saves must not replace it
+extern bool recovered;     // the database came from the autosave file and no log save followed
+
+// --- settings and system values (config/settings)
+extern QString windir, shortdatefmt, timesep, shellname;
+extern QString logfilepath;
+extern int16_t daystokeep, makebackup, mintime, autosavetime, soundon, expertmode, maxrecords;
+extern std::array<QString, exclusioncount + 1> exclusions; // 1..10
+extern int32_t lastnewlog;
+extern int16_t newlogthistime;
+extern QString tempfilename;
+
+// --- grid and sort (mainwindow, core/sorting)
+extern QString sortorder; // one letter of "SLONAT"
+extern int sortstate;     // 0 Unsorted, 1 Semi-sorted, 2 Sorted
+
+// --- undo (persistence/undo)
+extern int undokind;
+extern taskarray undotasks;
+extern int undocount;
+extern std::array<QString, exclusioncount + 1> undoexclusions;
+extern bool undoenabled;
+
+// --- database commands (mainwindow)
+extern int pendingmode, currentrow, sourcerow, targetrow;
+extern int aboutmode;
+
+// --- event discipline (core/busy)
+extern int busy;         // a tick, command or load is running
+extern bool tickpending; // a tick fell due meanwhile
+extern bool quitpending; // a quit arrived meanwhile
+extern bool quitting;    // quitprogram has run: nothing more happens
+
+// Puts every variable back to its start-up value (start-up and tests).
+void resetstate();

@@ -1,0 +1,99 @@
+#include "core/taskdb.h"
+
+#include "config/settings.h"
+#include "core/datefmt.h"
+#include "core/services.h"
+#include "core/sorting.h"
+#include "core/state.h"
+#include "core/view.h"
+#include "persistence/dumpstate.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+
+std::function<int(int entry)> agekeyfailure;
+
+int16_t addticks(int16_t duration, int ticks) {
+    return int16_t(std::clamp(int(duration) + ticks, -32768, int(maxduration)));
+}
+
+namespace {
+
+int findentry() {
+    for (int k = 1; k <= lastused; ++k)
+        if (tasks[k].tasktitle == pws && tasks[k].taskchild == ws) return k;
+    return 0;
+}
+
+bool timeorder() {
+    return sortorder == "S" || sortorder == "L";
+}
+
+// Half of the state, halves to even: 2 becomes 1, 1 becomes 0.
+int halfstate(int state) {
+    return state == 2 ? 1 : 0;
+}
+
+QString agekey(int k) {
+    // Five digits hold every duration, so the text order is the order of the number.
+    return tasks[k].startcode + "/" +
+           QString::number(tasks[k].taskduration).rightJustified(5, '0') + "=" +
+           QString::number(k).rightJustified(3, '0');
+}
+
+} // namespace
+
+void recordsample() {
+    if (pws.isEmpty()) return;
+    dbchanged = true;
+    // The search runs whole: no command can move entries under it.
+    if (int k = findentry()) {
+        tasks[k].taskduration = addticks(tasks[k].taskduration, 1);
+        svc.view->refreshtimecell(k);
+        if (timeorder()) setsortstate(1);
+        return;
+    }
+    if (isexcluded(exename)) return;
+    newtask();
+    if (sortorder != "O") setsortstate(halfstate(sortstate));
+    svc.view->refreshgrid();
+}
+
+void newtask() {
+    int n;
+    if (lastused + 1 <= maxrecords && lastused < maxtasks) {
+        n = ++lastused;
+    } else {
+        rebuildagekeys();
+        n = oldestentry();
+    }
+    const QDateTime now = svc.clock->now();
+    taskrecord& t = tasks[n];
+    t.tasktitle = pws;
+    t.taskchild = ws;
+    t.taskstardate = formatdate(now.date(), shortdatefmt);
+    t.taskstartime = formattime(now.time(), timesep);
+    t.taskduration = 1;
+    t.tasknumber = int16_t(wtask);
+    t.taskexe = exename;
+    t.startcode = formatstartcode(now);
+    if (exename.mid(lastbackslash(exename)) == "WINOA386.MOD") t.taskexe = "DOS application ";
+}
+
+void rebuildagekeys() {
+    agekeys.clear();
+    for (int k = 1; k <= lastused; ++k) {
+        if (int failure = agekeyfailure ? agekeyfailure(k) : 0) {
+            agekeyproblem(failure);
+            if (quitting) return;
+            continue;
+        }
+        QString key = agekey(k);
+        agekeys.insert(std::lower_bound(agekeys.begin(), agekeys.end(), key), key);
+    }
+}
+
+int oldestentry() {
+    if (agekeys.isEmpty()) return lastused > 0 ? 1 : 0;
+    return agekeys.first().right(3).toInt();
+}

@@ -1,0 +1,16 @@
+// The task database: crediting a sample and making entries.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+void recordsample();
+void newtask();
+void rebuildagekeys();
+int oldestentry();
+// Adds ticks to a duration; it stops at the largest 16-bit count instead of wrapping.
+int16_t addticks(int16_t duration, int ticks);
+
+// A test seam: when set, it is asked before each key is added and returns the
+// failure number for that key (0 to add it).
+extern std::function<int(int entry)> agekeyfailure;

@@ -1,0 +1,70 @@
+// What the core and persistence ask of the screen. The main window
+// implements it; tests record it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Icon { None, Question, Exclamation, Information, Critical };
+enum class Answer { Ok, Cancel, Yes, No };
+
+class View {
+  public:
+    virtual ~View() = default;
+    virtual void refreshgrid() = 0;
+    virtual void refreshtimecell(int entry) = 0;
+    virtual void showsortstate(int state) = 0;
+    virtual void updatestatus() = 0;
+    virtual void setcaption(const QString& caption) = 0;
+    virtual void setreloadenabled(bool enabled) = 0;
+    virtual void setundo(const QString& caption, bool enabled) = 0;
+    virtual void fillsortchoices(int index) = 0;  // -1 selects nothing
+    virtual void selectsortchoice(int index) = 0; // as if the user chose it in the list
+    virtual Answer message(const QString& text, const QString& title, Buttons buttons,
+                           Icon icon) = 0;
+    virtual void endprogram() = 0;
+};
+
+// Records every call; message boxes answer from a queue (OK, or Yes, when it runs dry).
+class RecordingView : public View {
+  public:
+    struct Box {
+        QString text, title;
+        Buttons buttons;
+        Icon icon;
+    };
+    QList<Box> boxes;
+    QList<Answer> answers;
+    QStringList calls;
+    QString caption = "Zarn", undocaption;
+    bool reloadenabled = true, undoenabled = false, ended = false;
+    int sortstateshown = -1, sortindex = -2;
+
+    void refreshgrid() override { calls << "refreshgrid"; }
+    void refreshtimecell(int entry) override { calls << QString("refreshtimecell %1").arg(entry); }
+    void showsortstate(int state) override {
+        sortstateshown = state;
+        calls << QString("setsortstate %1").arg(state);
+    }
+    void updatestatus() override { calls << "updatestatus"; }
+    void setcaption(const QString& c) override {
+        caption = c;
+        calls << "caption " + c;
+    }
+    void setreloadenabled(bool e) override { reloadenabled = e; }
+    void setundo(const QString& c, bool e) override {
+        undocaption = c;
+        undoenabled = e;
+    }
+    void fillsortchoices(int index) override { sortindex = index; }
+    void selectsortchoice(int index) override {
+        calls << QString("selectsortchoice %1").arg(index);
+    }
+    Answer message(const QString& text, const QString& title, Buttons b, Icon i) override {
+        boxes.append({text, title, b, i});
+        if (!answers.isEmpty()) return answers.takeFirst();
+        return b == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    }
+    void endprogram() override { ended = true; }
+};

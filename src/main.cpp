@@ -1,0 +1,36 @@
+#include "core/busy.h"
+#include "core/services.h"
+#include "core/state.h"
+#include "mainwindow/gridform.h"
+#include "persistence/save.h"
+#include "platform/clock.h"
+#include "platform/printer.h"
+#include "platform/signals.h"
+#include "platform/sound.h"
+#include "platform/x11windowsystem.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName("Zarn");
+    app.setQuitOnLastWindowClosed(false);
+
+    SystemClock clock;
+    X11WindowSystem windows;
+    CanberraSound sound;
+    QtPrinter printer;
+    GridForm form;
+    svc = Services{&clock, &windows, &sound, &form, &printer};
+
+    // Every way the desktop ends the program saves the log first.
+    const auto quit = [] { requestquit([] { quitprogram(); }); };
+    deferredquit = [] { quitprogram(); };
+    installquitsignals(quit);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [quit](QSessionManager&) { quit(); });
+
+    if (!form.load()) return quitting ? 0 : 1;
+    return app.exec();
+}

@@ -1,0 +1,472 @@
+#include "mainwindow/gridform.h"
+
+#include "config/twips.h"
+#include "core/busy.h"
+#include "core/sampling.h"
+#include "core/services.h"
+#include "core/sorting.h"
+#include "core/state.h"
+#include "persistence/save.h"
+#include "persistence/undo.h"
+#include "platform/clock.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSystemTrayIcon>
+#include <QTableWidget>
+
+#include <cmath>
+
+namespace {
+
+const int columnwidths[] = {2250, 2500, 2500, 1100, 600};
+const int rowtwips = 450;
+
+const char* const headings[] = {"Application\npath/program", "\nMain task title",
+                                "\nChild window title", "Date/time\nStarted", "Time\nin use"};
+
+// Cell texts keep CR LF as their line break; the widget wants a line feed.
+QString display(const QString& text) {
+    QString s = text;
+    s.replace("\r\n", "\n");
+    return s;
+}
+
+QString plural(qint64 n, const QString& word) {
+    return QString::number(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+QStringList rowtexts(const taskrecord& t) {
+    const int p = lastbackslash(t.taskexe);
+    return {t.taskexe.left(p - 1) + "\n" + t.taskexe.right(t.taskexe.size() - p), t.tasktitle,
+            t.taskchild, t.taskstardate + "\n" + t.taskstartime,
+            display(formatduration(t.taskduration, DurationStyle::Grid))};
+}
+
+QLabel* label(QWidget* parent, const char* name, const QRect& place) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    l->setGeometry(place);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(place);
+    return b;
+}
+
+QFont sansfont(double points) {
+    QFont f = QApplication::font();
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(points);
+    return f;
+}
+
+} // namespace
+
+int samplinginterval() {
+    const int ms = qEnvironmentVariableIntValue("ZARN_TICK_MS");
+    return ms > 0 ? ms : 30000;
+}
+
+QString sortcaption(int i) {
+    static const char* const captions[] = {"Shortest", "Longest",     "Oldest",
+                                           "Newest",   "Application", "Task title"};
+    return captions[i];
+}
+
+GridForm::GridForm() {
+    setObjectName("GridForm");
+    setWindowTitle("Zarn");
+    openicon = QIcon(":/zarn/zarn-open.svg");
+    closedicon = QIcon(":/zarn/zarn-closed.svg");
+    setWindowIcon(openicon);
+    buildcontrols();
+    buildmenus();
+    connect(&timer_, &QTimer::timeout, this, [this] { ontimer(); });
+    deferredtick = [this] { ontimer(); };
+}
+
+GridForm::~GridForm() {
+    deferredtick = nullptr;
+    deferredquit = nullptr;
+}
+
+void GridForm::buildcontrols() {
+    auto* central = new QWidget(this);
+    central->setObjectName("client");
+    QPalette pal = central->palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    central->setPalette(pal);
+    central->setAutoFillBackground(true);
+    setCentralWidget(central);
+
+    Grid1 = new QTableWidget(central);
+    Grid1->setObjectName("Grid1");
+    Grid1->setFont(sansfont(8.25));
+    Grid1->setGeometry(twipsrect(120, 120, 9255, 5295));
+    tlastsaved = label(central, "tlastsaved", twipsrect(240, 5520, 3615, 255));
+    text2 = label(central, "text2", twipsrect(240, 5895, 3615, 255));
+    bSort = button(central, "bSort", "S&ort", twipsrect(4665, 5535, 705, 375));
+    bSort->setEnabled(false);
+    cSortOrder = new QComboBox(central);
+    cSortOrder->setObjectName("cSortOrder");
+    cSortOrder->setEditable(false);
+    cSortOrder->setGeometry(twipsrect(5445, 5565, 1470, 300));
+    sortmessage = label(central, "sortmessage", twipsrect(4785, 5910, 2115, 225));
+    sortmessage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sortmessage->setFont(sansfont(8.25));
+    bSuspend = button(central, "bSuspend", "S&uspend", twipsrect(7080, 5505, 1455, 375));
+    bContinue = button(central, "bContinue", "Continue", twipsrect(7080, 5970, 1455, 375));
+    bContinue->setDefault(true);
+    bContinue->setAutoDefault(true);
+    popen = label(central, "popen", twipsrect(8760, 5640, 480, 480));
+    popen->setPixmap(openicon.pixmap(twips(480), twips(480)));
+    pclosed = label(central, "pclosed", twipsrect(8760, 5640, 480, 480));
+    pclosed->setPixmap(closedicon.pixmap(twips(480), twips(480)));
+    pclosed->hide();
+
+    connect(bSort, &QPushButton::clicked, this, [this] { command([] { sortdatabase(); }); });
+    connect(bSuspend, &QPushButton::clicked, this, [this] { togglesuspend(); });
+    connect(bContinue, &QPushButton::clicked, this, [this] {
+        pendingmode = 0;
+        showMinimized();
+    });
+    connect(cSortOrder, &QComboBox::currentIndexChanged, this, [this](int i) { sortchosen(i); });
+    cSortOrder->installEventFilter(this);
+    popen->installEventFilter(this);
+}
+
+void GridForm::buildmenus() {
+    mFile = menuBar()->addMenu("&File");
+    mReload = mFile->addAction("&Reload logfile", this, [this] { reloadcommand(); });
+    mCompact = mFile->addAction("Co&mpact database");
+    mSave = mFile->addAction("&Save", QKeySequence("Ctrl+S"), this,
+                             [this] { command([] { savecommand(); }); });
+    mFile->addSeparator();
+    mPrint = mFile->addAction("&Print...");
+    mPrint->setShortcut(QKeySequence("Ctrl+P"));
+    mFile->addSeparator();
+    mPreferences = mFile->addAction("&Preferences");
+    mFile->addSeparator();
+    msuspend =
+        mFile->addAction("S&uspend", QKeySequence("Ctrl+U"), this, [this] { togglesuspend(); });
+    mQuit = mFile->addAction("&Quit", QKeySequence("Ctrl+Q"), this,
+                             [] { requestquit([] { quitprogram(); }); });
+    connect(mFile, &QMenu::aboutToShow, this, [this] {
+        mSave->setEnabled(dbchanged);
+        pendingmode = 0;
+    });
+
+    mTasks = menuBar()->addMenu("&Task Management");
+    mDeltask = mTasks->addAction("&Delete task");
+    mDeltask->setShortcut(QKeySequence(Qt::Key_Delete));
+    mExclude = mTasks->addAction("Exclude this task");
+    mConsolidate = mTasks->addMenu("&Consolidate...");
+    mByHand = mConsolidate->addAction("by &hand");
+    mConsolidate->addSeparator();
+    mByTitle = mConsolidate->addAction("by &task title");
+    mByApp = mConsolidate->addAction("by &Application");
+    mTasks->addSeparator();
+    mUndo = mTasks->addAction("Reload from last save");
+    mUndo->setShortcut(QKeySequence("Ctrl+Z"));
+    mUndo->setEnabled(false);
+    connect(mTasks, &QMenu::aboutToShow, this, [this] {
+        updatemenus();
+        pendingmode = 0;
+    });
+
+    mAbout = menuBar()->addAction("About Zarn...");
+    // Routed by the commands that own them; greyed until then.
+    for (QAction* a :
+         {mCompact, mPrint, mPreferences, mDeltask, mExclude, mByHand, mByTitle, mByApp, mAbout})
+        a->setEnabled(false);
+}
+
+void GridForm::buildtray() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    tray_ = new QSystemTrayIcon(openicon, this);
+    tray_->setToolTip("Zarn");
+    auto* menu = new QMenu(this);
+    menu->addAction("Restore", this, [this] {
+        showNormal();
+        raise();
+        activateWindow();
+    });
+    traysuspend_ = menu->addAction("S&uspend", this, [this] { togglesuspend(); });
+    menu->addAction("&Quit", this, [] { requestquit([] { quitprogram(); }); });
+    tray_->setContextMenu(menu);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger) isMinimized() ? showNormal() : showMinimized();
+    });
+    tray_->show();
+}
+
+void GridForm::command(const std::function<void()>& fn) {
+    if (quitting) return;
+    BusyGuard guard;
+    fn();
+}
+
+void GridForm::ontimer() {
+    runtick([this] { timertick(); });
+}
+
+// ---- grid
+
+void GridForm::setupgrid() {
+    Grid1->clear();
+    Grid1->setColumnCount(5);
+    Grid1->setRowCount(0);
+    QStringList labels;
+    for (const char* h : headings)
+        labels << h;
+    Grid1->setHorizontalHeaderLabels(labels);
+    int width = 0;
+    for (int c = 0; c < 5; ++c) {
+        Grid1->setColumnWidth(c, twips(columnwidths[c]));
+        width += columnwidths[c];
+    }
+    QHeaderView* h = Grid1->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Fixed);
+    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    h->setFixedHeight(twips(rowtwips));
+    QHeaderView* v = Grid1->verticalHeader();
+    v->hide();
+    v->setSectionResizeMode(QHeaderView::Fixed);
+    v->setDefaultSectionSize(twips(rowtwips));
+    Grid1->setWordWrap(true);
+    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    Grid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    Grid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Grid1->resize(twips(width + 350), twips(rowtwips + 25));
+}
+
+void GridForm::setgridheight(int rows) {
+    // The heading and ten entries; past that the scroll bar takes over.
+    const int height = rows == 1 ? rowtwips : std::min(rows, 11) * 475 - 75;
+    Grid1->resize(Grid1->width(), twips(height));
+}
+
+void GridForm::refreshgrid() {
+    const int top = Grid1->rowCount() > 0 ? Grid1->verticalScrollBar()->value() + 1 : 0;
+    Grid1->setUpdatesEnabled(false);
+    Grid1->setRowCount(lastused);
+    for (int i = 1; i <= lastused; ++i) {
+        const QStringList cells = rowtexts(tasks[i]);
+        for (int c = 0; c < 5; ++c) {
+            QTableWidgetItem* item = Grid1->item(i - 1, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                Grid1->setItem(i - 1, c, item);
+                if (c == 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+            item->setText(cells[c]);
+            item->setIcon(QIcon());
+        }
+    }
+    setgridheight(lastused + 1);
+    updatestatus();
+    int newtop = top + 10 > lastused ? lastused - 9 : top;
+    if (newtop > 0) Grid1->verticalScrollBar()->setValue(newtop - 1);
+    Grid1->setUpdatesEnabled(true);
+}
+
+void GridForm::refreshtimecell(int entry) {
+    if (entry < 1 || entry > Grid1->rowCount()) return;
+    if (QTableWidgetItem* item = Grid1->item(entry - 1, 4))
+        item->setText(display(formatduration(tasks[entry].taskduration, DurationStyle::Grid)));
+}
+
+// ---- sort controls
+
+void GridForm::showsortstate(int state) {
+    static const char* const texts[] = {"Unsorted", "Semi-sorted", "Sorted"};
+    sortmessage->setText(texts[std::clamp(state, 0, 2)]);
+    bSort->setEnabled(state != 2);
+}
+
+void GridForm::fillsortchoices(int index) {
+    QSignalBlocker block(cSortOrder);
+    cSortOrder->clear();
+    for (int i = 0; i < 6; ++i)
+        cSortOrder->addItem(sortcaption(i));
+    cSortOrder->setCurrentIndex(index);
+    rememberedsort_ = index;
+}
+
+void GridForm::selectsortchoice(int index) {
+    cSortOrder->setCurrentIndex(index);
+}
+
+void GridForm::sortchosen(int index) {
+    if (index < 0 || index == rememberedsort_) return;
+    sortorder = sortletters.mid(index, 1);
+    command([] { sortdatabase(); });
+    // The list now shows the order the grid is in.
+    rememberedsort_ = index;
+}
+
+void GridForm::sortleft() {
+    const int index = cSortOrder->currentIndex();
+    if (index < 0) return;
+    sortorder = sortletters.mid(index, 1);
+    if (index != rememberedsort_) {
+        bSort->setEnabled(true);
+        sortmessage->setText("Unsorted");
+    }
+}
+
+// ---- status and suspend
+
+void GridForm::updatestatus() {
+    // Measured on the monotonic clock: never negative, whatever the time of day does.
+    const double elapsed = std::max(0.0, svc.clock->monotonic() - lastsavemono);
+    const qint64 m = qint64(std::floor(elapsed / 60));
+    const QString ago = plural(m, "minute") + " ago";
+    text2->setText(plural(lastused, "task") + " in database");
+    tlastsaved->setText((autosaved ? "Log last saved " : "Zarn started ") + ago);
+}
+
+void GridForm::togglesuspend() {
+    pendingmode = 0;
+    suspended_ = !suspended_;
+    const QString caption = suspended_ ? "&Wake up" : "S&uspend";
+    const QIcon& icon = suspended_ ? closedicon : openicon;
+    setWindowIcon(icon);
+    iconblank_ = false;
+    popen->setVisible(!suspended_);
+    pclosed->setVisible(suspended_);
+    msuspend->setText(caption);
+    bSuspend->setText(caption);
+    if (traysuspend_) traysuspend_->setText(caption);
+    if (tray_) tray_->setIcon(icon);
+    update();
+    timer_.setInterval(suspended_ ? 500 : samplinginterval());
+}
+
+void GridForm::timertick() {
+    if (suspended_)
+        blink();
+    else
+        takesample();
+}
+
+void GridForm::blink() {
+    if (isMinimized()) {
+        iconblank_ = !iconblank_;
+        setWindowIcon(iconblank_ ? QIcon() : closedicon);
+    } else {
+        pclosed->setVisible(!pclosed->isVisible());
+    }
+    if (tray_) tray_->setIcon(windowIcon());
+}
+
+// ---- menus and commands
+
+void GridForm::updatemenus() {
+    int used = 0;
+    for (int k = 1; k <= exclusioncount; ++k)
+        used += exclusions[k].isEmpty() ? 0 : 1;
+    mDeltask->setEnabled(lastused >= 1);
+    mExclude->setEnabled(lastused == 1 || (lastused >= 2 && used < exclusioncount));
+    mConsolidate->setEnabled(lastused >= 2);
+}
+
+void GridForm::reloadcommand() {
+    command([] { reloaddatabase(); });
+}
+
+// ---- the rest of the view
+
+void GridForm::setcaption(const QString& caption) {
+    setWindowTitle(caption);
+    if (tray_) tray_->setToolTip(caption);
+}
+
+void GridForm::setreloadenabled(bool enabled) {
+    mReload->setEnabled(enabled);
+}
+
+void GridForm::setundo(const QString& caption, bool enabled) {
+    mUndo->setText(caption);
+    mUndo->setEnabled(enabled);
+}
+
+Answer GridForm::message(const QString& text, const QString& title, Buttons buttons, Icon icon) {
+    if (messagehook) return messagehook(text, title, buttons, icon);
+    QMessageBox box(isMinimized() || !isVisible() ? nullptr : this);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(display(text));
+    static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Question,
+                                              QMessageBox::Warning, QMessageBox::Information,
+                                              QMessageBox::Critical};
+    box.setIcon(icons[int(icon)]);
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    }
+}
+
+void GridForm::endprogram() {
+    quitting = true;
+    timer_.stop();
+    QCoreApplication::exit(0);
+}
+
+// ---- window events
+
+void GridForm::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    requestquit([] { quitprogram(); });
+}
+
+void GridForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (quitting) return;
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        refreshgrid();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        pendingmode = 0;
+        if (!isMinimized()) refreshgrid();
+    }
+}
+
+bool GridForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cSortOrder) {
+        if (event->type() == QEvent::FocusIn) rememberedsort_ = cSortOrder->currentIndex();
+        if (event->type() == QEvent::FocusOut) sortleft();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

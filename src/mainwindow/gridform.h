@@ -1,0 +1,98 @@
+// The main window: the grid of the task database, the status lines, the sort
+// controls, Suspend and Continue, the menus, and the view the core draws on.
+#pragma once
+
+#include "core/view.h"
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTableWidget;
+class Startup;
+
+class GridForm : public QMainWindow, public View {
+    Q_OBJECT
+
+  public:
+    GridForm();
+    ~GridForm() override;
+
+    // Start-up; false when another copy runs or the program ended meanwhile.
+    bool load();
+
+    // View
+    void refreshgrid() override;
+    void refreshtimecell(int entry) override;
+    void showsortstate(int state) override;
+    void updatestatus() override;
+    void setcaption(const QString& caption) override;
+    void setreloadenabled(bool enabled) override;
+    void setundo(const QString& caption, bool enabled) override;
+    void fillsortchoices(int index) override;
+    void selectsortchoice(int index) override;
+    Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    void endprogram() override;
+
+    // Tests answer message boxes here instead of a real box.
+    std::function<Answer(const QString&, const QString&, Buttons, Icon)> messagehook;
+
+    void setupgrid();
+    void togglesuspend();
+    void timertick();
+    bool suspended() const { return suspended_; }
+    void updatemenus(); // the enabled items of the Task Management menu
+    int interval() const { return timer_.interval(); }
+
+    QTableWidget* Grid1 = nullptr;
+    QLabel *tlastsaved = nullptr, *text2 = nullptr, *sortmessage = nullptr;
+    QLabel *popen = nullptr, *pclosed = nullptr;
+    QPushButton *bSort = nullptr, *bSuspend = nullptr, *bContinue = nullptr;
+    QComboBox* cSortOrder = nullptr;
+    QMenu *mFile = nullptr, *mTasks = nullptr, *mConsolidate = nullptr;
+    QAction *mReload = nullptr, *mCompact = nullptr, *mSave = nullptr, *mPrint = nullptr,
+            *mPreferences = nullptr, *msuspend = nullptr, *mQuit = nullptr, *mDeltask = nullptr,
+            *mExclude = nullptr, *mByHand = nullptr, *mByTitle = nullptr, *mByApp = nullptr,
+            *mUndo = nullptr, *mAbout = nullptr;
+    QIcon openicon, closedicon;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildcontrols();
+    void buildmenus();
+    void buildtray();
+    void ontimer();
+    void blink();
+    void sortchosen(int index);
+    void sortleft();
+    void reloadcommand();
+    // Runs a user command whole: no tick acts on the database until it ends.
+    void command(const std::function<void()>& fn);
+    void setgridheight(int rows);
+
+    QTimer timer_;
+    QSystemTrayIcon* tray_ = nullptr;
+    QAction* traysuspend_ = nullptr;
+    bool suspended_ = false;
+    bool iconblank_ = false;
+    int rememberedsort_ = -1;
+    Startup* splash_ = nullptr;
+};
+
+// 30 seconds, or ZARN_TICK_MS for tests and demos.
+int samplinginterval();
+
+// The caption of the sort order at index i of "SLONAT".
+QString sortcaption(int i);

@@ -1,0 +1,81 @@
+// Start-up of the program, in the main window's load.
+#include "mainwindow/gridform.h"
+
+#include "config/settings.h"
+#include "config/startupwindow.h"
+#include "core/busy.h"
+#include "core/datefmt.h"
+#include "core/services.h"
+#include "core/sorting.h"
+#include "core/state.h"
+#include "persistence/logfile.h"
+#include "persistence/save.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/fileio.h"
+#include "platform/instance.h"
+#include "platform/windowsystem.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+InstanceLock instancelock;
+
+void initialisestate() {
+    lastused = 0;
+    const QDateTime now = svc.clock->now();
+    lastsave = secondsofday(now);
+    lastsavemono = svc.clock->monotonic();
+    autosaved = false;
+    dbchanged = false;
+    fileopen = 0;
+    blankrec = taskrecord{};
+    work = blankrec;
+    readsystemsettings();
+}
+
+} // namespace
+
+bool GridForm::load() {
+    ownexe = ownexepath();
+    const QString dir = defaultwindir();
+    if (InstanceLock::heldbyother(dir) || !instancelock.acquire(dir)) {
+        message("Zarn already running", "Zarn", Buttons::Ok, Icon::Exclamation);
+        return false;
+    }
+    ownerh1 = uint32_t(ownpid());
+
+    // A quit that arrives now waits until the database is loaded.
+    {
+        BusyGuard guard;
+        initialisestate();
+        migratesettings();
+        splash_ = Startup::showsplash();
+        tasks.fill(blankrec);
+        timer_.start(samplinginterval());
+        loadsettings();
+        fillsortchoices(sortindex());
+        setsortstate(2);
+        mExclude->setText("Exclude this task\tCtrl+Del");
+        started = formatstamp(svc.clock->now());
+        setupgrid();
+        splash_->hideclosed();
+        if (newlogthistime == 0) loaddatabase();
+        newautosavefile();
+    }
+    if (quitting) return false;
+    splash_->finish();
+    splash_ = nullptr;
+    if (quitting) return false;
+
+    setWindowIcon(openicon);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QSize frame = size();
+    move((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2);
+    buildtray();
+    showMinimized();
+    ownerh1 = svc.windows->sample().window;
+    return !quitting;
+}

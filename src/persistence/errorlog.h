@@ -1,0 +1,9 @@
+// The error log beside the log file.
+#pragma once
+
+#include <QString>
+
+// "ERROR ", the number with one leading blank (or a minus sign), ": occurred."
+QString genericerror(int number);
+// Appends one stamped line; a failure to write it never stops the program.
+void logerror(const QString& text);

@@ -1,0 +1,11 @@
+// What the desktop tells about itself: the Windows directory, the date and
+// time format of the user's locale, the desktop shell, the state directory.
+#pragma once
+
+#include <QString>
+
+QString defaultwindir();       // $ZARN_WINDIR, else $XDG_CONFIG_HOME/zarn
+QString statedirectory();      // $XDG_STATE_HOME/zarn
+QString localeshortdate();     // LC_TIME's date as a pattern such as "dd/MM/yy"; empty if none
+QString localetimeseparator(); // LC_TIME's separator of hours and minutes; empty if none
+QString desktopshell();        // program name of the running desktop shell; empty if none

@@ -1,0 +1,41 @@
+// Files on disk. Every function returns 0 or the program's error number
+// (14 out of memory, 53 file not found, 55 file already open, 57 device I/O,
+// 61 disk full, 68 drive not available, 70 permission denied, 75 path/file
+// access error, 76 path not found). Files are created readable by the user alone.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+int errnumber(int posixerrno, const QString& path);
+
+// Reads a whole regular file; a directory or device is refused (75).
+int readfile(const QString& path, QByteArray& out);
+
+// Writes data to a new file beside target and flushes it to disk; tmp names it.
+int preparefile(const QString& target, const QByteArray& data, QString& tmp);
+// Renames a prepared file over target and flushes the directory.
+int commitfile(const QString& tmp, const QString& target);
+// preparefile then commitfile; on failure target is untouched and no file is left.
+int writefileatomic(const QString& target, const QByteArray& data);
+
+int appendfile(const QString& path, const QByteArray& data);
+int removefile(const QString& path);
+int renamefile(const QString& from, const QString& to);
+int renamenoreplace(const QString& from, const QString& to);
+int linkfile(const QString& existing, const QString& newname);
+// A new empty file prefix + six characters in dir, mode 0600.
+int maketempfile(const QString& dir, const QString& prefix, QString& path);
+int makedirectory(const QString& path); // with its parents, mode 0700
+
+bool fileexists(const QString& path);
+bool isdirectory(const QString& path);
+std::optional<QDateTime> filemodified(const QString& path);
+
+// Program file of a process, " (deleted)" stripped; nothing when unreadable.
+std::optional<QString> processexe(int64_t pid);
+QString ownexepath();
+int64_t ownpid();

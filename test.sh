@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds (a plain and a sanitizer build), and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh --tests
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARN_BENCH=ON >/dev/null
+ninja -C build
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARN_SANITIZE=ON >/dev/null
+ninja -C build-asan
+
+jobs=$(( $(nproc) > 8 ? 8 : $(nproc) ))
+status=0
+(cd build && ctest --output-on-failure -j "$jobs") || status=1
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs") || status=1
+if [ -x tests/fuzz/run.sh ]; then tests/fuzz/run.sh || status=1; fi
+exit $status

@@ -1,0 +1,35 @@
+// Every test starts from the program's start-up state, on fake services, in
+// a temporary directory of its own that it leaves behind empty.
+#pragma once
+
+#include "core/services.h"
+#include "core/state.h"
+#include "core/view.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
+#include "platform/windowsystem.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+class ZarnTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString path(const QString& name) const { return dir.path() + "/" + name; }
+    QByteArray readall(const QString& name) const;
+    void writeall(const QString& name, const QByteArray& data) const;
+    // Adds a live entry with the given titles, program and ticks.
+    int addentry(const QString& title, int16_t ticks, const QString& exe = "/usr/bin/prog",
+                 const QString& child = {}, const QString& startcode = "202612221045");
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    FakeWindowSystem windows;
+    FakeSound sound;
+    RecordingView view;
+};

@@ -1,0 +1,38 @@
+// A private X server for a test: Xvfb on a free display with openbox, and
+// the client programs a test starts on it. Everything it started is stopped,
+// by its own process id, when it goes.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class XServer {
+  public:
+    explicit XServer(bool windowmanager = true);
+    ~XServer();
+    bool ok() const { return ok_; }
+    QString display() const { return display_; }
+    // The environment for a client of this server.
+    QProcessEnvironment environment() const;
+    // Starts a program on this display; stopped with the server.
+    QProcess* spawn(const QString& program, const QStringList& args);
+    // Runs a program on this display to its end; its standard output.
+    QString run(const QString& program, const QStringList& args, int* exitcode = nullptr);
+    // Waits until a window with exactly this name exists; its id or 0.
+    unsigned long waitwindow(const QString& name, int timeoutms = 10000);
+    void activate(unsigned long window);
+    void stop(QProcess* process);
+
+  private:
+    bool ok_ = false;
+    QString display_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+// Waits up to timeoutms for cond, handling events meanwhile.
+bool waitfor(const std::function<bool()>& cond, int timeoutms = 10000);
