@@ -126,6 +126,13 @@ int savesettings() {
     return ini.save();
 }
 
+int saveexclusions() {
+    Profile ini(inipath());
+    for (int k = 1; k <= exclusioncount; ++k)
+        ini.set("exclusions", exclusionkey(k), exclusions[k]);
+    return ini.save();
+}
+
 bool isexcluded(const QString& path) {
     // An empty text is contained in every path: it must match nothing.
     if (!shellname.isEmpty() && path.contains(shellname)) return true;

@@ -12,5 +12,7 @@ void readsystemsettings();
 void migratesettings();
 void loadsettings();
 int savesettings();
+// Writes only the ten exclusion keys.
+int saveexclusions();
 bool isexcluded(const QString& path);
 void soundeffect();

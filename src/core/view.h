@@ -2,6 +2,7 @@
 // implements it; tests record it.
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,11 @@ class View {
     virtual void setundo(const QString& caption, bool enabled) = 0;
     virtual void fillsortchoices(int index) = 0;  // -1 selects nothing
     virtual void selectsortchoice(int index) = 0; // as if the user chose it in the list
+    enum Marker { NoMarker, SourceMarker, DropMarker };
+    // Puts a marker picture into column 0 of an entry's row and makes it the current row.
+    virtual void setmarker(int entry, Marker marker) = 0;
+    virtual void setdragpointer(bool on) = 0;
+    virtual void setgridvisible(bool visible) = 0;
     virtual Answer message(const QString& text, const QString& title, Buttons buttons,
                            Icon icon) = 0;
     virtual void endprogram() = 0;
@@ -61,6 +67,11 @@ class RecordingView : public View {
     void selectsortchoice(int index) override {
         calls << QString("selectsortchoice %1").arg(index);
     }
+    QMap<int, Marker> markers;
+    bool dragpointer = false;
+    void setmarker(int entry, Marker m) override { markers[entry] = m; }
+    void setdragpointer(bool on) override { dragpointer = on; }
+    void setgridvisible(bool v) override { calls << (v ? "showgrid" : "hidegrid"); }
     Answer message(const QString& text, const QString& title, Buttons b, Icon i) override {
         boxes.append({text, title, b, i});
         if (!answers.isEmpty()) return answers.takeFirst();

@@ -1,11 +1,16 @@
 #include "mainwindow/gridform.h"
 
+#include "config/preferences.h"
+#include "config/settings.h"
+#include "config/startupwindow.h"
 #include "config/twips.h"
 #include "core/busy.h"
 #include "core/sampling.h"
 #include "core/services.h"
 #include "core/sorting.h"
 #include "core/state.h"
+#include "mainwindow/commands.h"
+#include "mainwindow/printing.h"
 #include "persistence/save.h"
 #include "persistence/undo.h"
 #include "platform/clock.h"
@@ -18,6 +23,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
@@ -26,6 +33,10 @@
 #include <cmath>
 
 namespace {
+
+QRect twipsrect(int left, int top, int width, int height) {
+    return QRect(twips(left), twips(top), twips(width), twips(height));
+}
 
 const int columnwidths[] = {2250, 2500, 2500, 1100, 600};
 const int rowtwips = 450;
@@ -73,6 +84,21 @@ QFont sansfont(double points) {
     return f;
 }
 
+// The small arrows that mark the source and the target of a merge.
+QIcon markericon(const QColor& colour, bool down) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(colour);
+    const QPolygonF arrow =
+        down ? QPolygonF({{4, 1}, {12, 1}, {12, 8}, {15, 8}, {8, 15}, {1, 8}, {4, 8}})
+             : QPolygonF({{1, 4}, {8, 4}, {8, 1}, {15, 8}, {8, 15}, {8, 12}, {1, 12}});
+    p.drawPolygon(arrow);
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 int samplinginterval() {
@@ -91,6 +117,8 @@ GridForm::GridForm() {
     setWindowTitle("Zarn");
     openicon = QIcon(":/zarn/zarn-open.svg");
     closedicon = QIcon(":/zarn/zarn-closed.svg");
+    sourceicon = markericon(QColor(0, 128, 0), false);
+    dropicon = markericon(QColor(192, 0, 0), true);
     setWindowIcon(openicon);
     buildcontrols();
     buildmenus();
@@ -146,6 +174,10 @@ void GridForm::buildcontrols() {
     connect(cSortOrder, &QComboBox::currentIndexChanged, this, [this](int i) { sortchosen(i); });
     cSortOrder->installEventFilter(this);
     popen->installEventFilter(this);
+    Grid1->installEventFilter(this);
+    Grid1->viewport()->installEventFilter(this);
+    Grid1->horizontalHeader()->installEventFilter(this);
+    Grid1->horizontalHeader()->viewport()->installEventFilter(this);
 }
 
 void GridForm::buildmenus() {
@@ -397,6 +429,27 @@ void GridForm::setcaption(const QString& caption) {
     if (tray_) tray_->setToolTip(caption);
 }
 
+void GridForm::setmarker(int entry, Marker marker) {
+    if (entry < 1 || entry > Grid1->rowCount()) return;
+    static const QIcon none;
+    const QIcon& icon = marker == SourceMarker ? sourceicon
+                        : marker == DropMarker ? dropicon
+                                               : none;
+    if (QTableWidgetItem* item = Grid1->item(entry - 1, 0)) item->setIcon(icon);
+    Grid1->setCurrentCell(entry - 1, 0, QItemSelectionModel::NoUpdate);
+}
+
+void GridForm::setdragpointer(bool on) {
+    if (on)
+        Grid1->viewport()->setCursor(Qt::SizeVerCursor);
+    else
+        Grid1->viewport()->unsetCursor();
+}
+
+void GridForm::setgridvisible(bool visible) {
+    Grid1->setUpdatesEnabled(visible);
+}
+
 void GridForm::setreloadenabled(bool enabled) {
     mReload->setEnabled(enabled);
 }
@@ -467,6 +520,105 @@ bool GridForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cSortOrder) {
         if (event->type() == QEvent::FocusIn) rememberedsort_ = cSortOrder->currentIndex();
         if (event->type() == QEvent::FocusOut) sortleft();
+    } else if (watched == popen && event->type() == QEvent::MouseButtonDblClick) {
+        command([] {
+            soundeffect();
+            Startup::openabout();
+        });
+        return true;
+    } else if (watched == Grid1 && event->type() == QEvent::KeyPress) {
+        return gridkey(static_cast<QKeyEvent*>(event));
+    } else if (gridmouse(watched, event)) {
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void GridForm::keyPressEvent(QKeyEvent* event) {
+    // Continue is the default button: Enter minimises the window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        bContinue->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// ---- grid mouse and keys
+
+int GridForm::entryat(const QPoint& pos) const {
+    const int row = Grid1->rowAt(pos.y());
+    return row < 0 ? 0 : row + 1;
+}
+
+void GridForm::selectrow(int entry) {
+    Grid1->clearSelection();
+    if (!isentry(entry)) return;
+    // While a merge is pending the marker cell stays unhighlighted.
+    const int first = pendingmode == 0 ? 0 : 1;
+    Grid1->setCurrentCell(entry - 1, first, QItemSelectionModel::NoUpdate);
+    Grid1->setRangeSelected(QTableWidgetSelectionRange(entry - 1, first, entry - 1, 4), true);
+}
+
+bool GridForm::gridmouse(QObject* watched, QEvent* event) {
+    const bool header =
+        watched == Grid1->horizontalHeader() || watched == Grid1->horizontalHeader()->viewport();
+    if (!header && watched != Grid1->viewport()) return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint pos = mouse->position().toPoint();
+    const int row = header ? 0 : entryat(pos);
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        if (mouse->modifiers() == Qt::ControlModifier && lastused > 1 && isentry(row)) {
+            setdragpointer(true);
+            marksource(row);
+            pendingmode = 2;
+        } else if (pendingmode != 2) {
+            setdragpointer(false);
+        }
+        currentrow = row;
+        if (pendingmode != 1) sourcerow = currentrow;
+        selectrow(row);
+    } else if (type == QEvent::MouseMove) {
+        if (mouse->buttons() == Qt::NoButton) return true;
+        currentrow = row;
+        selectrow(row);
+    } else {
+        if (pendingmode > 0) {
+            command([row] {
+                targetrow = row;
+                if (pendingmode == 2 && isentry(row)) marktarget(row);
+                consolidatepair(row);
+            });
+            if (pendingmode == 0) selectrow(currentrow);
+        } else if (mouse->button() == Qt::RightButton) {
+            // Below the last row the last entry is meant; the heading row is no entry.
+            const int entry = header ? 0 : row == 0 ? lastused : row;
+            popupat(entry, mouse->globalPosition().toPoint());
+        }
+    }
+    return true;
+}
+
+void GridForm::popupat(int entry, const QPoint& globalpos) {
+    currentrow = sourcerow = entry;
+    selectrow(entry);
+    updatemenus();
+    mTasks->exec(globalpos);
+}
+
+bool GridForm::gridkey(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        bContinue->click();
+        return true;
+    }
+    if (event->key() != Qt::Key_Delete) return false;
+    pendingmode = 0;
+    if (event->modifiers() == Qt::ControlModifier)
+        command([] { excludetask(); });
+    else
+        command([] { deletetask(); });
+    return true;
 }

@@ -12,6 +12,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -62,11 +63,12 @@ class GridForm : public QMainWindow, public View {
             *mPreferences = nullptr, *msuspend = nullptr, *mQuit = nullptr, *mDeltask = nullptr,
             *mExclude = nullptr, *mByHand = nullptr, *mByTitle = nullptr, *mByApp = nullptr,
             *mUndo = nullptr, *mAbout = nullptr;
-    QIcon openicon, closedicon;
+    QIcon openicon, closedicon, sourceicon, dropicon;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -81,6 +83,12 @@ class GridForm : public QMainWindow, public View {
     // Runs a user command whole: no tick acts on the database until it ends.
     void command(const std::function<void()>& fn);
     void setgridheight(int rows);
+    void routecommands();
+    int entryat(const QPoint& viewportpos) const; // 0 where no entry stands
+    void selectrow(int entry);
+    bool gridmouse(QObject* watched, QEvent* event);
+    bool gridkey(QKeyEvent* event);
+    void popupat(int entry, const QPoint& globalpos);
 
     QTimer timer_;
     QSystemTrayIcon* tray_ = nullptr;

@@ -1,5 +1,6 @@
 #include "persistence/undo.h"
 
+#include "config/settings.h"
 #include "core/services.h"
 #include "core/sorting.h"
 #include "core/state.h"
@@ -76,6 +77,8 @@ void restoreundocopy() {
 
 void restoreexclusions() {
     exclusions = undoexclusions;
+    // Otherwise the exclusion the user took back returns at the next start.
+    saveexclusions();
     setundokind(0);
 }
 

@@ -1,0 +1,20 @@
+// The real main window under the offscreen platform, as the view of the
+// core, with message boxes answered from a queue and recorded.
+#pragma once
+
+#include "mainwindow/gridform.h"
+#include "support/fixture.h"
+
+#include <QTableWidget>
+
+class FormTest : public ZarnTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString cell(int entry, int column) const;
+    void answer(std::initializer_list<Answer> list) { answers = list; }
+
+    std::unique_ptr<GridForm> form;
+    QList<RecordingView::Box> boxes;
+    QList<Answer> answers;
+};

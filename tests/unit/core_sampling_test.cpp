@@ -1,0 +1,98 @@
+// The sampling tick on the fake window system: what is credited to which task.
+#include "core/sampling.h"
+#include "core/taskdb.h"
+#include "support/fixture.h"
+
+#include <QDir>
+
+class Sampling : public ZarnTest {};
+
+TEST_F(Sampling, TopWindowAndDialogAreDifferentTasks) {
+    windows.set("Editor", "/usr/bin/editor");
+    takesample();
+    EXPECT_EQ(pws, "Editor");
+    EXPECT_EQ(ws, "");
+    EXPECT_EQ(exename, "/usr/bin/editor");
+    windows.set("Editor", "/usr/bin/editor", "Save As");
+    takesample();
+    EXPECT_EQ(pws, "Editor");
+    EXPECT_EQ(ws, "Save As");
+    ASSERT_EQ(lastused, 2);
+    EXPECT_EQ(tasks[1].taskchild, "");
+    EXPECT_EQ(tasks[2].taskchild, "Save As");
+    EXPECT_EQ(tasks[2].taskexe, "/usr/bin/editor");
+    takesample();
+    EXPECT_EQ(tasks[2].taskduration, 2);
+}
+
+TEST_F(Sampling, TitlesAreCleaned) {
+    struct Case {
+        QByteArray raw;
+        QString clean;
+    } cases[] = {
+        {"say \"hi\"", "say /hi/"},
+        {QByteArray("cut\0after", 9), "cut"},
+        {"tab\there\r\nnext", "tab here  next"},
+        {"\xff\xfe bad", QString::fromUtf8("\xef\xbf\xbd\xef\xbf\xbd bad")},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cleantitle(c.raw), c.clean) << c.raw.constData();
+}
+
+TEST_F(Sampling, LongTitleIsKeptWhole) {
+    windows.set(QString(65536, 'x'), "/usr/bin/x");
+    takesample();
+    EXPECT_EQ(tasks[1].tasktitle.size(), 65536);
+}
+
+TEST_F(Sampling, OwnWindowsAndUntitledWindowsAreNotCredited) {
+    windows.set("Zarn", ownexe);
+    takesample();
+    windows.none();
+    takesample();
+    windows.set("", "/usr/bin/x");
+    takesample();
+    EXPECT_EQ(lastused, 0);
+    EXPECT_FALSE(dbchanged);
+    // The tick's other duties still run.
+    EXPECT_EQ(view.calls.count("updatestatus"), 3);
+}
+
+TEST_F(Sampling, FailedProgramLookupLeavesBlanks) {
+    windows.set("Mystery", "");
+    windows.next.exe.reset();
+    takesample();
+    ASSERT_EQ(lastused, 1);
+    EXPECT_EQ(tasks[1].taskexe, QString(255, ' '));
+}
+
+TEST_F(Sampling, UndoOfferFallsBackAtEveryTick) {
+    undokind = 3;
+    takesample();
+    EXPECT_EQ(undokind, 2);
+    EXPECT_EQ(view.undocaption, "Undo task exclusion");
+    EXPECT_TRUE(view.undoenabled);
+    takesample();
+    EXPECT_EQ(undokind, 0);
+    EXPECT_EQ(view.undocaption, "Reload from last save");
+}
+
+TEST_F(Sampling, NewEntryTakesItsStampsFromOneReading) {
+    clock.current = QDateTime(QDate(1994, 12, 21), QTime(9, 5, 59));
+    struct Case {
+        QString fmt, sep, date, time;
+    } cases[] = {{"yyyymmdd", ":", "19941221", "09:05"}, {"dd/MM/yy", ".", "21/12/94", "09.05"}};
+    for (const Case& c : cases) {
+        resetstate();
+        ownexe = "/opt/zarn/zarn";
+        shortdatefmt = c.fmt;
+        timesep = c.sep;
+        windows.set("Task", "/usr/bin/task");
+        takesample();
+        EXPECT_EQ(tasks[1].taskstardate, c.date);
+        EXPECT_EQ(tasks[1].taskstartime, c.time);
+        EXPECT_EQ(tasks[1].startcode, "199412210905");
+        EXPECT_EQ(tasks[1].taskduration, 1);
+    }
+}

@@ -1,0 +1,294 @@
+// Delete, exclude, the merges, compact and undo on the real main window.
+#include "core/sampling.h"
+#include "core/sorting.h"
+#include "mainwindow/commands.h"
+#include "persistence/undo.h"
+#include "platform/profile.h"
+#include "support/formfixture.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+class Commands : public FormTest {
+  protected:
+    void entries(int n) {
+        for (int i = 1; i <= n; ++i)
+            addentry("T" + QString::number(i), int16_t(10 * i), "/bin/p" + QString::number(i));
+        form->refreshgrid();
+    }
+    QStringList titles() const {
+        QStringList out;
+        for (int i = 1; i <= lastused; ++i)
+            out << tasks[i].tasktitle;
+        return out;
+    }
+    QPoint rowpoint(int entry) const {
+        return form->Grid1->visualItemRect(form->Grid1->item(entry - 1, 1)).center();
+    }
+};
+
+TEST_F(Commands, DeleteAsksThenUndoBringsItBack) {
+    expertmode = 0;
+    entries(3);
+    currentrow = 2;
+    answer({Answer::No});
+    deletetask();
+    EXPECT_EQ(lastused, 3);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, "Delete\r\n\r\n/bin/p2\r\nT2\r\n\r\n\r\nfrom Zarn log?");
+    EXPECT_EQ(boxes[0].title, "Zarn Database Management");
+    EXPECT_EQ(form->mUndo->text(), "Undo task deletion"); // the copy stays as taken
+    deletetask();
+    EXPECT_EQ(titles(), (QStringList{"T1", "T3"}));
+    EXPECT_TRUE(dbchanged);
+    undocommand();
+    EXPECT_EQ(boxes.last().text, "Undo task deletion?");
+    EXPECT_EQ(titles(), (QStringList{"T1", "T2", "T3"}));
+    EXPECT_EQ(form->mUndo->text(), "Reload from last save");
+}
+
+TEST_F(Commands, NothingHappensWithoutAnEntry) {
+    entries(2);
+    for (int row : {0, 3, -1}) {
+        currentrow = sourcerow = row;
+        deletetask();
+        excludetask();
+        consolidatebytype('T');
+        consolidatebyhand();
+    }
+    EXPECT_EQ(lastused, 2);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(pendingmode, 0);
+}
+
+TEST_F(Commands, DeletingTheOnlyEntry) {
+    entries(1);
+    currentrow = 1;
+    deletetask();
+    EXPECT_EQ(lastused, 0);
+    EXPECT_EQ(form->Grid1->rowCount(), 0);
+    emit form->mTasks->aboutToShow();
+    EXPECT_FALSE(form->mDeltask->isEnabled());
+    EXPECT_FALSE(form->mExclude->isEnabled());
+}
+
+TEST_F(Commands, ExcludeWithRemovalAndItsUndo) {
+    expertmode = 0;
+    entries(3);
+    tasks[3].taskexe = "/bin/p1";
+    tasks[2].taskexe = "/BIN/P1"; // differs in case: stays
+    currentrow = 1;
+    excludetask();
+    EXPECT_EQ(sound.beeps, 1);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0].text,
+              "Exclude tasks done using\r\n\r\n/bin/p1\r\n\r\nfrom Zarn monitoring?");
+    EXPECT_EQ(boxes[0].title, "Zarn Configuration");
+    EXPECT_EQ(boxes[1].text, "/bin/p1\r\n\r\nRemove Excluded tasks from database");
+    EXPECT_EQ(boxes[1].title, "Zarn Exclusion");
+    EXPECT_EQ(titles(), (QStringList{"T2"}));
+    EXPECT_EQ(exclusions[1], "/bin/p1");
+    EXPECT_EQ(Profile(path("zarn.ini")).string("exclusions", "exclusion1", ""), "/bin/p1");
+    EXPECT_EQ(form->mUndo->text(), "Undo task exclusion and deletion");
+    takesample();
+    EXPECT_EQ(form->mUndo->text(), "Undo task exclusion");
+    undocommand();
+    EXPECT_EQ(titles(), (QStringList{"T2"})); // only the list comes back
+    EXPECT_EQ(exclusions[1], "");
+    EXPECT_EQ(Profile(path("zarn.ini")).string("exclusions", "exclusion1", "?"), "");
+}
+
+TEST_F(Commands, ExcludeRefusals) {
+    entries(2);
+    shellname = "p2";
+    currentrow = 2;
+    excludetask();
+    EXPECT_EQ(boxes.last().text, "/bin/p2 is already on Exclusions list");
+    shellname = "XXX";
+    for (int k = 1; k <= exclusioncount; ++k)
+        exclusions[k] = "/x" + QString::number(k);
+    excludetask();
+    EXPECT_EQ(boxes.last().text, "Maximum number of exclusions already in operation");
+    EXPECT_EQ(form->mUndo->text(), "Undo task exclusion");
+    EXPECT_EQ(lastused, 2);
+    expertmode = 0;
+    exclusions[10].clear();
+    answer({Answer::No});
+    excludetask();
+    undocommand(); // restores a list that did not change
+    EXPECT_EQ(exclusions[10], "");
+}
+
+TEST_F(Commands, ExclusionWithIniCharactersRoundTrips) {
+    entries(1);
+    tasks[1].taskexe = "/opt/a=b;c[d]#e";
+    currentrow = 1;
+    excludetask();
+    EXPECT_EQ(Profile(path("zarn.ini")).string("exclusions", "exclusion1", ""), "/opt/a=b;c[d]#e");
+}
+
+TEST_F(Commands, ConsolidateByTitleFromTheMiddle) {
+    entries(9);
+    for (int k : {2, 5, 8})
+        tasks[k].tasktitle = k == 5 ? "same" : "SAME";
+    currentrow = 5;
+    sortorder = "L";
+    consolidatebytype('T');
+    EXPECT_EQ(lastused, 7);
+    EXPECT_EQ(tasks[4].tasktitle, "same");
+    EXPECT_EQ(tasks[4].taskduration, 20 + 50 + 80);
+    EXPECT_EQ(sortstate, 1);
+    EXPECT_EQ(form->mUndo->text(), "Undo Consolidate by task title");
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(Commands, ConsolidateByApplicationWithoutMatch) {
+    entries(3);
+    dbchanged = false;
+    sortorder = "S";
+    currentrow = 2;
+    consolidatebytype('E');
+    EXPECT_EQ(lastused, 3);
+    EXPECT_TRUE(dbchanged);
+    EXPECT_EQ(sortstate, 1);
+    EXPECT_EQ(form->mUndo->text(), "Reload from last save");
+}
+
+TEST_F(Commands, MergedTimeStopsAtTheLimit) {
+    entries(2);
+    tasks[1].taskduration = 30000;
+    tasks[2].taskduration = 30000;
+    sourcerow = 1;
+    pendingmode = 1;
+    consolidatepair(2);
+    EXPECT_EQ(tasks[1].taskduration, 32767);
+}
+
+TEST_F(Commands, ByHandOntoItsOwnSourceAndOntoAnother) {
+    expertmode = 0;
+    entries(3);
+    sourcerow = 2;
+    consolidatebyhand();
+    EXPECT_EQ(boxes.last().text,
+              "Time for:\r\n/bin/p2\r\nT2\r\n\r\nwill be added to the next entry you click on");
+    EXPECT_EQ(boxes.last().icon, Icon::Exclamation);
+    EXPECT_EQ(pendingmode, 1);
+    EXPECT_FALSE(form->Grid1->item(1, 0)->icon().isNull());
+    consolidatepair(2);
+    EXPECT_EQ(boxes.last().text, "Can't Consolidate an entry with itself");
+    EXPECT_EQ(pendingmode, 0);
+    EXPECT_TRUE(form->Grid1->item(1, 0)->icon().isNull());
+
+    consolidatebyhand();
+    consolidatepair(3);
+    EXPECT_EQ(boxes.last().text, "Add\r\n/bin/p2\r\nT2\r\n\r\nto\r\n/bin/p3\r\nT3\r\n");
+    EXPECT_EQ(titles(), (QStringList{"T1", "T3"}));
+    EXPECT_EQ(tasks[2].taskduration, 50);
+    EXPECT_EQ(form->mUndo->text(), "Undo Consolidate operation");
+    undocommand();
+    EXPECT_EQ(boxes.last().text, "Undo Consolidation operation?");
+    EXPECT_EQ(lastused, 3);
+}
+
+TEST_F(Commands, ByHandCancelledOnTheHeadingRow) {
+    entries(3);
+    sourcerow = 1;
+    consolidatebyhand();
+    consolidatepair(0);
+    EXPECT_EQ(lastused, 3);
+    EXPECT_EQ(pendingmode, 0);
+    EXPECT_EQ(tasks[1].taskduration, 10);
+}
+
+TEST_F(Commands, CtrlDragMergesInTheRealGrid) {
+    entries(8);
+    QWidget* vp = form->Grid1->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::ControlModifier, rowpoint(3));
+    EXPECT_EQ(pendingmode, 2);
+    EXPECT_EQ(vp->cursor().shape(), Qt::SizeVerCursor);
+    EXPECT_FALSE(form->Grid1->item(2, 0)->icon().isNull());
+    QMouseEvent move(QEvent::MouseMove, rowpoint(7), vp->mapToGlobal(rowpoint(7)), Qt::NoButton,
+                     Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(vp, &move);
+    EXPECT_EQ(form->Grid1->selectedRanges().size(), 1);
+    EXPECT_EQ(form->Grid1->selectedRanges()[0].leftColumn(), 1);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::ControlModifier, rowpoint(7));
+    EXPECT_EQ(pendingmode, 0);
+    EXPECT_EQ(lastused, 7);
+    EXPECT_EQ(tasks[6].tasktitle, "T7");
+    EXPECT_EQ(tasks[6].taskduration, 100);
+    EXPECT_TRUE(boxes.isEmpty()); // expert mode
+    undocommand();
+    EXPECT_EQ(lastused, 8);
+}
+
+TEST_F(Commands, CtrlDragReleasedOnItsOwnRow) {
+    entries(3);
+    QWidget* vp = form->Grid1->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::ControlModifier, rowpoint(2));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::ControlModifier, rowpoint(2));
+    EXPECT_EQ(lastused, 3);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(form->Grid1->item(1, 0)->icon().isNull());
+    EXPECT_EQ(vp->cursor().shape(), Qt::SizeVerCursor); // until the next press
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, rowpoint(1));
+    EXPECT_EQ(vp->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(Commands, RightClickOnTheHeadingSelectsNoEntry) {
+    entries(30);
+    form->Grid1->verticalScrollBar()->setValue(10);
+    QWidget* header = form->Grid1->horizontalHeader()->viewport();
+    QTimer::singleShot(50, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+    QTest::mouseClick(header, Qt::RightButton, Qt::NoModifier, QPoint(20, 5));
+    EXPECT_EQ(currentrow, 0);
+    deletetask();
+    EXPECT_EQ(lastused, 30);
+}
+
+TEST_F(Commands, CompactDropsShortEntriesThroughTheLog) {
+    expertmode = 0;
+    mintime = 5;
+    addentry("ten", 10);
+    addentry("eleven", 11);
+    dbchanged = true;
+    answer({Answer::Yes, Answer::No});
+    compactdatabase();
+    EXPECT_EQ(boxes[0].text, "Remove tasks of duration less than 5 minutes?");
+    EXPECT_EQ(boxes[1].text, "Reload database from disk?");
+    EXPECT_EQ(lastused, 2); // No at the reload: memory keeps both
+    EXPECT_EQ(form->mUndo->text(), "Undo Compact database");
+    const QByteArray log = readall("zarn.log");
+    EXPECT_TRUE(log.contains("\"eleven\",\"\",5,"));
+    EXPECT_FALSE(log.contains("\"ten\""));
+    answer({Answer::Yes, Answer::Yes});
+    compactdatabase();
+    EXPECT_EQ(titles(), (QStringList{"eleven"}));
+    EXPECT_EQ(tasks[1].taskduration, 10);
+    EXPECT_EQ(form->mUndo->text(), "Reload from last save");
+}
+
+TEST_F(Commands, SortRightAfterADeletionOffersTheReload) {
+    entries(3);
+    currentrow = 1;
+    deletetask();
+    sortdatabase();
+    EXPECT_EQ(form->mUndo->text(), "Reload from last save");
+}
+
+TEST_F(Commands, ExpertModeUndoesAtOnceButTheReloadStillAsks) {
+    entries(2);
+    currentrow = 1;
+    deletetask();
+    undocommand();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(lastused, 2);
+    answer({Answer::No});
+    undocommand();
+    EXPECT_EQ(boxes.last().text, "Reload from last save?");
+    EXPECT_EQ(boxes.last().title, "Undo");
+}

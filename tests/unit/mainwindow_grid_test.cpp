@@ -1,0 +1,195 @@
+// The main window: grid contents and height, scrolling, sort controls, menus,
+// keys, suspend and the status lines.
+#include "config/twips.h"
+#include "core/sampling.h"
+#include "core/sorting.h"
+#include "support/formfixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+class Grid : public FormTest {};
+
+TEST_F(Grid, RowsShowTheEntries) {
+    addentry("Letter \"draft\"", 240, "/usr/bin/xterm", "Save As", "202612221045");
+    addentry("Command", 0, "DOS application ");
+    addentry("<b>not bold</b>", 3, "noslash");
+    form->refreshgrid();
+    ASSERT_EQ(form->Grid1->rowCount(), 3);
+    EXPECT_EQ(cell(1, 0), "/usr/bin\nxterm");
+    EXPECT_EQ(cell(1, 1), "Letter \"draft\"");
+    EXPECT_EQ(cell(1, 2), "Save As");
+    EXPECT_EQ(cell(1, 3), "20261222\n10:45");
+    EXPECT_EQ(cell(1, 4), "2 hrs \n1 min ");
+    EXPECT_EQ(cell(2, 0), "DOS application\n");
+    EXPECT_EQ(cell(3, 0), "noslas\n");
+    EXPECT_EQ(cell(3, 1), "<b>not bold</b>");
+    EXPECT_EQ(form->Grid1->horizontalHeaderItem(0)->text(), "Application\npath/program");
+    EXPECT_EQ(form->text2->text(), "3 tasks in database");
+}
+
+TEST_F(Grid, HeightGrowsToTenEntries) {
+    form->refreshgrid();
+    EXPECT_EQ(form->Grid1->height(), twips(450));
+    for (int n : {1, 10, 11, 30}) {
+        while (lastused < n)
+            addentry(QString::number(lastused), 2);
+        form->refreshgrid();
+        EXPECT_EQ(form->Grid1->height(), twips(std::min(n + 1, 11) * 475 - 75)) << n;
+    }
+}
+
+TEST_F(Grid, RebuildClampsTheTopRow) {
+    for (int i = 0; i < 30; ++i)
+        addentry(QString::number(i + 1), 2);
+    form->refreshgrid();
+    form->Grid1->verticalScrollBar()->setValue(24); // entry 25 on top
+    form->refreshgrid();
+    EXPECT_EQ(form->Grid1->verticalScrollBar()->value() + 1, 21);
+}
+
+TEST_F(Grid, TimeCellFollowsATick) {
+    addentry("Editor", 3);
+    form->refreshgrid();
+    windows.set("Editor", "/usr/bin/prog");
+    takesample();
+    EXPECT_EQ(cell(1, 4), "\n2mins ");
+}
+
+TEST_F(Grid, ChoosingAnOrderSortsAtOnce) {
+    addentry("b", 9);
+    addentry("a", 1);
+    form->refreshgrid();
+    form->cSortOrder->setCurrentIndex(0); // Shortest
+    EXPECT_EQ(sortorder, "S");
+    EXPECT_EQ(tasks[1].tasktitle, "a");
+    EXPECT_EQ(form->sortmessage->text(), "Sorted");
+    EXPECT_FALSE(form->bSort->isEnabled());
+    windows.set("b", "/usr/bin/prog");
+    takesample();
+    EXPECT_EQ(form->sortmessage->text(), "Semi-sorted");
+    EXPECT_TRUE(form->bSort->isEnabled());
+    form->bSort->click();
+    EXPECT_EQ(form->sortmessage->text(), "Sorted");
+}
+
+TEST_F(Grid, AnUnknownOrderSelectsNothing) {
+    sortorder = "Q";
+    form->fillsortchoices(sortindex());
+    EXPECT_EQ(form->cSortOrder->currentIndex(), -1);
+    EXPECT_EQ(form->cSortOrder->count(), 6);
+    EXPECT_EQ(form->cSortOrder->itemText(5), "Task title");
+}
+
+TEST_F(Grid, TaskMenuEnabling) {
+    struct Case {
+        int entries, slotsused;
+        bool del, exclude, consolidate;
+    } cases[] = {
+        {0, 0, false, false, false}, {1, 0, true, true, false},  {1, 10, true, true, false},
+        {2, 0, true, true, true},    {2, 10, true, false, true},
+    };
+    for (const Case& c : cases) {
+        lastused = 0;
+        for (int i = 0; i < c.entries; ++i)
+            addentry(QString::number(i), 2);
+        for (int k = 1; k <= exclusioncount; ++k)
+            exclusions[k] = k <= c.slotsused ? "/x" : "";
+        emit form->mTasks->aboutToShow();
+        EXPECT_EQ(form->mDeltask->isEnabled(), c.del) << c.entries << c.slotsused;
+        EXPECT_EQ(form->mExclude->isEnabled(), c.exclude) << c.entries << c.slotsused;
+        EXPECT_EQ(form->mConsolidate->menuAction()->isEnabled(), c.consolidate);
+    }
+    EXPECT_EQ(form->mExclude->text(), "Exclude this task");
+    EXPECT_FALSE(form->mUndo->isEnabled());
+}
+
+TEST_F(Grid, SaveIsOfferedOnlyWithChanges) {
+    emit form->mFile->aboutToShow();
+    EXPECT_FALSE(form->mSave->isEnabled());
+    dbchanged = true;
+    pendingmode = 1;
+    emit form->mFile->aboutToShow();
+    EXPECT_TRUE(form->mSave->isEnabled());
+    EXPECT_EQ(pendingmode, 0);
+}
+
+TEST_F(Grid, DeleteKeys) {
+    expertmode = 1;
+    for (const char* t : {"a", "b", "c"})
+        addentry(t, 20, QString("/bin/") + t);
+    form->refreshgrid();
+    currentrow = 1;
+    QTest::keyClick(form->Grid1, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(lastused, 2);
+    EXPECT_EQ(exclusions[1], "");
+    currentrow = 1;
+    QTest::keyClick(form->Grid1, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(exclusions[1], "/bin/b");
+    EXPECT_EQ(lastused, 1);
+}
+
+TEST_F(Grid, EnterMinimises) {
+    form->Grid1->setFocus();
+    QTest::keyClick(form->Grid1, Qt::Key_Return);
+    EXPECT_TRUE(form->isMinimized());
+}
+
+TEST_F(Grid, SuspendAndWakeUp) {
+    addentry("Editor", 3);
+    for (int round = 0; round < 2; ++round) {
+        form->togglesuspend();
+        EXPECT_TRUE(form->suspended());
+        EXPECT_EQ(form->msuspend->text(), "&Wake up");
+        EXPECT_EQ(form->bSuspend->text(), "&Wake up");
+        EXPECT_EQ(form->interval(), 500);
+        EXPECT_FALSE(form->popen->isVisible());
+        EXPECT_TRUE(form->pclosed->isVisible());
+        windows.set("Editor", "/usr/bin/prog");
+        form->timertick(); // blinks, samples nothing
+        EXPECT_FALSE(form->pclosed->isVisible());
+        EXPECT_EQ(windows.samples, 0);
+        EXPECT_EQ(tasks[1].taskduration, 3);
+        form->togglesuspend();
+        EXPECT_EQ(form->msuspend->text(), "S&uspend");
+        EXPECT_EQ(form->interval(), 30000);
+        EXPECT_TRUE(form->popen->isVisible());
+        EXPECT_FALSE(form->pclosed->isVisible());
+    }
+}
+
+TEST_F(Grid, BlinkWhileMinimisedSwapsTheIcon) {
+    form->togglesuspend();
+    form->showMinimized();
+    form->timertick();
+    const bool first = form->windowIcon().isNull();
+    form->timertick();
+    EXPECT_NE(form->windowIcon().isNull(), first);
+}
+
+TEST_F(Grid, StatusLines) {
+    lastsavemono = clock.monotonic();
+    struct Case {
+        double after;
+        bool saved;
+        const char* text;
+    } cases[] = {{0, false, "Zarn started 0 minutes ago"},
+                 {61, false, "Zarn started 1 minute ago"},
+                 {125, true, "Log last saved 3 minutes ago"}};
+    for (const Case& c : cases) {
+        clock.advance(c.after);
+        autosaved = c.saved;
+        form->updatestatus();
+        EXPECT_EQ(form->tlastsaved->text(), c.text);
+    }
+    lastsavemono = clock.monotonic() + 500; // a clock that went back shows no negative count
+    form->updatestatus();
+    EXPECT_EQ(form->tlastsaved->text(), "Log last saved 0 minutes ago");
+    addentry("one", 2);
+    form->updatestatus();
+    EXPECT_EQ(form->text2->text(), "1 task in database");
+}
