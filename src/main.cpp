@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     SystemClock clock;
     X11WindowSystem windows;
     CanberraSound sound;
-    QtPrinter printer;
+    QtPrinter printer([] { return logfilepath; });
     GridForm form;
     svc = Services{&clock, &windows, &sound, &form, &printer};
 

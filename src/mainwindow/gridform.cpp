@@ -469,26 +469,20 @@ Answer GridForm::message(const QString& text, const QString& title, Buttons butt
                                               QMessageBox::Warning, QMessageBox::Information,
                                               QMessageBox::Critical};
     box.setIcon(icons[int(icon)]);
-    switch (buttons) {
-    case Buttons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case Buttons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case Buttons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    }
+    static const QMessageBox::StandardButtons sets[] = {
+        QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::Retry | QMessageBox::Cancel};
+    box.setStandardButtons(sets[int(buttons)]);
     switch (box.exec()) {
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    case QMessageBox::Cancel:
-        return Answer::Cancel;
-    default:
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Retry: return Answer::Retry;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: // closed without a button: the answer that changes nothing
+        return buttons == Buttons::YesNo ? Answer::No
+               : buttons == Buttons::Ok  ? Answer::Ok
+                                         : Answer::Cancel;
     }
 }
 

@@ -40,6 +40,9 @@ class GridForm : public QMainWindow, public View {
     void setundo(const QString& caption, bool enabled) override;
     void fillsortchoices(int index) override;
     void selectsortchoice(int index) override;
+    void setmarker(int entry, Marker marker) override;
+    void setdragpointer(bool on) override;
+    void setgridvisible(bool visible) override;
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
     void endprogram() override;
 

@@ -37,10 +37,10 @@ TEST_F(Settings, NoFileGivesTheDefaults) {
 }
 
 TEST_F(Settings, GarbageFileGivesTheDefaults) {
-    ini(QByteArray("\x00\xff[[[=\n==\nmintime=7\n[config\nsound=abc\n", 40));
+    ini(QByteArray("\x00\xff[[[=\n==\nmintime=7\n\xfe\xfe\n[config]\nsound=abc\n", 42));
     loadsettings();
-    EXPECT_EQ(mintime, 5);
-    EXPECT_EQ(soundon, 1);
+    EXPECT_EQ(mintime, 5); // outside any section
+    EXPECT_EQ(soundon, 0); // no leading digits
     EXPECT_EQ(maxrecords, 255);
 }
 

@@ -7,6 +7,8 @@
 #include "support/formfixture.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>

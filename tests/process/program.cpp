@@ -1,0 +1,67 @@
+#include "program.h"
+
+#include "platform/profile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <signal.h>
+
+Program::Program(XServer& x, const QString& home, int tickms) : x_(x) {
+    QProcessEnvironment env = x.environment();
+    env.insert("ZARN_WINDIR", home + "/win");
+    env.insert("XDG_STATE_HOME", home + "/state");
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("ZARN_TICK_MS", QString::number(tickms));
+    env.insert("ZARN_SPLASH_MS", "50");
+    env.insert("LC_ALL", "C.UTF-8");
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessEnvironment(env);
+    process_->setProcessChannelMode(QProcess::ForwardedChannels);
+    process_->start(ZARN_BINARY, {});
+    process_->waitForStarted(10000);
+}
+
+Program::~Program() {
+    if (running()) {
+        ::kill(pid_t(pid()), SIGKILL);
+        process_->waitForFinished(5000);
+    }
+}
+
+bool Program::waitwindow(int timeoutms) {
+    return waitfor(
+               [&] {
+                   const QString out = x_.run(
+                       "xdotool", {"search", "--pid", QString::number(pid()), "--name", "^Zarn$"});
+                   window = out.split('\n', Qt::SkipEmptyParts).value(0).toULong();
+                   return window != 0 || !running();
+               },
+               timeoutms) &&
+           window != 0;
+}
+
+void Program::signal(int sig) {
+    ::kill(pid_t(pid()), sig);
+}
+
+int Program::waitexit(int timeoutms) {
+    waitfor([&] { return !running(); }, timeoutms);
+    if (running() || process_->exitStatus() != QProcess::NormalExit) return -1;
+    return process_->exitCode();
+}
+
+void ProgramHome::ini(const QByteArray& text) const {
+    QDir().mkpath(windir());
+    QFile f(file("zarn.ini"));
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+}
+
+QByteArray ProgramHome::read(const QString& path) const {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString ProgramHome::setting(const QString& section, const QString& key) const {
+    return profilestring(file("zarn.ini"), section, key, "<absent>");
+}

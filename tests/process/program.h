@@ -1,0 +1,38 @@
+// The real program as a user runs it: build/zarn on a private X server,
+// with its Windows directory, state and config directories in a temporary
+// directory of the test.
+#pragma once
+
+#include "support/xserver.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class Program {
+  public:
+    Program(XServer& x, const QString& home, int tickms = 200);
+    ~Program();
+    bool waitwindow(int timeoutms = 20000); // the main window is mapped
+    void signal(int sig);
+    int waitexit(int timeoutms = 20000); // exit code, -1 when killed or still running
+    bool running() const { return process_->state() == QProcess::Running; }
+    qint64 pid() const { return process_->processId(); }
+    unsigned long window = 0;
+
+  private:
+    XServer& x_;
+    std::unique_ptr<QProcess> process_;
+};
+
+// A test's home for the program: windir, state and config directories.
+struct ProgramHome {
+    QTemporaryDir dir;
+    QString windir() const { return dir.path() + "/win"; }
+    QString state() const { return dir.path() + "/state/zarn"; }
+    QString file(const QString& name) const { return windir() + "/" + name; }
+    void ini(const QByteArray& text) const;
+    QByteArray read(const QString& path) const;
+    QString setting(const QString& section, const QString& key) const;
+};

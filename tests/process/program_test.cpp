@@ -1,0 +1,160 @@
+// The real program under Xvfb: one instance, the right window credited and
+// its own never, every way it ends, and recovery after it was killed.
+#include "program.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace {
+
+QStringList listing(const QString& dir) {
+    QStringList out;
+    for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
+        out << f.fileName() + " " + QString::number(f.size()) + " " +
+                   QString::number(f.lastModified().toMSecsSinceEpoch());
+    return out;
+}
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.ok());
+        // Every tick recorded, every tick autosaved.
+        home.ini("[database]\nmintime=0\ndaystokeep=30\n[autosave]\nautosavetime=0\n");
+    }
+    // An xterm with this title, active.
+    unsigned long work(const QString& title) {
+        x.spawn("xterm", {"-T", title, "-e", "sleep", "300"});
+        const unsigned long id = x.waitwindow(title);
+        x.activate(id);
+        return id;
+    }
+    XServer x;
+    ProgramHome home;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, SecondInstanceEndsAndTouchesNothing) {
+    Program first(x, home.dir.path());
+    ASSERT_TRUE(first.waitwindow());
+    const QStringList before = listing(home.windir());
+    Program second(x, home.dir.path());
+    unsigned long box = 0;
+    ASSERT_TRUE(waitfor([&] {
+        box =
+            x.run("xdotool", {"search", "--pid", QString::number(second.pid()), "--name", "^Zarn$"})
+                .split('\n', Qt::SkipEmptyParts)
+                .value(0)
+                .toULong();
+        return box != 0;
+    }));
+    x.activate(box);
+    x.run("xdotool", {"key", "--window", QString::number(box), "Return"});
+    EXPECT_EQ(second.waitexit(), 1);
+    EXPECT_TRUE(first.running());
+    EXPECT_EQ(listing(home.windir()), before);
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.waitexit(), 0);
+}
+
+TEST_F(ProgramTest, CreditsTheActiveWindowNotItsOwn) {
+    Program zarn(x, home.dir.path());
+    ASSERT_TRUE(zarn.waitwindow());
+    work("Real work");
+    QThread::msleep(1200);
+    // The program's own window, restored and active, earns nothing.
+    x.run("xdotool", {"windowmap", QString::number(zarn.window)});
+    x.activate(zarn.window);
+    QThread::msleep(1000);
+    zarn.signal(SIGTERM);
+    ASSERT_EQ(zarn.waitexit(), 0);
+    const QByteArray log = home.read(home.file("zarn.log"));
+    EXPECT_TRUE(
+        log.startsWith("\"start date\",\"start time\",\"path\\program\",\"main task title\","
+                       "\"child window\",\"minutes\",\"startcode\"\r\n"));
+    EXPECT_TRUE(log.contains(",\"Real work\",\"\","));
+    EXPECT_TRUE(log.contains(QFileInfo("/usr/bin/xterm").canonicalFilePath().toUtf8()));
+    EXPECT_FALSE(log.contains("\"Zarn\""));
+    EXPECT_EQ(home.setting("autosave", "tempfile"), "");
+    EXPECT_TRUE(QDir(home.state()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ProgramTest, HangupAndInterruptSaveToo) {
+    for (int sig : {SIGHUP, SIGINT}) {
+        QFile::remove(home.file("zarn.log"));
+        Program zarn(x, home.dir.path());
+        ASSERT_TRUE(zarn.waitwindow());
+        work(QString("Signal %1").arg(sig));
+        QThread::msleep(800);
+        zarn.signal(sig);
+        ASSERT_EQ(zarn.waitexit(), 0) << sig;
+        EXPECT_TRUE(
+            home.read(home.file("zarn.log")).contains(QString("Signal %1").arg(sig).toUtf8()));
+    }
+}
+
+TEST_F(ProgramTest, KilledRunIsRecoveredFromTheAutosave) {
+    {
+        Program zarn(x, home.dir.path());
+        ASSERT_TRUE(zarn.waitwindow());
+        work("Before the crash");
+        ASSERT_TRUE(waitfor([&] {
+            const QString temp = home.setting("autosave", "tempfile");
+            return !temp.isEmpty() && home.read(temp).contains("Before the crash");
+        }));
+        zarn.signal(SIGKILL);
+        zarn.waitexit();
+    }
+    const QString crashed = home.setting("autosave", "tempfile");
+    EXPECT_FALSE(home.read(home.file("zarn.log")).contains("Before the crash"));
+    Program again(x, home.dir.path(), 60000);
+    ASSERT_TRUE(again.waitwindow());
+    EXPECT_FALSE(QFile::exists(crashed));
+    // Killed again before any tick: the recovered entries are still safe.
+    const QString current = home.setting("autosave", "tempfile");
+    EXPECT_NE(current, crashed);
+    EXPECT_TRUE(home.read(current).contains("Before the crash"));
+    again.signal(SIGTERM);
+    ASSERT_EQ(again.waitexit(), 0);
+    EXPECT_TRUE(home.read(home.file("zarn.log")).contains("Before the crash"));
+    EXPECT_EQ(home.setting("autosave", "tempfile"), "");
+}
+
+TEST_F(ProgramTest, KilledRunReachesTheLogAndThenTheBackupWhenEachStartBeginsANewLog) {
+    home.ini("[database]\nmintime=0\ndaystokeep=0\nmakebackup=1\n[autosave]\nautosavetime=0\n");
+    {
+        Program zarn(x, home.dir.path());
+        ASSERT_TRUE(zarn.waitwindow());
+        work("Lost unless recovered");
+        ASSERT_TRUE(waitfor([&] {
+            return home.read(home.setting("autosave", "tempfile"))
+                .contains("Lost unless recovered");
+        }));
+        zarn.signal(SIGKILL);
+        zarn.waitexit();
+    }
+    {
+        Program zarn(x, home.dir.path(), 60000);
+        ASSERT_TRUE(zarn.waitwindow());
+        EXPECT_TRUE(home.read(home.file("zarn.log")).contains("Lost unless recovered"));
+        zarn.signal(SIGTERM);
+        ASSERT_EQ(zarn.waitexit(), 0);
+    }
+    {
+        Program zarn(x, home.dir.path());
+        ASSERT_TRUE(zarn.waitwindow());
+        work("Next run");
+        QThread::msleep(800);
+        zarn.signal(SIGTERM);
+        ASSERT_EQ(zarn.waitexit(), 0);
+    }
+    EXPECT_TRUE(home.read(home.file("zarn.bak")).contains("Lost unless recovered"));
+    EXPECT_TRUE(home.read(home.file("zarn.log")).contains("Next run"));
+}
