@@ -1,21 +1,12 @@
-// Window geometry is given in twips (1/1440 inch): 15 twips make a pixel at
-// 96 dpi, scaled by the screen's logical dpi.
+// Window geometry is laid out in twips (1/1440 inch): 15 twips make a pixel
+// at 96 dpi, and the screen's logical dpi scales them.
 #pragma once
 
 #include <QGuiApplication>
-#include <QRect>
 #include <QScreen>
 
-inline double pixelspertwip() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    return dpi / 1440.0;
-}
-
 inline int twips(int t) {
-    return int(t * pixelspertwip() + 0.5);
-}
-
-inline QRect twipsrect(int left, int top, int width, int height) {
-    return QRect(twips(left), twips(top), twips(width), twips(height));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+    return t * dpi / 1440;
 }

@@ -1,0 +1,224 @@
+#include "config/autoload.h"
+
+#include "core/state.h"
+#include "platform/autostart.h"
+#include "platform/fileio.h"
+#include "platform/profile.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+
+namespace {
+
+enum class ShellClass { Autostart, BackMenu, Other };
+
+ShellClass shellclass() {
+    // Without a shell named in system.ini the running desktop decides, and
+    // desktops here follow XDG autostart.
+    if (!Profile(windir + "/system.ini").has("boot", "shell")) return ShellClass::Autostart;
+    if (shellname.compare("PROGMAN.EXE", Qt::CaseInsensitive) == 0 ||
+        shellname.compare("NDW.EXE", Qt::CaseInsensitive) == 0)
+        return ShellClass::Autostart;
+    if (shellname.compare("BACKMENU.EXE", Qt::CaseInsensitive) == 0) return ShellClass::BackMenu;
+    return ShellClass::Other;
+}
+
+QStringList lines(const QByteArray& data) {
+    QStringList out = QString::fromUtf8(data).split('\n');
+    for (QString& l : out)
+        if (l.endsWith('\r')) l.chop(1);
+    return out;
+}
+
+bool backmenuinstalled() {
+    QByteArray data;
+    if (readfile(windir + "/backmenu.ini", data) != 0) return false;
+    for (const QString& line : lines(data))
+        if (line.contains(ownexe, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+// The escapes of a desktop entry's string values.
+QString unescapevalue(const QString& v) {
+    QString out;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (v[i] != '\\' || i + 1 == v.size()) {
+            out += v[i];
+            continue;
+        }
+        switch (v[++i].unicode()) {
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            out += '\\' + QString(v[i]);
+        }
+    }
+    return out;
+}
+
+QString escapevalue(const QString& v) {
+    QString out;
+    for (QChar c : v) {
+        switch (c.unicode()) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The keys of the [Desktop Entry] group, values unescaped; other groups are
+// actions and translations the desktop does not start from.
+QHash<QString, QString> desktopentry(const QByteArray& data) {
+    QHash<QString, QString> keys;
+    bool ingroup = false;
+    for (const QString& raw : lines(data)) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        if (line.startsWith('[')) {
+            ingroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        if (!ingroup || eq < 0) continue;
+        const QString key = line.left(eq).trimmed();
+        if (!keys.contains(key)) keys.insert(key, unescapevalue(line.mid(eq + 1).trimmed()));
+    }
+    return keys;
+}
+
+// The program an Exec value runs: its first argument with the quoting of
+// the Desktop Entry specification undone; nothing when it is malformed or
+// holds a field code the desktop would replace.
+std::optional<QString> execprogram(const QString& exec) {
+    qsizetype i = 0;
+    while (i < exec.size() && (exec[i] == ' ' || exec[i] == '\t'))
+        ++i;
+    QString program;
+    bool quoted = false;
+    for (; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (!quoted && (c == ' ' || c == '\t')) break;
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '%') {
+            if (i + 1 == exec.size() || exec[i + 1] != '%') return std::nullopt;
+            program += '%';
+            ++i;
+        } else if (quoted && c == '\\' && i + 1 < exec.size() &&
+                   QStringLiteral("\"`$\\").contains(exec[i + 1])) {
+            program += exec[++i];
+        } else {
+            program += c;
+        }
+    }
+    if (quoted || program.isEmpty()) return std::nullopt;
+    return program;
+}
+
+// One quoted argument: nothing inside it can split it or be expanded.
+QString quoteprogram(const QString& program) {
+    QString out = "\"";
+    for (QChar c : program) {
+        if (QStringLiteral("\"`$\\").contains(c))
+            out += '\\' + QString(c);
+        else if (c == '%')
+            out += "%%";
+        else
+            out += c;
+    }
+    return out + '"';
+}
+
+bool isvalue(const QHash<QString, QString>& entry, const QString& key, const QString& value) {
+    return entry.value(key).split(';', Qt::SkipEmptyParts).contains(value);
+}
+
+// Whether the desktop would start this entry at login, and it runs this program.
+bool startsprogram(const QHash<QString, QString>& entry) {
+    const QString hidden = entry.value("Hidden");
+    if (hidden == "true" || hidden == "1") return false;
+    if (entry.contains("TryExec") && findprogram(entry.value("TryExec")).isEmpty()) return false;
+    const QStringList desktops = currentdesktops();
+    if (entry.contains("OnlyShowIn")) {
+        bool shown = false;
+        for (const QString& d : desktops)
+            shown = shown || isvalue(entry, "OnlyShowIn", d);
+        if (!shown) return false;
+    }
+    for (const QString& d : desktops)
+        if (isvalue(entry, "NotShowIn", d)) return false;
+    const std::optional<QString> program = execprogram(entry.value("Exec"));
+    if (!program) return false;
+    return *program == ownexe || (!program->contains('/') && findprogram(*program) == ownexe);
+}
+
+bool autostartinstalled() {
+    QStringList dirs = {userautostartdir()};
+    dirs += systemautostartdirs();
+    QSet<QString> seen; // a file name in a more important directory hides the others
+    for (const QString& dir : dirs) {
+        for (const QString& name : desktopfilenames(dir)) {
+            if (seen.contains(name)) continue;
+            seen.insert(name);
+            QByteArray data;
+            if (readfile(dir + "/" + name, data) == 0 && startsprogram(desktopentry(data)))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+AutoloadButton detectautoload() {
+    // Without its own path the program cannot name itself to the desktop.
+    if (ownexe.isEmpty()) return AutoloadButton::Greyed;
+    switch (shellclass()) {
+    case ShellClass::Autostart:
+        return autostartinstalled() ? AutoloadButton::Hidden : AutoloadButton::Shown;
+    case ShellClass::BackMenu:
+        return backmenuinstalled() ? AutoloadButton::Hidden : AutoloadButton::Shown;
+    case ShellClass::Other:
+        break;
+    }
+    return AutoloadButton::Greyed;
+}
+
+bool addautoload() {
+    if (ownexe.isEmpty() || shellclass() != ShellClass::Autostart) return false;
+    const QString dir = userautostartdir();
+    const QString entry =
+        "[Desktop Entry]\nType=Application\nName=Zarn\nExec=" + escapevalue(quoteprogram(ownexe)) +
+        "\n";
+    if (makedirectory(dir) != 0) return false;
+    // Written beside its place and renamed into it: never a half-written entry.
+    return writefileatomic(dir + "/zarn.desktop", entry.toUtf8()) == 0;
+}

@@ -1,0 +1,358 @@
+#include "config/preferences.h"
+
+#include "config/autoload.h"
+#include "config/settings.h"
+#include "config/twips.h"
+#include "core/busy.h"
+#include "core/sampling.h"
+#include "core/services.h"
+#include "core/sorting.h"
+#include "core/state.h"
+#include "core/view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+QPointer<fConfig> fConfig::current_;
+
+namespace {
+
+QRect place(int left, int top, int width, int height) {
+    return {twips(left), twips(top), twips(width), twips(height)};
+}
+
+const char* const sortcaptions[] = {"Shortest", "Longest",     "Oldest",
+                                    "Newest",   "Application", "Task title"};
+
+QFont sans(double points, bool bold) {
+    QFont f = QApplication::font();
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, const QRect& at,
+              Qt::Alignment align = Qt::AlignLeft, bool bold = true) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(align | Qt::AlignTop);
+    l->setGeometry(at);
+    if (bold) l->setFont(sans(9.75, true));
+    return l;
+}
+
+QLineEdit* field(QWidget* parent, const QString& name, const QRect& at) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(at);
+    return e;
+}
+
+QCheckBox* checkbox(QWidget* parent, const char* name, const QString& caption, const QRect& at) {
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    c->setGeometry(at);
+    return c;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& at) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(at);
+    // Enter on a button that has the focus presses that button, as on any dialog.
+    b->setAutoDefault(true);
+    return b;
+}
+
+// The number a field's text begins with (blanks, a sign, digits, a fraction),
+// rounded half to even and limited to 16 bits; 0 when there is none.
+int16_t fieldnumber(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    auto digit = [&](qsizetype k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    bool any = false;
+    int64_t value = 0;
+    for (; digit(i); ++i) {
+        any = true;
+        // Beyond the range every further digit changes nothing.
+        value = std::min<int64_t>(value * 10 + (text[i].unicode() - '0'), 100000);
+    }
+    if (i < text.size() && text[i] == '.') {
+        int first = -1;
+        bool rest = false;
+        for (++i; digit(i); ++i) {
+            any = true;
+            const int d = text[i].unicode() - '0';
+            if (first < 0)
+                first = d;
+            else
+                rest = rest || d != 0;
+        }
+        if (first > 5 || (first == 5 && (rest || value % 2 == 1))) ++value;
+    }
+    if (!any) return 0;
+    return int16_t(std::clamp<int64_t>(negative ? -value : value, -32768, 32767));
+}
+
+int16_t recordlimit(const QString& text) {
+    return std::clamp<int16_t>(fieldnumber(text), 1, maxtasks);
+}
+
+int16_t boxvalue(const QCheckBox* box) {
+    return box->isChecked() ? 1 : 0;
+}
+
+} // namespace
+
+fConfig* fConfig::instance() {
+    return current_;
+}
+
+void fConfig::openpreferences() {
+    if (current_) {
+        current_->setWindowState(current_->windowState() & ~Qt::WindowMinimized);
+        current_->raise();
+        current_->activateWindow();
+        return;
+    }
+    current_ = new fConfig();
+    current_->initialise();
+    current_->show();
+}
+
+void fConfig::exclusionschanged() {
+    if (!current_) return;
+    for (int k = 1; k <= exclusioncount; ++k)
+        if (!current_->exclusionname[k]->isModified())
+            current_->exclusionname[k]->setText(exclusions[k]);
+}
+
+fConfig::fConfig() {
+    setObjectName("fConfig");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowTitle("Zarn Preferences");
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(grey);
+    setAutoFillBackground(true);
+    resize(twips(6570), twips(6375));
+    buildcontrols();
+}
+
+void fConfig::buildcontrols() {
+    const auto right = Qt::AlignRight;
+    label(this, "Label1", "Logfile location:", place(315, 240, 1695, 255), right);
+    Picture1 = new QFrame(this);
+    Picture1->setObjectName("Picture1");
+    Picture1->setFrameShape(QFrame::Box);
+    Picture1->setGeometry(place(180, 2580, 4455, 3675));
+    tLogfilepath = field(this, "tLogfilepath", place(2145, 120, 4035, 375));
+    tdaystokeep = field(this, "tdaystokeep", place(2160, 600, 495, 375));
+    tautosave = field(this, "tautosave", place(2160, 1080, 495, 375));
+    tmintime = field(this, "tmintime", place(2160, 1560, 495, 375));
+    label(this, "Label3", "Keep logfile for", place(360, 720, 1575, 255), right);
+    label(this, "Label4", "Autosave every", place(360, 1200, 1575, 255), right);
+    label(this, "Label5", "Minimum task duration", place(120, 1560, 1815, 255), right);
+    label(this, "Label6", "days", place(2760, 720, 735, 255));
+    label(this, "Label7", "minutes", place(2760, 1200, 855, 255));
+    tmakebackup = checkbox(this, "tmakebackup", "Make backup file", place(3840, 720, 1815, 255));
+    tsoundon = checkbox(this, "tsoundon", "Sound effects", place(3840, 1200, 1695, 255));
+    bsaveconfig = button(this, "bsaveconfig", "Accept", place(5040, 5865, 1095, 375));
+    bsaveconfig->setDefault(true);
+    bcancelconfig = button(this, "bcancelconfig", "Cancel", place(5040, 5445, 1095, 375));
+    popen = new QLabel(this);
+    popen->setObjectName("popen");
+    popen->setGeometry(place(5775, 2010, 480, 480));
+    popen->setPixmap(QIcon(":/zarn/zarn-open.svg").pixmap(twips(480), twips(480)));
+    label(this, "Label8", "to save in logfile", place(0, 1800, 1815, 255), right);
+    label(this, "Label9", "minutes", place(2760, 1680, 855, 255));
+    label(Picture1, "Label2", "Programs to ignore (specify full path)", place(360, 120, 3975, 255));
+    for (int k = 1; k <= exclusioncount; ++k) {
+        const int top = 480 + (k - 1) * 300;
+        label(Picture1, QString("exenumber%1").arg(k).toLatin1(), QString::number(k),
+              place(60, top, 255, 255), right, false);
+        exclusionname[k] =
+            field(Picture1, QString("exclusionname%1").arg(k), place(360, top, 3975, 285));
+    }
+    bAutoload = button(this, "bAutoload", "Autoload", place(3840, 1545, 1035, 375));
+    tmaxrecs = field(this, "tmaxrecs", place(2160, 2040, 495, 375));
+    label(this, "Label11", "Maximum tasks", place(120, 2160, 1695, 255), right);
+    tExpertmode = checkbox(this, "tExpertmode", "Expert mode", place(3840, 2130, 1500, 255));
+    cPrefSortOrder = new QComboBox(this);
+    cPrefSortOrder->setObjectName("cPrefSortOrder");
+    cPrefSortOrder->setGeometry(place(4815, 2955, 1470, 300));
+    label(this, "Label10", "Default sort order", place(4785, 2700, 1545, 285), Qt::AlignLeft,
+          false);
+
+    for (QLineEdit* e : {tLogfilepath, tdaystokeep, tautosave, tmintime, tmaxrecs})
+        e->setFont(sans(9.75, false));
+
+    QList<QWidget*> order = {tLogfilepath, tdaystokeep, tautosave,   tmintime,
+                             tmakebackup,  tsoundon,    bsaveconfig, bcancelconfig};
+    for (int k = 1; k <= exclusioncount; ++k)
+        order << exclusionname[k];
+    order << bAutoload << tmaxrecs << tExpertmode << cPrefSortOrder;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    for (QObject* o : {static_cast<QObject*>(tLogfilepath), static_cast<QObject*>(tmaxrecs),
+                       static_cast<QObject*>(tsoundon), static_cast<QObject*>(cPrefSortOrder),
+                       static_cast<QObject*>(popen)})
+        o->installEventFilter(this);
+    for (int k = 1; k <= exclusioncount; ++k)
+        exclusionname[k]->installEventFilter(this);
+
+    connect(bsaveconfig, &QPushButton::clicked, this, &fConfig::accept);
+    connect(bcancelconfig, &QPushButton::clicked, this, &QWidget::close);
+    connect(bAutoload, &QPushButton::clicked, this, [this] {
+        if (addautoload()) bAutoload->hide();
+    });
+}
+
+void fConfig::initialise() {
+    for (const char* caption : sortcaptions)
+        cPrefSortOrder->addItem(caption);
+    cPrefSortOrder->setCurrentIndex(sortindex());
+    svc.view->fillsortchoices(sortindex());
+
+    const AutoloadButton autoload = detectautoload();
+    bAutoload->setVisible(autoload != AutoloadButton::Hidden);
+    bAutoload->setEnabled(autoload == AutoloadButton::Shown);
+
+    tLogfilepath->setText(logfilepath.trimmed());
+    tdaystokeep->setText(QString::number(daystokeep));
+    tmintime->setText(QString::number(mintime));
+    tautosave->setText(QString::number(autosavetime));
+    tmaxrecs->setText(QString::number(maxrecords));
+    // A value other than 0 or 1 (an edited settings file) shows ticked.
+    tsoundon->setChecked(soundon != 0);
+    tmakebackup->setChecked(makebackup != 0);
+    tExpertmode->setChecked(expertmode != 0);
+    centre();
+    for (int k = 1; k <= exclusioncount; ++k)
+        exclusionname[k]->setText(exclusions[k]);
+    openingsortorder_ = sortorder;
+}
+
+void fConfig::centre() {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+}
+
+void fConfig::accept() {
+    // The question's message box runs its own event loop: no tick meanwhile.
+    BusyGuard guard;
+    // What the user typed counts even when Enter came before the field was left.
+    applyfield(focusWidget());
+    daystokeep = fieldnumber(tdaystokeep->text());
+    autosavetime = fieldnumber(tautosave->text());
+    mintime = fieldnumber(tmintime->text());
+    maxrecords = recordlimit(tmaxrecs->text());
+    makebackup = boxvalue(tmakebackup);
+    soundon = boxvalue(tsoundon);
+    expertmode = boxvalue(tExpertmode);
+    // Paths keep their case here; blanks typed are part of the entry.
+    for (int k = 1; k <= exclusioncount; ++k)
+        exclusions[k] = cleantitle(exclusionname[k]->text());
+    if (svc.view->message("Make these settings permanent?", "Zarn Configuration", Buttons::YesNo,
+                          Icon::Question) == Answer::Yes)
+        savesettings();
+    close();
+}
+
+void fConfig::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        // A field left by the closing itself changes nothing any more.
+        closing_ = true;
+        if (sortorder != openingsortorder_) setsortstate(0);
+    }
+    // Deleted later: a Preferences command meanwhile opens a new dialog.
+    if (current_ == this) current_ = nullptr;
+    event->accept();
+}
+
+void fConfig::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool fConfig::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        // A popup (the list's own, a context menu) leaves the focus where it is.
+        if (!closing_ && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            applyfield(watched);
+        break;
+    case QEvent::FocusIn:
+        for (int k = 1; k <= exclusioncount; ++k)
+            if (watched == exclusionname[k])
+                // After the click that brought the focus, which places the cursor.
+                QTimer::singleShot(0, exclusionname[k], &QLineEdit::selectAll);
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == popen) soundeffect();
+        break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void fConfig::applyfield(QObject* field) {
+    if (field == tLogfilepath)
+        logfilepathleft();
+    else if (field == tmaxrecs)
+        maxrecsleft();
+    else if (field == tsoundon)
+        soundleft();
+    else if (field == cPrefSortOrder)
+        sortorderleft();
+}
+
+void fConfig::logfilepathleft() {
+    QString dir = cleantitle(tLogfilepath->text()).trimmed();
+    // The root directory is no place for a user's log: empty means the default.
+    if (dir.isEmpty()) dir = windir;
+    if (!dir.endsWith('/')) dir += '/';
+    logfilepath = dir;
+    tLogfilepath->setText(dir);
+}
+
+void fConfig::maxrecsleft() {
+    maxrecords = recordlimit(tmaxrecs->text());
+    tmaxrecs->setText(QString::number(maxrecords));
+}
+
+void fConfig::soundleft() {
+    soundon = boxvalue(tsoundon);
+}
+
+void fConfig::sortorderleft() {
+    const int index = cPrefSortOrder->currentIndex();
+    if (index < 0) return; // nothing chosen: an order from an edited settings file stays
+    svc.view->selectsortchoice(index);
+    sortorder = sortletters.at(index);
+}

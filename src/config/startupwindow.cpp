@@ -1,0 +1,224 @@
+#include "config/startupwindow.h"
+
+#include "config/settings.h"
+#include "config/twips.h"
+#include "core/datefmt.h"
+#include "core/services.h"
+#include "core/state.h"
+#include "platform/clock.h"
+#include "platform/fileio.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+QPointer<Startup> Startup::aboutwindow_;
+
+namespace {
+
+QRect place(int left, int top, int width, int height) {
+    return {twips(left), twips(top), twips(width), twips(height)};
+}
+
+const int windowwidth = 3930, windowheight = 5820;
+const int zoomsteps = 40;
+const int zoomstepms = 6;
+
+QFont sans(double points) {
+    QFont f = QApplication::font();
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(points);
+    f.setBold(true);
+    return f;
+}
+
+QFont serif(double points) {
+    QFont f(QStringLiteral("serif"));
+    f.setStyleHint(QFont::Serif);
+    f.setPointSizeF(points);
+    return f;
+}
+
+QLabel* picture(QWidget* parent, const char* name, const QString& image, const QRect& at) {
+    auto* p = new QLabel(parent);
+    p->setObjectName(name);
+    p->setGeometry(at);
+    p->setPixmap(QIcon(image).pixmap(at.size()));
+    return p;
+}
+
+int splashms() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("ZARN_SPLASH_MS", &ok);
+    return ok && ms >= 0 ? ms : 5000;
+}
+
+} // namespace
+
+Startup::Startup() {
+    setObjectName("Startup");
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A title bar without system menu, minimise or maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle("Zarn");
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(grey);
+    setAutoFillBackground(true);
+    setFont(sans(9.75));
+    resize(twips(windowwidth), twips(windowheight));
+
+    splashtitle = new QLabel(this);
+    splashtitle->setObjectName("splashtitle");
+    splashtitle->setTextFormat(Qt::PlainText);
+    splashtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    splashtitle->setGeometry(place(105, 105, 3735, 855));
+    splashtitle->setFont(sans(18));
+    QPalette red = splashtitle->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    splashtitle->setPalette(red);
+    // The open picture lies under the closed one, one pixel lower.
+    popen = picture(this, "popen", ":/zarn/zarn-open.svg", place(1755, 960, 480, 480));
+    pclosed = picture(this, "pclosed", ":/zarn/zarn-closed.svg", place(1755, 945, 480, 480));
+    fileinfo = new QLabel(this);
+    fileinfo->setObjectName("fileinfo");
+    fileinfo->setTextFormat(Qt::PlainText);
+    fileinfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    fileinfo->setGeometry(place(1470, 5640, 990, 165));
+    fileinfo->setFont(serif(6));
+    bAboutContinue = new QPushButton("Continue", this);
+    bAboutContinue->setObjectName("bAboutContinue");
+    bAboutContinue->setGeometry(place(2520, 5280, 1215, 375));
+    bAboutContinue->hide();
+
+    popen->installEventFilter(this);
+    connect(bAboutContinue, &QPushButton::clicked, this, &Startup::aboutcontinue);
+    zoom_.setInterval(zoomstepms);
+    connect(&zoom_, &QTimer::timeout, this, &Startup::zoomstep);
+}
+
+Startup* Startup::showsplash() {
+    auto* splash = new Startup();
+    splash->initialise();
+    splash->shown_ = svc.clock->monotonic();
+    return splash;
+}
+
+void Startup::openabout() {
+    if (aboutwindow_) {
+        aboutwindow_->raise();
+        aboutwindow_->activateWindow();
+        return;
+    }
+    aboutmode = 1;
+    aboutwindow_ = new Startup();
+    aboutwindow_->setWindowTitle("About Zarn");
+    aboutwindow_->initialise();
+}
+
+void Startup::initialise() {
+    centre();
+    const std::optional<QDateTime> modified = filemodified(ownexe);
+    fileinfo->setText(modified ? formatstamp(*modified) : QString());
+    zoomeffect();
+    about_ = aboutmode == 1;
+    if (about_) {
+        bAboutContinue->show();
+        pclosed->hide();
+    }
+    centre();
+    splashtitle->setText("ZARN\n1.2\n");
+    QCoreApplication::processEvents();
+}
+
+void Startup::centre() {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const int w = twips(windowwidth), h = twips(windowheight);
+    target_ = QRect((screen.width() - w) / 2, (screen.height() - h) / 2, w, h);
+    if (!zoom_.isActive()) move(target_.topLeft());
+}
+
+// The window grows from its centre to its size: the desktop's compositor
+// owns the screen, so nothing is drawn outside the window.
+void Startup::zoomeffect() {
+    setMinimumSize(1, 1);
+    zoomed_ = 0;
+    zoomstep();
+    show();
+    zoom_.start();
+}
+
+void Startup::zoomstep() {
+    ++zoomed_;
+    const int W = target_.width(), H = target_.height();
+    // Halves round to the even neighbour.
+    const int w = int(std::nearbyint(double(W) * zoomed_ / zoomsteps));
+    const int h = int(std::nearbyint(double(H) * zoomed_ / zoomsteps));
+    setGeometry(target_.left() + (W - w) / 2, target_.top() + (H - h) / 2, std::max(w, 1),
+                std::max(h, 1));
+    if (zoomed_ < zoomsteps) return;
+    zoom_.stop();
+    setFixedSize(W, H);
+}
+
+void Startup::hideclosed() {
+    pclosed->hide();
+}
+
+void Startup::finish() {
+    update();
+    const double minimum = splashms() / 1000.0;
+    for (;;) {
+        const double left = minimum - (svc.clock->monotonic() - shown_);
+        if (left <= 0 || quitting) break;
+        // Events run meanwhile; the clock is looked at again at least every 50 ms.
+        QEventLoop wait;
+        QTimer::singleShot(std::clamp(int(std::ceil(left * 1000)), 1, 50), &wait,
+                           &QEventLoop::quit);
+        wait.exec();
+    }
+    finishing_ = true;
+    close();
+}
+
+void Startup::closeEvent(QCloseEvent* event) {
+    // The splash has no Continue: only the end of the start-up closes it.
+    if (!about_ && !finishing_) {
+        event->ignore();
+        return;
+    }
+    zoom_.stop();
+    // Deleted later: an About command meanwhile opens a new window.
+    if (aboutwindow_ == this) aboutwindow_ = nullptr;
+    event->accept();
+}
+
+bool Startup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == popen && event->type() == QEvent::MouseButtonDblClick) popendoubleclicked();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The sound plays here even with sound effects off; the closed picture shows
+// while it plays.
+void Startup::popendoubleclicked() {
+    const int16_t saved = soundon;
+    const bool closedshown = !pclosed->isHidden();
+    soundon = 1;
+    pclosed->show();
+    pclosed->repaint();
+    soundeffect();
+    pclosed->setVisible(closedshown);
+    soundon = saved;
+}
+
+void Startup::aboutcontinue() {
+    pclosed->show();
+    close();
+}
