@@ -30,13 +30,6 @@ QPointer<fConfig> fConfig::current_;
 
 namespace {
 
-QRect place(int left, int top, int width, int height) {
-    return {twips(left), twips(top), twips(width), twips(height)};
-}
-
-const char* const sortcaptions[] = {"Shortest", "Longest",     "Oldest",
-                                    "Newest",   "Application", "Task title"};
-
 QFont sans(double points, bool bold) {
     QFont f = QApplication::font();
     f.setStyleHint(QFont::SansSerif);
@@ -161,47 +154,49 @@ fConfig::fConfig() {
 
 void fConfig::buildcontrols() {
     const auto right = Qt::AlignRight;
-    label(this, "Label1", "Logfile location:", place(315, 240, 1695, 255), right);
+    label(this, "Label1", "Logfile location:", twipsrect(315, 240, 1695, 255), right);
     Picture1 = new QFrame(this);
     Picture1->setObjectName("Picture1");
     Picture1->setFrameShape(QFrame::Box);
-    Picture1->setGeometry(place(180, 2580, 4455, 3675));
-    tLogfilepath = field(this, "tLogfilepath", place(2145, 120, 4035, 375));
-    tdaystokeep = field(this, "tdaystokeep", place(2160, 600, 495, 375));
-    tautosave = field(this, "tautosave", place(2160, 1080, 495, 375));
-    tmintime = field(this, "tmintime", place(2160, 1560, 495, 375));
-    label(this, "Label3", "Keep logfile for", place(360, 720, 1575, 255), right);
-    label(this, "Label4", "Autosave every", place(360, 1200, 1575, 255), right);
-    label(this, "Label5", "Minimum task duration", place(120, 1560, 1815, 255), right);
-    label(this, "Label6", "days", place(2760, 720, 735, 255));
-    label(this, "Label7", "minutes", place(2760, 1200, 855, 255));
-    tmakebackup = checkbox(this, "tmakebackup", "Make backup file", place(3840, 720, 1815, 255));
-    tsoundon = checkbox(this, "tsoundon", "Sound effects", place(3840, 1200, 1695, 255));
-    bsaveconfig = button(this, "bsaveconfig", "Accept", place(5040, 5865, 1095, 375));
+    Picture1->setGeometry(twipsrect(180, 2580, 4455, 3675));
+    tLogfilepath = field(this, "tLogfilepath", twipsrect(2145, 120, 4035, 375));
+    tdaystokeep = field(this, "tdaystokeep", twipsrect(2160, 600, 495, 375));
+    tautosave = field(this, "tautosave", twipsrect(2160, 1080, 495, 375));
+    tmintime = field(this, "tmintime", twipsrect(2160, 1560, 495, 375));
+    label(this, "Label3", "Keep logfile for", twipsrect(360, 720, 1575, 255), right);
+    label(this, "Label4", "Autosave every", twipsrect(360, 1200, 1575, 255), right);
+    label(this, "Label5", "Minimum task duration", twipsrect(120, 1560, 1815, 255), right);
+    label(this, "Label6", "days", twipsrect(2760, 720, 735, 255));
+    label(this, "Label7", "minutes", twipsrect(2760, 1200, 855, 255));
+    tmakebackup =
+        checkbox(this, "tmakebackup", "Make backup file", twipsrect(3840, 720, 1815, 255));
+    tsoundon = checkbox(this, "tsoundon", "Sound effects", twipsrect(3840, 1200, 1695, 255));
+    bsaveconfig = button(this, "bsaveconfig", "Accept", twipsrect(5040, 5865, 1095, 375));
     bsaveconfig->setDefault(true);
-    bcancelconfig = button(this, "bcancelconfig", "Cancel", place(5040, 5445, 1095, 375));
+    bcancelconfig = button(this, "bcancelconfig", "Cancel", twipsrect(5040, 5445, 1095, 375));
     popen = new QLabel(this);
     popen->setObjectName("popen");
-    popen->setGeometry(place(5775, 2010, 480, 480));
+    popen->setGeometry(twipsrect(5775, 2010, 480, 480));
     popen->setPixmap(QIcon(":/zarn/zarn-open.svg").pixmap(twips(480), twips(480)));
-    label(this, "Label8", "to save in logfile", place(0, 1800, 1815, 255), right);
-    label(this, "Label9", "minutes", place(2760, 1680, 855, 255));
-    label(Picture1, "Label2", "Programs to ignore (specify full path)", place(360, 120, 3975, 255));
+    label(this, "Label8", "to save in logfile", twipsrect(0, 1800, 1815, 255), right);
+    label(this, "Label9", "minutes", twipsrect(2760, 1680, 855, 255));
+    label(Picture1, "Label2", "Programs to ignore (specify full path)",
+          twipsrect(360, 120, 3975, 255));
     for (int k = 1; k <= exclusioncount; ++k) {
         const int top = 480 + (k - 1) * 300;
         label(Picture1, QString("exenumber%1").arg(k).toLatin1(), QString::number(k),
-              place(60, top, 255, 255), right, false);
+              twipsrect(60, top, 255, 255), right, false);
         exclusionname[k] =
-            field(Picture1, QString("exclusionname%1").arg(k), place(360, top, 3975, 285));
+            field(Picture1, QString("exclusionname%1").arg(k), twipsrect(360, top, 3975, 285));
     }
-    bAutoload = button(this, "bAutoload", "Autoload", place(3840, 1545, 1035, 375));
-    tmaxrecs = field(this, "tmaxrecs", place(2160, 2040, 495, 375));
-    label(this, "Label11", "Maximum tasks", place(120, 2160, 1695, 255), right);
-    tExpertmode = checkbox(this, "tExpertmode", "Expert mode", place(3840, 2130, 1500, 255));
+    bAutoload = button(this, "bAutoload", "Autoload", twipsrect(3840, 1545, 1035, 375));
+    tmaxrecs = field(this, "tmaxrecs", twipsrect(2160, 2040, 495, 375));
+    label(this, "Label11", "Maximum tasks", twipsrect(120, 2160, 1695, 255), right);
+    tExpertmode = checkbox(this, "tExpertmode", "Expert mode", twipsrect(3840, 2130, 1500, 255));
     cPrefSortOrder = new QComboBox(this);
     cPrefSortOrder->setObjectName("cPrefSortOrder");
-    cPrefSortOrder->setGeometry(place(4815, 2955, 1470, 300));
-    label(this, "Label10", "Default sort order", place(4785, 2700, 1545, 285), Qt::AlignLeft,
+    cPrefSortOrder->setGeometry(twipsrect(4815, 2955, 1470, 300));
+    label(this, "Label10", "Default sort order", twipsrect(4785, 2700, 1545, 285), Qt::AlignLeft,
           false);
 
     for (QLineEdit* e : {tLogfilepath, tdaystokeep, tautosave, tmintime, tmaxrecs})
@@ -230,8 +225,8 @@ void fConfig::buildcontrols() {
 }
 
 void fConfig::initialise() {
-    for (const char* caption : sortcaptions)
-        cPrefSortOrder->addItem(caption);
+    for (int i = 0; i < sortletters.size(); ++i)
+        cPrefSortOrder->addItem(sortcaption(int(i)));
     cPrefSortOrder->setCurrentIndex(sortindex());
     svc.view->fillsortchoices(sortindex());
 

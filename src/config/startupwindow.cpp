@@ -23,10 +23,6 @@ QPointer<Startup> Startup::aboutwindow_;
 
 namespace {
 
-QRect place(int left, int top, int width, int height) {
-    return {twips(left), twips(top), twips(width), twips(height)};
-}
-
 const int windowwidth = 3930, windowheight = 5820;
 const int zoomsteps = 40;
 const int zoomstepms = 6;
@@ -79,23 +75,23 @@ Startup::Startup() {
     splashtitle->setObjectName("splashtitle");
     splashtitle->setTextFormat(Qt::PlainText);
     splashtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    splashtitle->setGeometry(place(105, 105, 3735, 855));
+    splashtitle->setGeometry(twipsrect(105, 105, 3735, 855));
     splashtitle->setFont(sans(18));
     QPalette red = splashtitle->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     splashtitle->setPalette(red);
     // The open picture lies under the closed one, one pixel lower.
-    popen = picture(this, "popen", ":/zarn/zarn-open.svg", place(1755, 960, 480, 480));
-    pclosed = picture(this, "pclosed", ":/zarn/zarn-closed.svg", place(1755, 945, 480, 480));
+    popen = picture(this, "popen", ":/zarn/zarn-open.svg", twipsrect(1755, 960, 480, 480));
+    pclosed = picture(this, "pclosed", ":/zarn/zarn-closed.svg", twipsrect(1755, 945, 480, 480));
     fileinfo = new QLabel(this);
     fileinfo->setObjectName("fileinfo");
     fileinfo->setTextFormat(Qt::PlainText);
     fileinfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    fileinfo->setGeometry(place(1470, 5640, 990, 165));
+    fileinfo->setGeometry(twipsrect(1470, 5640, 990, 165));
     fileinfo->setFont(serif(6));
     bAboutContinue = new QPushButton("Continue", this);
     bAboutContinue->setObjectName("bAboutContinue");
-    bAboutContinue->setGeometry(place(2520, 5280, 1215, 375));
+    bAboutContinue->setGeometry(twipsrect(2520, 5280, 1215, 375));
     bAboutContinue->hide();
 
     popen->installEventFilter(this);

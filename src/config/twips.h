@@ -3,10 +3,16 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 
 inline int twips(int t) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int dpi = screen ? qRound(screen->logicalDotsPerInchX()) : 96;
     return t * dpi / 1440;
+}
+
+// A place given as left, top, width and height in twips.
+inline QRect twipsrect(int left, int top, int width, int height) {
+    return {twips(left), twips(top), twips(width), twips(height)};
 }

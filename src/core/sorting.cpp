@@ -28,6 +28,12 @@ int lastbackslash(const QString& path) {
     return int(path.size());
 }
 
+QString sortcaption(int i) {
+    static const char* const captions[] = {"Shortest", "Longest",     "Oldest",
+                                           "Newest",   "Application", "Task title"};
+    return captions[i];
+}
+
 int sortindex() {
     return sortorder.size() == 1 ? int(sortletters.indexOf(sortorder)) : -1;
 }
@@ -49,18 +55,12 @@ QString descending(const QString& code) {
 
 QString keytext(const taskrecord& t) {
     switch (sortorder.at(0).unicode()) {
-    case 'S':
-        return digits(t.taskduration, 5);
-    case 'L':
-        return digits(99999 - t.taskduration, 5);
-    case 'O':
-        return t.startcode;
-    case 'N':
-        return descending(t.startcode);
-    case 'A':
-        return t.taskexe.right(t.taskexe.size() - lastbackslash(t.taskexe));
-    default:
-        return t.tasktitle;
+    case 'S': return digits(t.taskduration, 5);
+    case 'L': return digits(99999 - t.taskduration, 5);
+    case 'O': return t.startcode;
+    case 'N': return descending(t.startcode);
+    case 'A': return t.taskexe.right(t.taskexe.size() - lastbackslash(t.taskexe));
+    default: return t.tasktitle;
     }
 }
 

@@ -12,6 +12,8 @@ QString formatduration(int ticks, DurationStyle style);
 // 1-based position of the last "/" among all characters but the last; the
 // length when there is none.
 int lastbackslash(const QString& path);
+// The caption of the order at index i of "SLONAT" ("Shortest" ...).
+QString sortcaption(int i);
 // Position of the current order in "SLONAT"; -1 for a letter outside it.
 int sortindex();
 QString sortkey(int entry);

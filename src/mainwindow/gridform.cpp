@@ -34,10 +34,6 @@
 
 namespace {
 
-QRect twipsrect(int left, int top, int width, int height) {
-    return QRect(twips(left), twips(top), twips(width), twips(height));
-}
-
 const int columnwidths[] = {2250, 2500, 2500, 1100, 600};
 const int rowtwips = 450;
 
@@ -104,12 +100,6 @@ QIcon markericon(const QColor& colour, bool down) {
 int samplinginterval() {
     const int ms = qEnvironmentVariableIntValue("ZARN_TICK_MS");
     return ms > 0 ? ms : 30000;
-}
-
-QString sortcaption(int i) {
-    static const char* const captions[] = {"Shortest", "Longest",     "Oldest",
-                                           "Newest",   "Application", "Task title"};
-    return captions[i];
 }
 
 GridForm::GridForm() {
@@ -334,8 +324,8 @@ void GridForm::showsortstate(int state) {
 void GridForm::fillsortchoices(int index) {
     QSignalBlocker block(cSortOrder);
     cSortOrder->clear();
-    for (int i = 0; i < 6; ++i)
-        cSortOrder->addItem(sortcaption(i));
+    for (int i = 0; i < sortletters.size(); ++i)
+        cSortOrder->addItem(sortcaption(int(i)));
     cSortOrder->setCurrentIndex(index);
     rememberedsort_ = index;
 }

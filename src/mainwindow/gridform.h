@@ -104,6 +104,3 @@ class GridForm : public QMainWindow, public View {
 
 // 30 seconds, or ZARN_TICK_MS for tests and demos.
 int samplinginterval();
-
-// The caption of the sort order at index i of "SLONAT".
-QString sortcaption(int i);
