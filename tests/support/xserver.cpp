@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <signal.h>
@@ -19,7 +18,7 @@ bool waitfor(const std::function<bool()>& cond, int timeoutms) {
     return true;
 }
 
-XServer::XServer(bool windowmanager) {
+XServer::XServer(bool windowmanager, bool tcp) : windowmanager_(windowmanager), tcp_(tcp) {
     // A display is free when neither its lock nor its socket exists.
     int n = 90 + int(QCoreApplication::applicationPid() % 400);
     for (;; ++n) {
@@ -28,24 +27,38 @@ XServer::XServer(bool windowmanager) {
             break;
     }
     display_ = QString(":%1").arg(n);
-    QProcess* x =
-        spawn("Xvfb", {display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-    const QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
-    ok_ = waitfor([&] { return QFile::exists(socket) || x->state() == QProcess::NotRunning; }) &&
-          x->state() == QProcess::Running;
-    if (!ok_) return;
-    if (windowmanager) {
-        spawn("openbox", {"--sm-disable"});
-        // openbox is ready once it has set _NET_SUPPORTING_WM_CHECK on the root window.
-        ok_ = waitfor([&] {
-            return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-        });
-    }
+    ok_ = start();
+}
+
+bool XServer::start() {
+    QProcess* x = spawn("Xvfb", {display_, "-screen", "0", "1280x1024x24",
+                                 tcp_ ? "-listen" : "-nolisten", "tcp", "-noreset"});
+    const QString socket = QString("/tmp/.X11-unix/X%1").arg(display_.mid(1));
+    if (!waitfor([&] { return QFile::exists(socket) || x->state() == QProcess::NotRunning; }) ||
+        x->state() != QProcess::Running)
+        return false;
+    if (!windowmanager_) return true;
+    // openbox claims the screen before it is ready to manage windows, and a
+    // window mapped in between may wait seconds to be shown; it runs its
+    // start-up command once it is ready, and that command marks the root window.
+    spawn("openbox",
+          {"--sm-disable", "--startup", "xprop -root -f ZARN_READY 32c -set ZARN_READY 1"});
+    return waitfor([&] { return run("xprop", {"-root", "ZARN_READY"}).contains("= 1"); });
 }
 
 XServer::~XServer() {
+    shutdown();
+}
+
+void XServer::shutdown() {
     for (auto it = processes_.rbegin(); it != processes_.rend(); ++it)
         stop(it->get());
+    processes_.clear();
+}
+
+void XServer::freeze(bool frozen) {
+    if (!processes_.empty() && processes_.front()->state() == QProcess::Running)
+        ::kill(pid_t(processes_.front()->processId()), frozen ? SIGSTOP : SIGCONT);
 }
 
 void XServer::stop(QProcess* p) {
@@ -85,12 +98,26 @@ QString XServer::run(const QString& program, const QStringList& args, int* exitc
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+namespace {
+
+// xdotool matches names with POSIX regular expressions: only their special
+// characters are escaped, so other characters, also non-ASCII, stand for themselves.
+QString regexliteral(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+        if (QStringLiteral(".[]()*+?{}|^$\\").contains(c)) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 unsigned long XServer::waitwindow(const QString& name, int timeoutms) {
     unsigned long id = 0;
     waitfor(
         [&] {
-            QString out =
-                run("xdotool", {"search", "--name", "^" + QRegularExpression::escape(name) + "$"});
+            QString out = run("xdotool", {"search", "--name", "^" + regexliteral(name) + "$"});
             id = out.split('\n', Qt::SkipEmptyParts).value(0).toULong();
             return id != 0;
         },
@@ -98,6 +125,20 @@ unsigned long XServer::waitwindow(const QString& name, int timeoutms) {
     return id;
 }
 
+bool XServer::waitshown(unsigned long window, int timeoutms) {
+    return waitfor(
+        [&] {
+            return run("xwininfo", {"-id", QString::number(window)}).contains("IsViewable");
+        },
+        timeoutms);
+}
+
 void XServer::activate(unsigned long window) {
-    run("xdotool", {"windowactivate", "--sync", QString::number(window)});
+    // A window manager still starting, or a window not yet mapped, lets the
+    // request pass unheeded: ask again until the window is the active one.
+    const QString id = QString::number(window);
+    waitfor([&] {
+        run("xdotool", {"windowactivate", id});
+        return waitfor([&] { return run("xdotool", {"getactivewindow"}).trimmed() == id; }, 500);
+    });
 }

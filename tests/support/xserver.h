@@ -13,8 +13,17 @@
 
 class XServer {
   public:
-    explicit XServer(bool windowmanager = true);
+    // With tcp, clients may also connect through the loopback network.
+    explicit XServer(bool windowmanager = true, bool tcp = false);
     ~XServer();
+    // Stops every program it started, the server last.
+    void shutdown();
+    // Starts the server, and the window manager if it had one, again on the
+    // same display after a shutdown.
+    bool start();
+    // Stops the server's process or lets it go on: a server that takes no
+    // requests, with its connections still open.
+    void freeze(bool frozen);
     bool ok() const { return ok_; }
     QString display() const { return display_; }
     // The environment for a client of this server.
@@ -25,11 +34,15 @@ class XServer {
     QString run(const QString& program, const QStringList& args, int* exitcode = nullptr);
     // Waits until a window with exactly this name exists; its id or 0.
     unsigned long waitwindow(const QString& name, int timeoutms = 10000);
+    // Waits until the window is mapped and all its ancestors too.
+    bool waitshown(unsigned long window, int timeoutms = 10000);
     void activate(unsigned long window);
     void stop(QProcess* process);
 
   private:
     bool ok_ = false;
+    bool windowmanager_;
+    bool tcp_;
     QString display_;
     std::vector<std::unique_ptr<QProcess>> processes_;
 };

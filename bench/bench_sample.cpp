@@ -1,0 +1,57 @@
+// One sample of the real window system against a private X server with
+// openbox: an xterm active, the same with a 64 KiB title, and a dialog of a
+// wish program. The counter "roundtrips" is how often the sample waited on
+// the server, "titlebytes" the length of the title it read.
+#include "platform/x11windowsystem.h"
+#include "support/xserver.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void run(benchmark::State& state, XServer& x, unsigned long window) {
+    X11WindowSystem windows(x.display().toUtf8());
+    if (windows.sample().window != window) {
+        state.SkipWithError("the window is not active");
+        return;
+    }
+    ActiveWindow a;
+    for (auto _ : state) {
+        a = windows.sample();
+        benchmark::DoNotOptimize(a);
+    }
+    state.counters["roundtrips"] = windows.roundtrips();
+    state.counters["titlebytes"] = double(a.title.size());
+}
+
+void BM_SampleWindow(benchmark::State& state) {
+    XServer x;
+    const QString title = "zarn bench";
+    x.spawn("xterm", {"-T", title, "-e", "sleep", "600"});
+    const unsigned long id = x.waitwindow(title);
+    if (!x.ok() || id == 0) return state.SkipWithError("no xterm on a private X server");
+    x.activate(id);
+    if (state.range(0) > 0) {
+        const QString big(int(state.range(0)), 'x');
+        x.run("xprop", {"-id", QString::number(id), "-f", "_NET_WM_NAME", "8u", "-set",
+                        "_NET_WM_NAME", big});
+    }
+    run(state, x, id);
+}
+BENCHMARK(BM_SampleWindow)->Arg(0)->Arg(65536)->Unit(benchmark::kMicrosecond);
+
+void BM_SampleDialog(benchmark::State& state) {
+    XServer x;
+    QProcess* wish = x.spawn("wish", {});
+    wish->write("wm title . {zarn bench main}\n"
+                "toplevel .d\n"
+                "wm title .d {zarn bench dialog}\n"
+                "wm transient .d .\n");
+    const unsigned long id = x.waitwindow("zarn bench dialog");
+    if (!x.ok() || id == 0) return state.SkipWithError("no wish on a private X server");
+    x.activate(id);
+    run(state, x, id);
+}
+BENCHMARK(BM_SampleDialog)->Unit(benchmark::kMicrosecond);
+
+} // namespace

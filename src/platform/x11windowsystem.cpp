@@ -1,0 +1,438 @@
+#include "platform/x11windowsystem.h"
+
+#include "platform/fileio.h"
+
+#include <QString>
+
+#include <xcb/res.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct FreeReply {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeReply>;
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A server that has not answered by then is taken as stalled for this sample.
+constexpr std::chrono::milliseconds replytimeout{1000};
+// In 4-byte units: more than any property can hold, so a title comes whole.
+constexpr uint32_t wholeproperty = UINT32_MAX / 4;
+// Guards the walk up from the focus window against a broken tree.
+constexpr int maxdepth = 64;
+
+// libxcb writes to its socket without MSG_NOSIGNAL: a server that dies just
+// before a write would end the program with SIGPIPE. The signal is held while xcb runs and a
+// SIGPIPE raised meanwhile is taken away, so the broken connection is seen
+// as an error of the connection alone.
+class SigpipeGuard {
+  public:
+    SigpipeGuard() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+        sigset_t pending;
+        sigpending(&pending);
+        waspending_ = sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~SigpipeGuard() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!waspending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{};
+            sigtimedwait(&pipe_, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+  private:
+    sigset_t pipe_;
+    sigset_t old_;
+    bool waspending_ = false;
+};
+
+std::optional<uint32_t> value32(const xcb_get_property_reply_t* r, xcb_atom_t type) {
+    if (!r || r->type != type || r->format != 32 || xcb_get_property_value_length(r) < 4)
+        return std::nullopt;
+    uint32_t v;
+    std::memcpy(&v, xcb_get_property_value(r), sizeof v);
+    return v;
+}
+
+QByteArray bytes(const xcb_get_property_reply_t* r) {
+    if (!r || r->format != 8) return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
+                      xcb_get_property_value_length(r));
+}
+
+// WM_NAME of type STRING is Latin-1; of type COMPOUND_TEXT it is ISO 2022
+// with Latin-1 as its start state, and Xlib writes what Latin-1 lacks as
+// UTF-8 between ESC % G and ESC % @ (xterm titles come this way). Text in
+// the other character sets a compound text may switch to comes out as U+FFFD.
+QByteArray fromcompoundtext(const QByteArray& text) {
+    QString out;
+    bool asciigl = true, latin1gr = true;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const auto c = uchar(text[i]);
+        if (c != 0x1b && c != 0x9b) {
+            const bool known = c < 0x20 || c == 0x7f || (c < 0x7f ? asciigl : c < 0xa0 || latin1gr);
+            out += known ? QChar(c) : QChar(QChar::ReplacementCharacter);
+            ++i;
+            continue;
+        }
+        // ESC: intermediate bytes, then a final byte; CSI: parameter bytes too.
+        const uchar last = c == 0x1b ? 0x2f : 0x3f;
+        qsizetype j = i + 1;
+        while (j < n && uchar(text[j]) >= 0x20 && uchar(text[j]) <= last)
+            ++j;
+        const QByteArray seq = text.mid(i + 1, j - i);
+        i = j + 1;
+        if (c == 0x9b) continue;
+        if (seq == "%G") {
+            const qsizetype end = text.indexOf("\x1b%@", i);
+            out += QString::fromUtf8(text.mid(i, (end < 0 ? n : end) - i));
+            i = end < 0 ? n : end + 3;
+        } else if (seq.startsWith("%/") && i + 1 < n) {
+            // An extended segment: two length bytes, then data of an encoding named inside.
+            i += 2 + (uchar(text[i]) & 0x7f) * 128 + (uchar(text[i + 1]) & 0x7f);
+            out += QChar::ReplacementCharacter;
+        } else if (seq.startsWith('(') || seq.startsWith("$(") || seq == "$A" || seq == "$B") {
+            asciigl = seq == "(B";
+        } else if (seq.startsWith('-') || seq.startsWith("$)")) {
+            latin1gr = seq == "-A";
+        }
+    }
+    return out.toUtf8();
+}
+
+} // namespace
+
+class X11WindowSystem::Connection {
+  public:
+    static std::unique_ptr<Connection> open(const QByteArray& display);
+    ~Connection() { xcb_disconnect(c_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Lost for good: a new connection is needed.
+    bool broken() const { return xcb_connection_has_error(c_) != 0; }
+    ActiveWindow sample();
+    int roundtrips() const { return roundtrips_; }
+
+  private:
+    class Batch;
+    class WindowQuery;
+    struct WindowInfo {
+        bool exists = false;
+        QByteArray title;
+        int64_t pid = 0;
+        xcb_window_t transientfor = XCB_NONE;
+    };
+
+    explicit Connection(xcb_connection_t* c) : c_(c) {}
+    void begin() {
+        deadline_ = SteadyClock::now() + replytimeout;
+        lapsed_ = false;
+        roundtrips_ = 0;
+    }
+    bool intern();
+    void* wait(unsigned sequence);
+    std::optional<ActiveWindow> fromwindowmanager(xcb_window_t check, xcb_window_t active);
+    xcb_window_t toplevel(xcb_window_t focus);
+    ActiveWindow describe(xcb_window_t window, WindowQuery& query);
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = XCB_NONE;
+    bool res_ = false;
+    struct {
+        xcb_atom_t activewindow, wmcheck, wmname, wmpid, wmstate, compoundtext;
+    } atom_{};
+    SteadyClock::time_point deadline_;
+    bool lapsed_ = false;
+    int roundtrips_ = 0;
+};
+
+// Requests that do not depend on each other, sent together and answered
+// together: one round trip however many they are. Replies left untaken are
+// discarded, so a sample cut short leaves nothing behind on the connection.
+class X11WindowSystem::Connection::Batch {
+  public:
+    explicit Batch(Connection& x) : x_(x) {}
+    ~Batch() {
+        for (unsigned s : pending_)
+            xcb_discard_reply(x_.c_, s);
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    template <class Cookie> unsigned add(Cookie cookie) {
+        pending_.push_back(cookie.sequence);
+        return cookie.sequence;
+    }
+    unsigned property(xcb_window_t w, xcb_atom_t name, xcb_atom_t type, uint32_t length) {
+        return add(xcb_get_property(x_.c_, 0, w, name, type, 0, length));
+    }
+    // Nothing when the request failed (a window gone, an extension missing)
+    // or the connection did.
+    template <class T> Reply<T> take(unsigned sequence) {
+        if (!flushed_) {
+            flushed_ = true;
+            ++x_.roundtrips_;
+            xcb_flush(x_.c_);
+        }
+        std::erase(pending_, sequence);
+        return Reply<T>(static_cast<T*>(x_.wait(sequence)));
+    }
+
+  private:
+    Connection& x_;
+    std::vector<unsigned> pending_;
+    bool flushed_ = false;
+};
+
+// What identifies one window: its title, process id and, for the active
+// window, the window it is transient for.
+class X11WindowSystem::Connection::WindowQuery {
+  public:
+    WindowQuery(Batch& b, Connection& x, xcb_window_t w, bool withowner) : b_(b), x_(x) {
+        netname_ = b.property(w, x.atom_.wmname, XCB_GET_PROPERTY_TYPE_ANY, wholeproperty);
+        name_ = b.property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, wholeproperty);
+        netpid_ = b.property(w, x.atom_.wmpid, XCB_ATOM_CARDINAL, 1);
+        if (withowner) transient_ = b.property(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
+        if (x.res_) {
+            xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            clientids_ = b.add(xcb_res_query_client_ids(x.c_, 1, &spec));
+        }
+    }
+
+    WindowInfo collect() {
+        WindowInfo info;
+        auto netname = b_.take<xcb_get_property_reply_t>(netname_);
+        auto name = b_.take<xcb_get_property_reply_t>(name_);
+        auto netpid = b_.take<xcb_get_property_reply_t>(netpid_);
+        Reply<xcb_get_property_reply_t> transient;
+        if (transient_) transient = b_.take<xcb_get_property_reply_t>(*transient_);
+        Reply<xcb_res_query_client_ids_reply_t> ids;
+        if (clientids_) ids = b_.take<xcb_res_query_client_ids_reply_t>(*clientids_);
+        // Every property request on a window that is gone fails alike.
+        info.exists = netname != nullptr;
+        if (!info.exists) return info;
+
+        info.title = bytes(netname.get());
+        if (info.title.isEmpty()) {
+            info.title = bytes(name.get());
+            if (name && (name->type == XCB_ATOM_STRING || name->type == x_.atom_.compoundtext))
+                info.title = fromcompoundtext(info.title);
+        }
+        if (ids) {
+            for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
+                 xcb_res_client_id_value_next(&it)) {
+                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                    xcb_res_client_id_value_value_length(it.data) >= 1) {
+                    info.pid = *xcb_res_client_id_value_value(it.data);
+                    break;
+                }
+            }
+        }
+        if (info.pid == 0) info.pid = value32(netpid.get(), XCB_ATOM_CARDINAL).value_or(0);
+        info.transientfor = value32(transient.get(), XCB_ATOM_WINDOW).value_or(XCB_NONE);
+        return info;
+    }
+
+  private:
+    Batch& b_;
+    Connection& x_;
+    unsigned netname_ = 0, name_ = 0, netpid_ = 0;
+    std::optional<unsigned> transient_, clientids_;
+};
+
+std::unique_ptr<X11WindowSystem::Connection>
+X11WindowSystem::Connection::open(const QByteArray& display) {
+    int screen = 0;
+    std::unique_ptr<Connection> x(
+        new Connection(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen)));
+    if (x->broken()) return nullptr;
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(x->c_));
+    for (int i = 0; it.rem && i < screen; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) return nullptr;
+    x->root_ = it.data->root;
+    x->begin();
+    if (!x->intern()) return nullptr;
+    return x;
+}
+
+bool X11WindowSystem::Connection::intern() {
+    // The extension query goes out first, so its answer is in by the time
+    // the atoms are, and asking for it below does not wait.
+    xcb_prefetch_extension_data(c_, &xcb_res_id);
+    Batch b(*this);
+    const std::pair<xcb_atom_t*, const char*> names[] = {
+        {&atom_.activewindow, "_NET_ACTIVE_WINDOW"},
+        {&atom_.wmcheck, "_NET_SUPPORTING_WM_CHECK"},
+        {&atom_.wmname, "_NET_WM_NAME"},
+        {&atom_.wmpid, "_NET_WM_PID"},
+        {&atom_.wmstate, "WM_STATE"},
+        {&atom_.compoundtext, "COMPOUND_TEXT"},
+    };
+    std::vector<unsigned> cookies;
+    for (const auto& [atom, name] : names)
+        cookies.push_back(b.add(xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name)));
+    for (size_t i = 0; i < cookies.size(); ++i) {
+        auto r = b.take<xcb_intern_atom_reply_t>(cookies[i]);
+        if (!r) return false;
+        *names[i].first = r->atom;
+    }
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_res_id);
+    res_ = ext && ext->present;
+    return !broken();
+}
+
+void* X11WindowSystem::Connection::wait(unsigned sequence) {
+    while (!lapsed_) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(c_, sequence, &reply, &error)) {
+            std::free(error);
+            return reply;
+        }
+        if (broken()) return nullptr;
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline_ - SteadyClock::now());
+        if (left.count() <= 0) break;
+        pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+        ::poll(&p, 1, int(left.count()));
+    }
+    lapsed_ = true;
+    return nullptr;
+}
+
+ActiveWindow X11WindowSystem::Connection::sample() {
+    begin();
+    Batch b(*this);
+    const unsigned check = b.property(root_, atom_.wmcheck, XCB_ATOM_WINDOW, 1);
+    const unsigned active = b.property(root_, atom_.activewindow, XCB_ATOM_WINDOW, 1);
+    const unsigned focus = b.add(xcb_get_input_focus(c_));
+    const auto checkreply = b.take<xcb_get_property_reply_t>(check);
+    const auto activereply = b.take<xcb_get_property_reply_t>(active);
+    const auto focusreply = b.take<xcb_get_input_focus_reply_t>(focus);
+    const auto wm = value32(checkreply.get(), XCB_ATOM_WINDOW);
+    const auto w = value32(activereply.get(), XCB_ATOM_WINDOW);
+    if (wm && *wm != XCB_NONE && w) {
+        if (auto a = fromwindowmanager(*wm, *w)) return *a;
+    }
+    if (!focusreply) return {};
+    const xcb_window_t top = toplevel(focusreply->focus);
+    // A window manager parks the focus on a window of its own while no
+    // window has it.
+    if (top == XCB_NONE || top == wm) return {};
+    Batch t(*this);
+    WindowQuery q(t, *this, top, true);
+    return describe(top, q);
+}
+
+// The window manager's answer, or nothing when the window that claims to be
+// the manager is gone (it died and left its properties on the root window).
+std::optional<ActiveWindow> X11WindowSystem::Connection::fromwindowmanager(xcb_window_t check,
+                                                                           xcb_window_t active) {
+    Batch b(*this);
+    const unsigned self = b.property(check, atom_.wmcheck, XCB_ATOM_WINDOW, 1);
+    std::optional<WindowQuery> q;
+    if (active != XCB_NONE) q.emplace(b, *this, active, true);
+    if (value32(b.take<xcb_get_property_reply_t>(self).get(), XCB_ATOM_WINDOW) != check) {
+        if (lapsed_ || broken()) return ActiveWindow{};
+        return std::nullopt;
+    }
+    if (!q) return ActiveWindow{};
+    return describe(active, *q);
+}
+
+// The client window that holds the focus: the focus window or the first of
+// its ancestors that a window manager marked with WM_STATE, else the child
+// of the root window it lies in.
+xcb_window_t X11WindowSystem::Connection::toplevel(xcb_window_t focus) {
+    if (focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+        Batch b(*this);
+        const unsigned pointer = b.add(xcb_query_pointer(c_, root_));
+        const auto r = b.take<xcb_query_pointer_reply_t>(pointer);
+        focus = r ? r->child : XCB_NONE;
+    }
+    for (int depth = 0; depth < maxdepth && focus != XCB_NONE && focus != root_; ++depth) {
+        Batch b(*this);
+        const unsigned tree = b.add(xcb_query_tree(c_, focus));
+        const unsigned state = b.property(focus, atom_.wmstate, XCB_GET_PROPERTY_TYPE_ANY, 0);
+        const auto t = b.take<xcb_query_tree_reply_t>(tree);
+        const auto s = b.take<xcb_get_property_reply_t>(state);
+        if (!t) return XCB_NONE;
+        if ((s && s->type != XCB_NONE) || t->parent == t->root || t->parent == XCB_NONE)
+            return focus;
+        focus = t->parent;
+    }
+    return XCB_NONE;
+}
+
+ActiveWindow X11WindowSystem::Connection::describe(xcb_window_t window, WindowQuery& query) {
+    const WindowInfo info = query.collect();
+    if (!info.exists) return {};
+    ActiveWindow a;
+    a.window = window;
+    a.title = info.title;
+    a.pid = info.pid;
+    // Transient for nothing, the root window or itself: for its group, which
+    // names no owner.
+    const xcb_window_t owner = info.transientfor;
+    if (owner != XCB_NONE && owner != root_ && owner != window) {
+        Batch b(*this);
+        WindowQuery oq(b, *this, owner, false);
+        const WindowInfo o = oq.collect();
+        // An owner already gone leaves the window to stand for itself.
+        if (o.exists) {
+            a.owner = owner;
+            a.ownertitle = o.title;
+            a.ownerpid = o.pid;
+        }
+    }
+    if (lapsed_ || broken()) return {};
+    const int64_t pid = a.owner != XCB_NONE ? a.ownerpid : a.pid;
+    a.exe = processexe(pid);
+    return a;
+}
+
+X11WindowSystem::X11WindowSystem(const QByteArray& display) : display_(display) {
+    SigpipeGuard guard;
+    x_ = Connection::open(display_);
+}
+
+X11WindowSystem::~X11WindowSystem() = default;
+
+ActiveWindow X11WindowSystem::sample() {
+    SigpipeGuard guard;
+    roundtrips_ = 0;
+    if (!x_) x_ = Connection::open(display_);
+    if (!x_) return {};
+    const ActiveWindow a = x_->sample();
+    roundtrips_ = x_->roundtrips();
+    if (x_->broken()) {
+        x_.reset();
+        return {};
+    }
+    return a;
+}

@@ -1,0 +1,32 @@
+// The window system of an X11 desktop, asked over one connection to the X
+// server. The connection stays open between samples; when it is lost, the
+// next sample makes a new one, so a restarted server is found again.
+#pragma once
+
+#include "platform/windowsystem.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+class X11WindowSystem : public WindowSystem {
+  public:
+    // display names the server as $DISPLAY would; empty means $DISPLAY.
+    explicit X11WindowSystem(const QByteArray& display = {});
+    ~X11WindowSystem() override;
+    X11WindowSystem(const X11WindowSystem&) = delete;
+    X11WindowSystem& operator=(const X11WindowSystem&) = delete;
+
+    // An empty ActiveWindow whenever the server cannot be reached or does not
+    // answer within a second.
+    ActiveWindow sample() override;
+    // Round trips to the server that the last sample took, the set-up of a
+    // new connection aside.
+    int roundtrips() const { return roundtrips_; }
+
+  private:
+    class Connection;
+    QByteArray display_;
+    std::unique_ptr<Connection> x_;
+    int roundtrips_ = 0;
+};
