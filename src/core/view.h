@@ -6,9 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-enum class Buttons { Ok, OkCancel, YesNo };
+enum class Buttons { Ok, OkCancel, YesNo, RetryCancel };
 enum class Icon { None, Question, Exclamation, Information, Critical };
-enum class Answer { Ok, Cancel, Yes, No };
+enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 class View {
   public:
@@ -32,7 +32,8 @@ class View {
     virtual void endprogram() = 0;
 };
 
-// Records every call; message boxes answer from a queue (OK, or Yes, when it runs dry).
+// Records every call; message boxes answer from a queue (OK, Yes, or Cancel for a
+// retry, when it runs dry).
 class RecordingView : public View {
   public:
     struct Box {
@@ -75,6 +76,7 @@ class RecordingView : public View {
     Answer message(const QString& text, const QString& title, Buttons b, Icon i) override {
         boxes.append({text, title, b, i});
         if (!answers.isEmpty()) return answers.takeFirst();
+        if (b == Buttons::RetryCancel) return Answer::Cancel;
         return b == Buttons::YesNo ? Answer::Yes : Answer::Ok;
     }
     void endprogram() override { ended = true; }

@@ -1,16 +1,39 @@
 // Saving the database: the log file, its backup, the autosave file, quit.
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
+// Set when a load had to start a new log file: no backups for the rest of the
+// run. makebackup keeps the user's own value, so a later write of the
+// settings never turns backups off for good.
+extern bool backupsoff;
+// An autosave failed and was reported: the next failures are not told again
+// until an autosave works.
+extern bool autosavefailing;
+
 // Writes the database to the autosave file (toautosave) or the log file.
 // Returns 0, or the error number of a save that failed: the previous file is
-// then intact and dbchanged is still set.
+// then intact and dbchanged is still set. A failed save to the log is shown
+// every time, a failed autosave once until an autosave works again.
 int savedatabase(bool toautosave);
-// Starts a rewrite of the log file: backup, newlogfile key, heading line.
+// Writes the log file anew, the heading line and then entries: the new file
+// is complete on disk before the backup is made and it is renamed over the
+// old one. A log that could not be read is kept aside instead of backed up.
 // Returns 0 or the error number.
-int createlogfile();
+int createlogfile(const QByteArray& entries = {});
 void backuplogfile();
+// Gives the log file a second name that replaces nothing, logfilepath +
+// "zarn.log." + kind + "-" + a number, and tells the user once, with why.
+// Returns 0 also when there is no log file to keep, or the error number.
+int keeplogaside(const QString& kind, const QString& why);
+// Creates this run's autosave file and names it in zarn.ini. After a
+// recovery the database goes into it at once, and only then is the recovered
+// file deleted.
 void newautosavefile();
-// The final save, the autosave file removed, the program ended.
+// The final save, the autosave file removed, the program ended. When the
+// save fails, the autosave file gets the newest database and stays, named in
+// zarn.ini, for the next start to recover.
 void quitprogram();
 // The File menu's Save.
 void savecommand();

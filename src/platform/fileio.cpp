@@ -1,11 +1,14 @@
 #include "platform/fileio.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +37,64 @@ int writeall(int fd, const QByteArray& data) {
     return 0;
 }
 
+// A write to a symbolic link goes to the file it names.
+QString throughlinks(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink()) return path;
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? info.symLinkTarget() : real;
+}
+
+// Mount points of a table in the format of /etc/fstab and /proc/self/mounts,
+// where a blank inside a path is written as \040.
+QStringList mountpoints(const char* table) {
+    QFile f(QString::fromLatin1(table));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList points;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2 || fields[0].startsWith('#') || !fields[1].startsWith('/')) continue;
+        QByteArray point;
+        const QByteArray& raw = fields[1];
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 3 < raw.size()) {
+                point += char(raw.mid(i + 1, 3).toInt(nullptr, 8));
+                i += 3;
+            } else {
+                point += raw[i];
+            }
+        }
+        points << QDir::cleanPath(QFile::decodeName(point));
+    }
+    return points;
+}
+
+bool missingmount(const QString& path) {
+    const QString abs = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QStringList mounted = mountpoints("/proc/self/mounts");
+    if (mounted.isEmpty()) return false; // nothing known about mounts here
+    auto below = [&](const QString& point) { return abs.startsWith(point + "/"); };
+
+    // A removable medium is mounted on a directory of its own, /media/LABEL
+    // or /media/user/LABEL (/run/media alike), which is gone while it is out.
+    const QStringList parts = abs.split('/', Qt::SkipEmptyParts);
+    const int base = parts.value(0) == "media"                              ? 1
+                     : parts.value(0) == "run" && parts.value(1) == "media" ? 2
+                                                                            : 0;
+    const QString root = "/" + parts.mid(0, base).join('/') + "/";
+    if (base > 0 && std::none_of(mounted.begin(), mounted.end(), [&](const QString& m) {
+            return m.startsWith(root) && below(m);
+        })) {
+        for (int depth = base + 1; depth <= base + 2 && depth < parts.size(); ++depth)
+            if (!QFileInfo("/" + parts.mid(0, depth).join('/')).isDir()) return true;
+    }
+
+    QString deepest;
+    for (const QString& point : mountpoints("/etc/fstab"))
+        if (point != "/" && below(point) && point.size() > deepest.size()) deepest = point;
+    return !deepest.isEmpty() && !mounted.contains(deepest);
+}
+
 void syncdirectory(const QString& path) {
     int fd = ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
@@ -45,38 +106,30 @@ void syncdirectory(const QString& path) {
 
 int errnumber(int e, const QString& path) {
     switch (e) {
-    case 0:
-        return 0;
+    case 0: return 0;
     case ENOENT:
-        return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? 53 : 76;
     case ENOTDIR:
-        return 76;
+        if (missingmount(path)) return 68;
+        if (e == ENOTDIR) return 76;
+        return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? 53 : 76;
+    case EEXIST: return 58;
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM:
-        return 68;
+    case ENOMEDIUM: return 68;
     case EBUSY:
-    case ETXTBSY:
-        return 55;
+    case ETXTBSY: return 55;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return 61;
+    case EFBIG: return 61;
     case EACCES:
-    case EPERM:
-        return 70;
+    case EPERM: return 70;
     case EROFS:
-    case EISDIR:
-        return 75;
-    case EIO:
-        return 57;
-    case ENOMEM:
-        return 14;
+    case EISDIR: return 75;
+    case EIO: return 57;
+    case ENOMEM: return 14;
     case ENAMETOOLONG:
-    case EINVAL:
-        return 52;
-    default:
-        return 75;
+    case EINVAL: return 52;
+    default: return 75;
     }
 }
 
@@ -90,23 +143,29 @@ int readfile(const QString& path, QByteArray& out) {
         return 75;
     }
     char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int r = fail(path);
-            ::close(fd);
-            return r;
+    try {
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                int r = fail(path);
+                ::close(fd);
+                return r;
+            }
+            if (n == 0) break;
+            out.append(buf, n);
         }
-        if (n == 0) break;
-        out.append(buf, n);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        ::close(fd);
+        return 14;
     }
     ::close(fd);
     return 0;
 }
 
 int preparefile(const QString& target, const QByteArray& data, QString& tmp) {
-    QByteArray name = native(target) + ".XXXXXX";
+    QByteArray name = native(throughlinks(target)) + ".XXXXXX";
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return fail(target);
     int e = writeall(fd, data);
@@ -120,7 +179,8 @@ int preparefile(const QString& target, const QByteArray& data, QString& tmp) {
     return 0;
 }
 
-int commitfile(const QString& tmp, const QString& target) {
+int commitfile(const QString& tmp, const QString& linkedtarget) {
+    const QString target = throughlinks(linkedtarget);
     if (::rename(native(tmp).constData(), native(target).constData()) != 0) {
         int r = fail(target);
         ::unlink(native(tmp).constData());
@@ -163,9 +223,40 @@ int renamenoreplace(const QString& from, const QString& to) {
     return 0;
 }
 
+namespace {
+
+// The new name is a link to the file itself, never to a symbolic link to it.
+bool hardlink(const QString& existing, const QString& newname) {
+    if (::linkat(AT_FDCWD, native(existing).constData(), AT_FDCWD, native(newname).constData(),
+                 AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    syncdirectory(newname);
+    return true;
+}
+
+} // namespace
+
 int linkfile(const QString& existing, const QString& newname) {
-    return ::link(native(existing).constData(), native(newname).constData()) == 0 ? 0
-                                                                                  : fail(existing);
+    return hardlink(existing, newname) ? 0 : fail(errno == EEXIST ? newname : existing);
+}
+
+int linkorcopy(const QString& existing, const QString& newname) {
+    if (hardlink(existing, newname)) return 0;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK)
+        return fail(errno == EEXIST ? newname : existing);
+    QByteArray data;
+    if (int r = readfile(existing, data)) return r;
+    int fd = ::open(native(newname).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(newname);
+    int e = writeall(fd, data);
+    if (e == 0 && ::fsync(fd) != 0) e = errno;
+    if (::close(fd) != 0 && e == 0) e = errno;
+    if (e != 0) {
+        ::unlink(native(newname).constData());
+        return errnumber(e, newname);
+    }
+    syncdirectory(newname);
+    return 0;
 }
 
 int maketempfile(const QString& dir, const QString& prefix, QString& path) {

@@ -1,0 +1,68 @@
+// The log file of a full database (255 entries): a save with its flush to
+// disk and the settings key it writes, and a load with its sort. The files
+// lie in a temporary directory on the disk that TMPDIR names.
+#include "core/services.h"
+#include "core/state.h"
+#include "core/view.h"
+#include "persistence/logfile.h"
+#include "persistence/save.h"
+#include "platform/clock.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Database {
+    QTemporaryDir dir;
+    FakeClock clock;
+    RecordingView view;
+    Database() {
+        resetstate();
+        windir = dir.path();
+        logfilepath = dir.path() + "/";
+        mintime = 0;
+        for (int i = 1; i <= maxtasks; ++i) {
+            taskrecord& t = tasks[i];
+            t.taskexe = "/usr/lib/program" + QString::number(i) + "/bin/tool" + QString::number(i);
+            t.tasktitle = "Document " + QString::number(i * 7919 % 1000) + ", draft - Editor";
+            t.taskchild = i % 3 ? QString() : "Save As";
+            t.taskstardate = "20261222";
+            t.taskstartime = "10:45";
+            t.taskduration = int16_t(i * 37 % 5000 + 2);
+            t.startcode = "2026122210" + QString::number(i % 60).rightJustified(2, '0');
+        }
+        lastused = maxtasks;
+        svc = Services{&clock, nullptr, nullptr, &view, nullptr};
+    }
+    ~Database() { svc = Services{}; }
+    void forget() {
+        view.calls.clear();
+        view.boxes.clear();
+    }
+};
+
+void BM_savedatabase(benchmark::State& state) {
+    Database db;
+    for (auto _ : state) {
+        dbchanged = true;
+        if (savedatabase(false) != 0) state.SkipWithError("save failed");
+        db.forget();
+    }
+}
+BENCHMARK(BM_savedatabase)->Unit(benchmark::kMillisecond);
+
+void BM_loaddatabase(benchmark::State& state) {
+    Database db;
+    dbchanged = true;
+    savedatabase(false);
+    for (auto _ : state) {
+        loaddatabase();
+        if (lastused != maxtasks) state.SkipWithError("load lost entries");
+        db.forget();
+    }
+}
+BENCHMARK(BM_loaddatabase)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,22 @@
+#include "persistence/errorlog.h"
+
+#include "core/datefmt.h"
+#include "core/services.h"
+#include "core/state.h"
+#include "platform/clock.h"
+#include "platform/fileio.h"
+
+QString genericerror(int number) {
+    return "ERROR " + QString(number < 0 ? "" : " ") + QString::number(number) + ": occurred.";
+}
+
+void logerror(const QString& text) {
+    const QDateTime now = svc.clock->now();
+    const QString line = formatdate(now.date(), shortdatefmt) + formattime(now.time(), timesep) +
+                         " " + QString::number(lastused).rightJustified(3, '0') + " " + text +
+                         "\r\n";
+    const QByteArray data = line.toUtf8();
+    const QString beside = logfilepath + "zarn.err", fallback = windir + "/zarn.err";
+    // When the log directory is gone, the failure that says so is still kept.
+    if (appendfile(beside, data) != 0 && beside != fallback) appendfile(fallback, data);
+}

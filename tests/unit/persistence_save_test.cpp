@@ -1,0 +1,391 @@
+// Saving to the log and the autosave file, the backup, the autosave timing,
+// start-up after a crash, and quit.
+#include "persistence_fixture.h"
+
+#include "core/datefmt.h"
+#include "core/sampling.h"
+#include "persistence/errorlog.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray entry(const QString& title, int minutes) {
+    return "\"20261222\",\"10:45\",\"/usr/bin/prog\",\"" + title.toUtf8() + "\",\"\"," +
+           QByteArray::number(minutes) + ",\"202612221045\"\r\n";
+}
+
+// The part of an error-log line after its stamp and count.
+QString text(const QString& line) {
+    return line.section(' ', 2);
+}
+
+} // namespace
+
+class Save : public PersistenceTest {
+  protected:
+    void SetUp() override {
+        PersistenceTest::SetUp();
+        lastsave = secondsofday(clock.now());
+        lastsavemono = clock.monotonic();
+    }
+};
+
+TEST_F(Save, LogFileIsTheWholeDatabaseInItsFormat) {
+    mintime = 5;
+    addentry("Offer, final - Writer", 25);
+    addentry("Short", 10);
+    addentry("Exactly over", 11);
+    dbchanged = true;
+    clock.advance(90);
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_EQ(readall("zarn.log"),
+              logheading + entry("Offer, final - Writer", 12) + entry("Exactly over", 5));
+    EXPECT_EQ(mode(path("zarn.log")), 0600);
+    EXPECT_EQ(files(), (QStringList{"zarn.ini", "zarn.log"})) << "no file left beside it";
+    EXPECT_FALSE(dbchanged);
+    EXPECT_TRUE(autosaved);
+    EXPECT_EQ(lastsave, 38790.0);
+    EXPECT_EQ(lastsavemono, 1090.0);
+    EXPECT_EQ(setting("autosave", "newlogfile"), "46378");
+    EXPECT_EQ(view.calls.filter("caption"),
+              (QStringList{"caption Saving Zarn logfile", "caption Zarn"}));
+    EXPECT_EQ(view.calls.last(), "updatestatus");
+    EXPECT_TRUE(view.boxes.isEmpty());
+}
+
+TEST_F(Save, UnchangedDatabaseTouchesNothing) {
+    addentry("Doc", 30);
+    for (bool toautosave : {false, true})
+        EXPECT_EQ(savedatabase(toautosave), 0);
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(view.calls.isEmpty());
+    EXPECT_FALSE(autosaved);
+}
+
+TEST_F(Save, AutosaveHasNoHeadingAndLeavesDbchanged) {
+    newautosavefile();
+    addentry("Doc", 30);
+    dbchanged = true;
+    ASSERT_EQ(savedatabase(true), 0);
+    QFile f(tempfilename);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), entry("Doc", 15));
+    EXPECT_EQ(mode(tempfilename), 0600);
+    EXPECT_TRUE(dbchanged);
+    EXPECT_TRUE(autosaved);
+    EXPECT_FALSE(fileexists(path("zarn.log")));
+    EXPECT_TRUE(view.calls.filter("caption").isEmpty());
+}
+
+TEST_F(Save, NewAutosaveFileIsAnEmptyPrivateFileNamedInTheSettings) {
+    const QString before = tempfilename = path("ZARold123"); // a run that left its file
+    writeall("ZARold123", entry("Old", 20));
+    newautosavefile();
+    EXPECT_TRUE(ownautosavefile(tempfilename));
+    EXPECT_EQ(QFileInfo(tempfilename).size(), 0);
+    EXPECT_EQ(mode(tempfilename), 0600);
+    EXPECT_EQ(mode(statedir()), 0700);
+    EXPECT_EQ(setting("autosave", "tempfile"), tempfilename);
+    EXPECT_TRUE(fileexists(before)) << "not loaded, so not deleted";
+}
+
+TEST_F(Save, AutosaveFileThatCannotBeMadeIsToldOnce) {
+    QDir().mkpath(dir.path() + "/state");
+    writeall("state/zarn", "a file where the directory should be");
+    newautosavefile();
+    EXPECT_TRUE(tempfilename.isEmpty());
+    addentry("Doc", 30);
+    dbchanged = true;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(savedatabase(true), 0);
+    EXPECT_EQ(view.boxes.size(), 1);
+    EXPECT_TRUE(view.boxes[0].text.contains("autosave file")) << view.boxes[0].text.toStdString();
+    EXPECT_TRUE(dbchanged);
+}
+
+TEST_F(Save, BackupKeepsOneGenerationAndLogsItsFailures) {
+    makebackup = 1;
+    addentry("Doc", 30);
+    dbchanged = true;
+    writeall("zarn.log", logheading + entry("First", 20));
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_EQ(readall("zarn.bak"), logheading + entry("First", 20));
+    EXPECT_EQ(readall("zarn.log"), logheading + entry("Doc", 15));
+    EXPECT_EQ(view.calls.filter("caption"),
+              (QStringList{"caption Saving Zarn logfile", "caption Making backup of logfile",
+                           "caption Zarn", "caption Zarn"}));
+    // The first backup finds no zarn.bak to delete.
+    EXPECT_EQ(errors(),
+              QStringList{"2026122210:45 001 ERROR 53: Logfile doesn't exist " + path("zarn.log")});
+
+    tasks[1].taskduration = 40;
+    dbchanged = true;
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_EQ(readall("zarn.bak"), logheading + entry("Doc", 15));
+    EXPECT_EQ(readall("zarn.log"), logheading + entry("Doc", 20));
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_EQ(files(), (QStringList{"zarn.bak", "zarn.err", "zarn.ini", "zarn.log"}));
+    EXPECT_EQ(mode(path("zarn.bak")), 0600);
+}
+
+TEST_F(Save, BackupInALostDirectoryMovesTheLogToTheWindowsDirectory) {
+    makebackup = 1;
+    logfilepath = dir.path() + "/gone/";
+    addentry("Doc", 30);
+    dbchanged = true;
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_EQ(logfilepath, windir + "/");
+    EXPECT_EQ(setting("database", "logfilepath"), windir + "/");
+    EXPECT_EQ(readall("zarn.log"), logheading + entry("Doc", 15));
+    const QStringList err = errors();
+    ASSERT_EQ(err.size(), 3);
+    EXPECT_EQ(text(err[0]), "ERROR 76: That path doesn't exist." + dir.path() + "/gone/");
+    EXPECT_EQ(err[1], "Using Windows directory for logfile") << "no stamp";
+    // The backup goes on in the Windows directory, which holds no log yet.
+    EXPECT_EQ(text(err[2]), "ERROR 53: Logfile doesn't exist " + logfile);
+}
+
+TEST_F(Save, ErrorLogLines) {
+    EXPECT_EQ(genericerror(70), "ERROR  70: occurred.");
+    EXPECT_EQ(genericerror(-5), "ERROR -5: occurred.");
+
+    clock.current = QDateTime(QDate(1994, 12, 21), QTime(10, 45, 30));
+    shortdatefmt = "dd/MM/yy";
+    for (int i = 0; i < 12; ++i)
+        addentry("E", 30);
+    logerror("ERROR 53: Logfile doesn't exist C:\\ZARN\\ZARN.LOG");
+    shortdatefmt = "yyyymmdd";
+    timesep = ".";
+    logerror("first\r\nsecond");
+    EXPECT_EQ(readall("zarn.err"), "21/12/9410:45 012 ERROR 53: Logfile doesn't exist "
+                                   "C:\\ZARN\\ZARN.LOG\r\n"
+                                   "1994122110.45 012 first\r\nsecond\r\n");
+    EXPECT_EQ(mode(path("zarn.err")), 0600);
+
+    // With the log directory gone the line goes to the Windows directory.
+    logfilepath = dir.path() + "/gone/";
+    windir = dir.path() + "/win";
+    QDir().mkdir(windir);
+    logerror("lost");
+    EXPECT_EQ(errors("win/zarn.err"), QStringList{"1994122110.45 012 lost"});
+    // And when that fails too, the program goes on.
+    windir = dir.path() + "/gone";
+    logerror("nowhere");
+}
+
+TEST_F(Save, AutosaveTiming) {
+    newautosavefile();
+    autosavetime = 10;
+    mintime = 0;
+    windows.set("Doc", "/usr/bin/doc");
+    auto written = [] { return QFileInfo(tempfilename).size() > 0; };
+    clock.advance(600);
+    takesample();
+    EXPECT_FALSE(written()) << "600 s is not more than 10 minutes";
+    clock.advance(1);
+    takesample();
+    EXPECT_TRUE(written());
+    EXPECT_TRUE(dbchanged);
+
+    // Across midnight the interval counts on.
+    QFile::resize(tempfilename, 0);
+    clock.current = QDateTime(clock.current.date(), QTime(23, 55));
+    lastsave = secondsofday(clock.current);
+    clock.advance(600);
+    takesample();
+    EXPECT_FALSE(written());
+    clock.advance(1);
+    takesample();
+    EXPECT_TRUE(written());
+    EXPECT_EQ(lastsave, 301.0);
+}
+
+class ReadOnlyLocation : public Save {
+  protected:
+    // A small file system of its own, so that it can be made full or
+    // read-only also for root; the test is skipped where none can be mounted.
+    void mountsmall() {
+        logdir = dir.path() + "/small";
+        QDir().mkdir(logdir);
+        if (::geteuid() != 0 ||
+            ::mount("tmpfs", QFile::encodeName(logdir).constData(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "no file system can be mounted here";
+        mounted = true;
+        logfilepath = logdir + "/";
+    }
+    void readonly(bool on) {
+        ::mount(nullptr, QFile::encodeName(logdir).constData(), nullptr,
+                MS_REMOUNT | (on ? MS_RDONLY : 0), "size=64k");
+    }
+    void TearDown() override {
+        if (mounted) ::umount(QFile::encodeName(logdir).constData());
+        Save::TearDown();
+    }
+    QByteArray read(const QString& name) const {
+        QFile f(logdir + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString logdir;
+    bool mounted = false;
+};
+
+TEST_F(ReadOnlyLocation, FailedSaveLosesNothing) {
+    mountsmall();
+    addentry("Doc", 30);
+    dbchanged = true;
+    ASSERT_EQ(savedatabase(false), 0);
+    const QByteArray saved = read("zarn.log");
+    addentry("New", 40);
+    dbchanged = true;
+
+    readonly(true);
+    EXPECT_EQ(savedatabase(false), 75);
+    EXPECT_EQ(read("zarn.log"), saved);
+    EXPECT_TRUE(dbchanged);
+    ASSERT_EQ(view.boxes.size(), 1);
+    EXPECT_TRUE(view.boxes[0].text.contains(logdir + "/zarn.log"));
+    EXPECT_TRUE(view.boxes[0].text.contains("path/file access error"));
+    EXPECT_EQ(view.caption, "Zarn");
+
+    readonly(false);
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_EQ(read("zarn.log"), logheading + entry("Doc", 15) + entry("New", 20));
+}
+
+TEST_F(ReadOnlyLocation, FullDiskKeepsTheLogAndTheBackup) {
+    mountsmall();
+    makebackup = 1;
+    addentry("Doc", 30);
+    dbchanged = true;
+    ASSERT_EQ(savedatabase(false), 0);
+    dbchanged = true;
+    ASSERT_EQ(savedatabase(false), 0);
+    const QByteArray log = read("zarn.log"), bak = read("zarn.bak");
+    {
+        QFile filler(logdir + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+        }
+    }
+    for (int i = 0; i < 40; ++i)
+        addentry("Long title number " + QString::number(i), 30);
+    dbchanged = true;
+    EXPECT_EQ(savedatabase(false), 61);
+    EXPECT_EQ(read("zarn.log"), log);
+    EXPECT_EQ(read("zarn.bak"), bak) << "no backup is made for a log that is not written";
+    EXPECT_EQ(QDir(logdir).entryList(QDir::Files).size(), 4) << "no half-written file left";
+    EXPECT_TRUE(dbchanged);
+
+    QFile::remove(logdir + "/filler");
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_EQ(read("zarn.bak"), log);
+    EXPECT_EQ(read("zarn.log").count("\r\n"), 42);
+}
+
+TEST_F(Save, SymbolicLinkToTheLogStays) {
+    QDir().mkdir(path("elsewhere"));
+    writeall("elsewhere/real.log", logheading + entry("Old", 20));
+    ASSERT_TRUE(QFile::link(path("elsewhere/real.log"), path("zarn.log")));
+    makebackup = 1;
+    addentry("Doc", 30);
+    dbchanged = true;
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_TRUE(QFileInfo(path("zarn.log")).isSymLink());
+    EXPECT_EQ(readall("elsewhere/real.log"), logheading + entry("Doc", 15));
+    EXPECT_EQ(readall("zarn.bak"), logheading + entry("Old", 20));
+}
+
+TEST_F(Save, QuitSavesAndRemovesTheAutosaveFile) {
+    struct Case {
+        const char* name;
+        bool changed;
+        bool autosavedfirst;
+    } cases[] = {
+        {"changed", true, false},
+        {"right after an autosave", true, true},
+        {"unchanged", false, false},
+    };
+    for (const Case& c : cases) {
+        resetstate();
+        windir = dir.path();
+        logfilepath = dir.path() + "/";
+        QFile::remove(path("zarn.log"));
+        view.ended = false;
+        newautosavefile();
+        const QString autosave = tempfilename;
+        addentry("Doc", 30);
+        dbchanged = c.changed;
+        if (c.autosavedfirst) {
+            ASSERT_EQ(savedatabase(true), 0);
+        }
+        quitprogram();
+        EXPECT_EQ(fileexists(path("zarn.log")), c.changed) << c.name;
+        EXPECT_FALSE(fileexists(autosave)) << c.name;
+        EXPECT_TRUE(tempfilename.isEmpty()) << c.name;
+        EXPECT_EQ(setting("autosave", "tempfile"), "") << c.name << ": present and empty";
+        EXPECT_TRUE(quitting && view.ended) << c.name;
+    }
+    EXPECT_TRUE(QDir(statedir()).isEmpty());
+}
+
+TEST_F(Save, QuitNeverDeletesAFileThatIsNotItsOwn) {
+    writeall("notes.txt", "mine");
+    tempfilename = path("notes.txt");
+    quitprogram();
+    EXPECT_EQ(readall("notes.txt"), "mine");
+    EXPECT_EQ(setting("autosave", "tempfile"), "");
+}
+
+TEST_F(Save, FailedFinalSaveLeavesTheAutosaveForTheNextStart) {
+    newautosavefile();
+    const QString autosave = tempfilename;
+    addentry("Doc", 30);
+    dbchanged = true;
+    logfilepath = dir.path() + "/gone/";
+    quitprogram();
+    EXPECT_TRUE(view.ended);
+    ASSERT_EQ(view.boxes.size(), 1);
+    EXPECT_TRUE(view.boxes[0].text.contains("next start recovers"))
+        << view.boxes[0].text.toStdString();
+    EXPECT_EQ(setting("autosave", "tempfile"), autosave);
+    QFile f(autosave);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), entry("Doc", 15)) << "with the newest entries";
+}
+
+TEST_F(Save, StartupCompletesTheSaveOfARunThatDidNotEnd) {
+    makebackup = 1;
+    writeall("zarn.log", logheading + entry("Older run", 20));
+    const QString old = oldautosave(entry("Killed run", 30));
+
+    newlogthistime = 1;
+    loadatstartup();
+    EXPECT_EQ(readall("zarn.log"), logheading + entry("Killed run", 30));
+    EXPECT_EQ(readall("zarn.bak"), logheading + entry("Older run", 20));
+    EXPECT_FALSE(fileexists(old));
+    EXPECT_EQ(lastused, 0) << "a new log begins empty";
+    EXPECT_FALSE(dbchanged);
+    EXPECT_FALSE(recovered);
+    EXPECT_TRUE(view.reloadenabled);
+
+    // This run's first save to the log makes the killed run's log the backup.
+    newautosavefile();
+    addentry("This run", 40);
+    dbchanged = true;
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_EQ(readall("zarn.bak"), logheading + entry("Killed run", 30));
+}
+
+TEST_F(Save, StartupLoadsOnlyWhenNoNewLogIsDue) {
+    writeall("zarn.log", logheading + entry("Logged", 20));
+    newlogthistime = 1;
+    loadatstartup();
+    EXPECT_EQ(lastused, 0);
+    EXPECT_EQ(readall("zarn.log"), logheading + entry("Logged", 20));
+
+    newlogthistime = 0;
+    loadatstartup();
+    EXPECT_EQ(lastused, 1);
+}

@@ -1,0 +1,64 @@
+// The program's error numbers for the system's failures, and the second
+// names that never replace a file.
+#include "platform/fileio.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+TEST(FileIo, ErrorNumbers) {
+    QTemporaryDir d;
+    QFile(d.path() + "/file").open(QIODevice::WriteOnly);
+    struct Case {
+        int posix;
+        QString path;
+        int number;
+    } cases[] = {
+        {ENOENT, d.path() + "/zarn.log", 53},
+        {ENOENT, d.path() + "/gone/zarn.log", 76},
+        {ENOTDIR, d.path() + "/file/zarn.log", 76},
+        // A removable medium that is out: its directory is gone.
+        {ENOENT, "/media/zarn-no-such-medium/zarn.log", 68},
+        {ENOENT, "/run/media/someone/zarn-no-such-medium/zarn/zarn.log", 68},
+        {ENXIO, d.path() + "/zarn.log", 68},
+        {EBUSY, d.path() + "/zarn.log", 55},
+        {EEXIST, d.path() + "/zarn.log", 58},
+        {ENOSPC, d.path() + "/zarn.log", 61},
+        {EDQUOT, d.path() + "/zarn.log", 61},
+        {EACCES, d.path() + "/zarn.log", 70},
+        {EPERM, d.path() + "/zarn.log", 70},
+        {EROFS, d.path() + "/zarn.log", 75},
+        {EISDIR, d.path() + "/zarn.log", 75},
+        {EIO, d.path() + "/zarn.log", 57},
+        {ENOMEM, d.path() + "/zarn.log", 14},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errnumber(c.posix, c.path), c.number) << c.posix << " " << c.path.toStdString();
+}
+
+TEST(FileIo, SecondNameNeverReplacesAndFollowsSymbolicLinks) {
+    QTemporaryDir d;
+    const QString real = d.path() + "/real", link = d.path() + "/link";
+    QFile f(real);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_EQ(linkorcopy(link, d.path() + "/second"), 0);
+    EXPECT_EQ(linkorcopy(link, d.path() + "/second"), 58);
+    ASSERT_EQ(writefileatomic(link, "new"), 0);
+    QFile second(d.path() + "/second");
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), "old") << "a name of the file itself, not of the link";
+    EXPECT_EQ(QFile::symLinkTarget(link), real);
+    QFile now(real);
+    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+    EXPECT_EQ(now.readAll(), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
