@@ -1,6 +1,7 @@
 #include "core/busy.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/taskdb.h"
 #include "mainwindow/gridform.h"
 #include "persistence/save.h"
 #include "platform/clock.h"
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
     installquitsignals(quit);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [quit](QSessionManager&) { quit(); });
+
+    // For tests: every key of the age key list fails with this number.
+    if (const int failure = qEnvironmentVariableIntValue("ZARN_FAIL_AGEKEYS"))
+        agekeyfailure = [failure](int) { return failure; };
 
     if (!form.load()) return quitting ? 0 : 1;
     return app.exec();

@@ -74,6 +74,9 @@ void takesample() {
     exename = a.exe ? cuttext(cleantitle(*a.exe), 255) : failedexe;
 
     creditsample();
+    // A program ending at once saves nothing more: the last autosave is what the next start
+    // recovers.
+    if (quitting) return;
     checkautosave();
     svc.view->updatestatus();
 }

@@ -29,6 +29,8 @@ bool loadfromautosave = false;
 int lfh = 0;
 bool logunreadable = false;
 bool recovered = false;
+bool backupsoff = false;
+bool autosavefailing = false;
 
 QString windir, shortdatefmt, timesep, shellname;
 QString logfilepath;
@@ -74,7 +76,7 @@ void resetstate() {
     logfile.clear();
     loadfromautosave = false;
     lfh = 0;
-    logunreadable = recovered = false;
+    logunreadable = recovered = backupsoff = autosavefailing = false;
     windir.clear(), shortdatefmt.clear(), timesep.clear(), shellname.clear();
     logfilepath.clear();
     daystokeep = 0, makebackup = 0, mintime = 5, autosavetime = 0, soundon = 1, expertmode = 1,

@@ -58,6 +58,11 @@ extern bool loadfromautosave;
 extern int lfh;
 extern bool logunreadable; // the log could not be read: saves must not replace it
 extern bool recovered;     // the database came from the autosave file and no log save followed
+// A load had to start a new log file: no backups for the rest of the run.
+// makebackup keeps the user's value, so a later write of the settings never
+// turns backups off for good.
+extern bool backupsoff;
+extern bool autosavefailing; // the last autosave failed and was reported
 
 // --- settings and system values (config/settings)
 extern QString windir, shortdatefmt, timesep, shellname;

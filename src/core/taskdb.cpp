@@ -55,6 +55,7 @@ void recordsample() {
     }
     if (isexcluded(exename)) return;
     newtask();
+    if (quitting) return;
     if (sortorder != "O") setsortstate(halfstate(sortstate));
     svc.view->refreshgrid();
 }
@@ -65,6 +66,7 @@ void newtask() {
         n = ++lastused;
     } else {
         rebuildagekeys();
+        if (quitting) return; // the program ends without touching the database
         n = oldestentry();
     }
     const QDateTime now = svc.clock->now();

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -128,7 +129,11 @@ void GridForm::buildcontrols() {
     pal.setColor(QPalette::Window, QColor(192, 192, 192));
     central->setPalette(pal);
     central->setAutoFillBackground(true);
+    central->setFixedSize(twips(9630), twips(6405));
     setCentralWidget(central);
+    // A fixed single border: the window keeps its size and cannot be maximised.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
     Grid1 = new QTableWidget(central);
     Grid1->setObjectName("Grid1");
@@ -210,10 +215,38 @@ void GridForm::buildmenus() {
     });
 
     mAbout = menuBar()->addAction("About Zarn...");
-    // Routed by the commands that own them; greyed until then.
-    for (QAction* a :
-         {mCompact, mPrint, mPreferences, mDeltask, mExclude, mByHand, mByTitle, mByApp, mAbout})
-        a->setEnabled(false);
+    routecommands();
+}
+
+void GridForm::routecommands() {
+    auto route = [this](QAction* a, std::function<void()> fn) {
+        connect(a, &QAction::triggered, this, [this, fn] { command(fn); });
+    };
+    route(mCompact, [] {
+        pendingmode = 0;
+        compactdatabase();
+    });
+    route(mPrint, [] { printcommand(); });
+    route(mPreferences, [] {
+        pendingmode = 0;
+        fConfig::openpreferences();
+    });
+    route(mDeltask, [] { deletetask(); });
+    route(mExclude, [] {
+        if (currentrow > 0) excludetask();
+        pendingmode = 0;
+    });
+    route(mByHand, [] { consolidatebyhand(); });
+    route(mByTitle, [] { consolidatebytype('T'); });
+    route(mByApp, [] { consolidatebytype('E'); });
+    route(mUndo, [] {
+        undocommand();
+        fConfig::exclusionschanged();
+    });
+    route(mAbout, [] {
+        pendingmode = 0;
+        Startup::openabout();
+    });
 }
 
 void GridForm::buildtray() {
@@ -255,10 +288,10 @@ void GridForm::setupgrid() {
     for (const char* h : headings)
         labels << h;
     Grid1->setHorizontalHeaderLabels(labels);
-    int width = 0;
+    int width = twips(350);
     for (int c = 0; c < 5; ++c) {
-        Grid1->setColumnWidth(c, twips(columnwidths[c]));
-        width += columnwidths[c];
+        Grid1->setColumnWidth(c, columnpixels(c));
+        width += columnpixels(c);
     }
     QHeaderView* h = Grid1->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Fixed);
@@ -274,7 +307,18 @@ void GridForm::setupgrid() {
     Grid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     Grid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Grid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    Grid1->resize(twips(width + 350), twips(rowtwips + 25));
+    Grid1->resize(width, twips(rowtwips + 25));
+    // The window holds the whole grid, its scroll bar included.
+    centralWidget()->setFixedSize(std::max(twips(9630), Grid1->x() + width + twips(120)),
+                                  twips(6405));
+}
+
+int GridForm::columnpixels(int column) const {
+    // The time column holds its longest text in the desktop's font, which may
+    // be wider than the one the layout was drawn for.
+    const int width = twips(columnwidths[column]);
+    if (column != 4) return width;
+    return std::max(width, Grid1->fontMetrics().horizontalAdvance("273 hrs ") + twips(120));
 }
 
 void GridForm::setgridheight(int rows) {
@@ -495,6 +539,11 @@ void GridForm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         refreshgrid();
     } else if (event->type() == QEvent::WindowStateChange) {
+        if (minimisepending_ && !isMinimized()) {
+            minimisepending_ = false;
+            QTimer::singleShot(0, this, [this] { showMinimized(); });
+            return;
+        }
         pendingmode = 0;
         if (!isMinimized()) refreshgrid();
     }

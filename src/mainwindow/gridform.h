@@ -86,6 +86,7 @@ class GridForm : public QMainWindow, public View {
     // Runs a user command whole: no tick acts on the database until it ends.
     void command(const std::function<void()>& fn);
     void setgridheight(int rows);
+    int columnpixels(int column) const;
     void routecommands();
     int entryat(const QPoint& viewportpos) const; // 0 where no entry stands
     void selectrow(int entry);
@@ -97,6 +98,7 @@ class GridForm : public QMainWindow, public View {
     QSystemTrayIcon* tray_ = nullptr;
     QAction* traysuspend_ = nullptr;
     bool suspended_ = false;
+    bool minimisepending_ = false; // the start-up's minimise has not taken effect yet
     bool iconblank_ = false;
     int rememberedsort_ = -1;
     Startup* splash_ = nullptr;

@@ -18,6 +18,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -62,7 +63,7 @@ bool GridForm::load() {
         started = formatstamp(svc.clock->now());
         setupgrid();
         splash_->hideclosed();
-        if (newlogthistime == 0) loaddatabase();
+        loadatstartup();
         newautosavefile();
     }
     if (quitting) return false;
@@ -75,6 +76,10 @@ bool GridForm::load() {
     const QSize frame = size();
     move((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2);
     buildtray();
+    // Some window managers map a new window in its normal state whatever its
+    // hint says; asked again once it is mapped, they minimise it.
+    minimisepending_ = true;
+    QTimer::singleShot(3000, this, [this] { minimisepending_ = false; });
     showMinimized();
     ownerh1 = svc.windows->sample().window;
     return !quitting;

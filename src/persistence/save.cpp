@@ -14,9 +14,6 @@
 #include "platform/fileio.h"
 #include "platform/profile.h"
 
-bool backupsoff = false;
-bool autosavefailing = false;
-
 namespace {
 
 enum class Report { Save, Quit, Quiet };

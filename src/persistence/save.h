@@ -4,14 +4,6 @@
 #include <QByteArray>
 #include <QString>
 
-// Set when a load had to start a new log file: no backups for the rest of the
-// run. makebackup keeps the user's own value, so a later write of the
-// settings never turns backups off for good.
-extern bool backupsoff;
-// An autosave failed and was reported: the next failures are not told again
-// until an autosave works.
-extern bool autosavefailing;
-
 // Writes the database to the autosave file (toautosave) or the log file.
 // Returns 0, or the error number of a save that failed: the previous file is
 // then intact and dbchanged is still set. A failed save to the log is shown

@@ -7,7 +7,7 @@
 
 #include <signal.h>
 
-Program::Program(XServer& x, const QString& home, int tickms) : x_(x) {
+Program::Program(XServer& x, const QString& home, int tickms, const QStringList& extraenv) : x_(x) {
     QProcessEnvironment env = x.environment();
     env.insert("ZARN_WINDIR", home + "/win");
     env.insert("XDG_STATE_HOME", home + "/state");
@@ -15,6 +15,8 @@ Program::Program(XServer& x, const QString& home, int tickms) : x_(x) {
     env.insert("ZARN_TICK_MS", QString::number(tickms));
     env.insert("ZARN_SPLASH_MS", "50");
     env.insert("LC_ALL", "C.UTF-8");
+    for (const QString& e : extraenv)
+        env.insert(e.section('=', 0, 0), e.section('=', 1));
     process_ = std::make_unique<QProcess>();
     process_->setProcessEnvironment(env);
     process_->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -30,11 +32,17 @@ Program::~Program() {
 }
 
 bool Program::waitwindow(int timeoutms) {
+    // The splash has the same name; the main window is the one that starts minimised.
+    window = 0;
     return waitfor(
                [&] {
-                   const QString out = x_.run(
-                       "xdotool", {"search", "--pid", QString::number(pid()), "--name", "^Zarn$"});
-                   window = out.split('\n', Qt::SkipEmptyParts).value(0).toULong();
+                   const QStringList ids =
+                       x_.run("xdotool",
+                              {"search", "--pid", QString::number(pid()), "--name", "^Zarn$"})
+                           .split('\n', Qt::SkipEmptyParts);
+                   for (const QString& id : ids)
+                       if (x_.run("xprop", {"-id", id, "WM_STATE"}).contains("Iconic"))
+                           window = id.toULong();
                    return window != 0 || !running();
                },
                timeoutms) &&

@@ -12,7 +12,7 @@
 
 class Program {
   public:
-    Program(XServer& x, const QString& home, int tickms = 200);
+    Program(XServer& x, const QString& home, int tickms = 200, const QStringList& extraenv = {});
     ~Program();
     bool waitwindow(int timeoutms = 20000); // the main window is mapped
     void signal(int sig);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,23 @@ class ProgramTest : public ::testing::Test {
         x.activate(id);
         return id;
     }
+    // The autosave file holds the task with at least a minute, which a load
+    // keeps (one tick is written as 0 minutes).
+    bool autosaved(const QString& title) {
+        const QByteArray text = home.read(home.setting("autosave", "tempfile"));
+        return QRegularExpression(QRegularExpression::escape(title) + "\",\"\",[1-9]")
+            .match(QString::fromUtf8(text))
+            .hasMatch();
+    }
+    // A message box of the program: its window that is neither minimised nor gone.
+    unsigned long messagebox(Program& zarn) {
+        const QStringList ids =
+            x.run("xdotool", {"search", "--pid", QString::number(zarn.pid()), "--name", "^Zarn$"})
+                .split('\n', Qt::SkipEmptyParts);
+        for (const QString& id : ids)
+            if (x.run("xprop", {"-id", id, "WM_STATE"}).contains("Normal")) return id.toULong();
+        return 0;
+    }
     XServer x;
     ProgramHome home;
 };
@@ -56,7 +74,7 @@ TEST_F(ProgramTest, SecondInstanceEndsAndTouchesNothing) {
         return box != 0;
     }));
     x.activate(box);
-    x.run("xdotool", {"key", "--window", QString::number(box), "Return"});
+    x.run("xdotool", {"key", "Return"});
     EXPECT_EQ(second.waitexit(), 1);
     EXPECT_TRUE(first.running());
     EXPECT_EQ(listing(home.windir()), before);
@@ -105,10 +123,7 @@ TEST_F(ProgramTest, KilledRunIsRecoveredFromTheAutosave) {
         Program zarn(x, home.dir.path());
         ASSERT_TRUE(zarn.waitwindow());
         work("Before the crash");
-        ASSERT_TRUE(waitfor([&] {
-            const QString temp = home.setting("autosave", "tempfile");
-            return !temp.isEmpty() && home.read(temp).contains("Before the crash");
-        }));
+        ASSERT_TRUE(waitfor([&] { return autosaved("Before the crash"); }));
         zarn.signal(SIGKILL);
         zarn.waitexit();
     }
@@ -133,10 +148,7 @@ TEST_F(ProgramTest, KilledRunReachesTheLogAndThenTheBackupWhenEachStartBeginsANe
         Program zarn(x, home.dir.path());
         ASSERT_TRUE(zarn.waitwindow());
         work("Lost unless recovered");
-        ASSERT_TRUE(waitfor([&] {
-            return home.read(home.setting("autosave", "tempfile"))
-                .contains("Lost unless recovered");
-        }));
+        ASSERT_TRUE(waitfor([&] { return autosaved("Lost unless recovered"); }));
         zarn.signal(SIGKILL);
         zarn.waitexit();
     }
@@ -157,4 +169,37 @@ TEST_F(ProgramTest, KilledRunReachesTheLogAndThenTheBackupWhenEachStartBeginsANe
     }
     EXPECT_TRUE(home.read(home.file("zarn.bak")).contains("Lost unless recovered"));
     EXPECT_TRUE(home.read(home.file("zarn.log")).contains("Next run"));
+}
+
+TEST_F(ProgramTest, OutOfMemoryForTheAgeKeysEndsAtOnceAndTheNextStartRecovers) {
+    home.ini("[database]\nmintime=0\ndaystokeep=30\n[autosave]\nautosavetime=0\n"
+             "[config]\nmaxrecords=1\n");
+    {
+        Program zarn(x, home.dir.path(), 200, {"ZARN_FAIL_AGEKEYS=14"});
+        ASSERT_TRUE(zarn.waitwindow());
+        work("First task");
+        ASSERT_TRUE(waitfor([&] { return autosaved("First task"); }));
+        // A second task in a full database needs the age keys.
+        x.spawn("xterm", {"-T", "Second task", "-e", "sleep", "300"});
+        // "String problem again", then where the dump went: each answered with Enter.
+        for (int box = 0; box < 2; ++box) {
+            unsigned long id = 0;
+            ASSERT_TRUE(waitfor([&] { return (id = messagebox(zarn)) != 0 || !zarn.running(); }));
+            if (!id) break;
+            x.activate(id);
+            x.run("xdotool", {"key", "Return"});
+            waitfor([&] { return messagebox(zarn) != id; });
+        }
+        EXPECT_EQ(zarn.waitexit(), 0);
+    }
+    EXPECT_FALSE(home.read(home.file("zarn.log")).contains("First task")); // no save
+    const QString kept = home.setting("autosave", "tempfile");
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(home.read(kept).contains("First task"));
+    EXPECT_FALSE(QDir(home.windir()).entryList({"zarn-print-*.pdf"}).isEmpty()); // the dump
+    Program again(x, home.dir.path(), 60000);
+    ASSERT_TRUE(again.waitwindow());
+    again.signal(SIGTERM);
+    ASSERT_EQ(again.waitexit(), 0);
+    EXPECT_TRUE(home.read(home.file("zarn.log")).contains("First task"));
 }

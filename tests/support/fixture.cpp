@@ -12,10 +12,13 @@ void ZarnTest::SetUp() {
     timesep = ":";
     shellname = "XXX";
     ownexe = "/opt/zarn/zarn";
-    svc = Services{&clock, &windows, &sound, &view, nullptr};
+    svc = Services{&clock, &windows, &sound, &view, &fakeprinter};
+    // Autosave files go to the test's directory too.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path() + "/state"));
 }
 
 void ZarnTest::TearDown() {
+    qunsetenv("XDG_STATE_HOME");
     svc = Services{};
 }
 

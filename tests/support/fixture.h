@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "core/view.h"
 #include "platform/clock.h"
+#include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/windowsystem.h"
 
@@ -32,4 +33,5 @@ class ZarnTest : public ::testing::Test {
     FakeWindowSystem windows;
     FakeSound sound;
     RecordingView view;
+    FakePrinter fakeprinter; // so a state dump never meets a missing printer
 };

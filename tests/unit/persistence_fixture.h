@@ -16,17 +16,6 @@
 
 class PersistenceTest : public ZarnTest {
   protected:
-    void SetUp() override {
-        ZarnTest::SetUp();
-        qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path() + "/state"));
-        backupsoff = false;
-        autosavefailing = false;
-    }
-    void TearDown() override {
-        qunsetenv("XDG_STATE_HOME");
-        ZarnTest::TearDown();
-    }
-
     QString statedir() const { return dir.path() + "/state/zarn"; }
     // An autosave file of an earlier run, named in the settings as the start-up reads them.
     QString oldautosave(const QByteArray& content, const QString& name = "ZARabc123") {
