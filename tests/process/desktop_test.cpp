@@ -1,0 +1,140 @@
+// The restored main window on a real X server: a merge dragged with Ctrl
+// held and the mouse, and a picture of the window for the README.
+#include "core/datefmt.h"
+#include "core/services.h"
+#include "core/state.h"
+#include "mainwindow/gridform.h"
+#include "platform/clock.h"
+#include "program.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTableWidget>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <signal.h>
+
+namespace {
+
+// A log of eight entries in start order, so loading keeps the order.
+QByteArray eightentries() {
+    QByteArray log = "\"start date\",\"start time\",\"path\\program\",\"main task title\","
+                     "\"child window\",\"minutes\",\"startcode\"\r\n";
+    for (int i = 1; i <= 8; ++i)
+        log += QString("\"20261222\",\"10:0%1\",\"/usr/bin/tool%1\",\"Task %1\",\"\",%2,"
+                       "\"20261222100%1\"\r\n")
+                   .arg(i)
+                   .arg(i * 10)
+                   .toUtf8();
+    return log;
+}
+
+// Where entry k's title cell lies in the main window's client area: the same
+// window laid out here under the offscreen platform, at the same dpi.
+QPoint cellcentre(int entry) {
+    resetstate();
+    FakeClock clock;
+    GridForm form;
+    svc.clock = &clock;
+    svc.view = &form;
+    for (int i = 1; i <= 8; ++i)
+        tasks[i].tasktitle = "x";
+    lastused = 8;
+    form.setupgrid();
+    form.refreshgrid();
+    const QRect r = form.Grid1->visualItemRect(form.Grid1->item(entry - 1, 1));
+    const QPoint p = form.Grid1->viewport()->mapTo(form.centralWidget(), r.center());
+    svc = Services{};
+    return p;
+}
+
+QImage grab(const QString& display, unsigned long window) {
+    xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    QImage image;
+    if (g) {
+        xcb_get_image_reply_t* img = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, g->width, g->height, ~0u),
+            nullptr);
+        if (img && img->depth == 24)
+            image = QImage(xcb_get_image_data(img), g->width, g->height, g->width * 4,
+                           QImage::Format_RGB32)
+                        .copy();
+        free(img);
+        free(g);
+    }
+    xcb_disconnect(c);
+    return image;
+}
+
+class DesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.ok());
+        const QString today = QString::number(daynumber(QDate::currentDate()));
+        home.ini(("[database]\nmintime=0\ndaystokeep=30\n[autosave]\nnewlogfile=" + today + "\n")
+                     .toUtf8());
+        QFile log(home.file("zarn.log"));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(eightentries());
+    }
+    // Restores the minimised window and waits until it is mapped.
+    void restore(Program& zarn) {
+        x.run("xdotool", {"windowmap", "--sync", QString::number(zarn.window)});
+        x.activate(zarn.window);
+        QThread::msleep(500);
+    }
+    // The client area begins below the menu bar, where the window's grey starts.
+    int clienttop(Program& zarn) {
+        const QImage image = grab(x.display(), zarn.window);
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(3, y) == qRgb(192, 192, 192)) return y;
+        return 0;
+    }
+    void mouse(const QString& what, Program& zarn, QPoint p) {
+        p.ry() += clienttop(zarn);
+        x.run("xdotool", {"mousemove", "--sync", "--window", QString::number(zarn.window),
+                          QString::number(p.x()), QString::number(p.y())});
+        if (!what.isEmpty()) x.run("xdotool", {what, "1"});
+    }
+    XServer x;
+    ProgramHome home;
+};
+
+} // namespace
+
+TEST_F(DesktopTest, CtrlDragMergesOneEntryIntoAnother) {
+    Program zarn(x, home.dir.path(), 60000);
+    ASSERT_TRUE(zarn.waitwindow());
+    restore(zarn);
+    x.run("xdotool", {"keydown", "ctrl"});
+    mouse("mousedown", zarn, cellcentre(3));
+    mouse("", zarn, cellcentre(5));
+    mouse("mouseup", zarn, cellcentre(7));
+    x.run("xdotool", {"keyup", "ctrl"});
+    QThread::msleep(300);
+    zarn.signal(SIGTERM);
+    ASSERT_EQ(zarn.waitexit(), 0);
+    const QByteArray log = home.read(home.file("zarn.log"));
+    EXPECT_FALSE(log.contains("\"Task 3\""));
+    EXPECT_TRUE(log.contains("\"Task 7\",\"\",100,")) << log.constData();
+    EXPECT_EQ(log.count("\r\n"), 8); // heading and seven entries
+}
+
+TEST_F(DesktopTest, PictureOfTheRestoredWindow) {
+    Program zarn(x, home.dir.path(), 60000);
+    ASSERT_TRUE(zarn.waitwindow());
+    restore(zarn);
+    const QImage image = grab(x.display(), zarn.window);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 500);
+    const QString out = QDir::currentPath() + "/screenshots";
+    QDir().mkpath(out);
+    EXPECT_TRUE(image.save(out + "/mainwindow.png"));
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0);
+}
