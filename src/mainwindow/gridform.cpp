@@ -536,7 +536,8 @@ void GridForm::closeEvent(QCloseEvent* event) {
 void GridForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (quitting) return;
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // A merge waiting for its target keeps its marker when a question box closes.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && pendingmode == 0) {
         refreshgrid();
     } else if (event->type() == QEvent::WindowStateChange) {
         if (minimisepending_ && !isMinimized()) {

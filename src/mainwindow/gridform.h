@@ -52,6 +52,7 @@ class GridForm : public QMainWindow, public View {
     void setupgrid();
     void togglesuspend();
     void timertick();
+    void ontimer(); // the timer's expiry: a tick now, or once the running command ends
     bool suspended() const { return suspended_; }
     void updatemenus(); // the enabled items of the Task Management menu
     int interval() const { return timer_.interval(); }
@@ -78,7 +79,6 @@ class GridForm : public QMainWindow, public View {
     void buildcontrols();
     void buildmenus();
     void buildtray();
-    void ontimer();
     void blink();
     void sortchosen(int index);
     void sortleft();

@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+// Readable texts in the failure messages of tests.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 class ZarnTest : public ::testing::Test {
   protected:
     void SetUp() override;

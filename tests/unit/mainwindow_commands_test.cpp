@@ -1,4 +1,5 @@
 // Delete, exclude, the merges, compact and undo on the real main window.
+#include "config/preferences.h"
 #include "core/sampling.h"
 #include "core/sorting.h"
 #include "mainwindow/commands.h"
@@ -293,4 +294,44 @@ TEST_F(Commands, ExpertModeUndoesAtOnceButTheReloadStillAsks) {
     undocommand();
     EXPECT_EQ(boxes.last().text, "Reload from last save?");
     EXPECT_EQ(boxes.last().title, "Undo");
+}
+
+TEST_F(Commands, ATickDuringAQuestionRunsAfterTheCommand) {
+    expertmode = 0;
+    autosavetime = 100;
+    entries(2);
+    windows.set("T1", "/bin/p1");
+    currentrow = 2;
+    form->messagehook = [this](const QString&, const QString&, Buttons, Icon) {
+        form->ontimer(); // the timer fires inside the box
+        EXPECT_EQ(windows.samples, 0);
+        return Answer::Yes;
+    };
+    emit form->mDeltask->triggered();
+    EXPECT_EQ(lastused, 1);
+    EXPECT_EQ(windows.samples, 1);
+    EXPECT_EQ(tasks[1].taskduration, 11);
+    // The deletion was asked about and done before the tick let the offer fall back.
+    EXPECT_EQ(form->mUndo->text(), "Reload from last save");
+}
+
+TEST_F(Commands, MenuItemsRunTheirCommands) {
+    entries(3);
+    currentrow = sourcerow = 1;
+    emit form->mDeltask->triggered();
+    EXPECT_EQ(lastused, 2);
+    emit form->mByTitle->triggered();
+    EXPECT_EQ(form->mUndo->text(), "Undo task deletion"); // no match: no new copy
+    emit form->mExclude->triggered();
+    EXPECT_EQ(exclusions[1], "/bin/p2");
+    answer({Answer::No});
+    emit form->mPrint->triggered();
+    EXPECT_EQ(boxes.last().text, "Print copy of your Zarn database?");
+    emit form->mPreferences->triggered();
+    EXPECT_NE(fConfig::instance(), nullptr);
+    emit form->mAbout->triggered();
+    EXPECT_EQ(aboutmode, 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != form.get()) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
