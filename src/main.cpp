@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QWidget>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -26,7 +27,13 @@ int main(int argc, char** argv) {
     svc = Services{&clock, &windows, &sound, &form, &printer};
 
     // Every way the desktop ends the program saves the log first.
-    const auto quit = [] { requestquit([] { quitprogram(); }); };
+    const auto quit = [] {
+        requestquit([] { quitprogram(); });
+        // A question left open would hold the quit off until someone answers
+        // it: it is answered with what changes nothing, and the quit follows.
+        if (quitpending)
+            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    };
     deferredquit = [] { quitprogram(); };
     installquitsignals(quit);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,

@@ -50,7 +50,9 @@ class ProgramTest : public ::testing::Test {
             x.run("xdotool", {"search", "--pid", QString::number(zarn.pid()), "--name", "^Zarn$"})
                 .split('\n', Qt::SkipEmptyParts);
         for (const QString& id : ids)
-            if (x.run("xprop", {"-id", id, "WM_STATE"}).contains("Normal")) return id.toULong();
+            if (id.toULong() != zarn.window &&
+                x.run("xprop", {"-id", id, "WM_STATE"}).contains("Normal"))
+                return id.toULong();
         return 0;
     }
     XServer x;
@@ -202,4 +204,23 @@ TEST_F(ProgramTest, OutOfMemoryForTheAgeKeysEndsAtOnceAndTheNextStartRecovers) {
     again.signal(SIGTERM);
     ASSERT_EQ(again.waitexit(), 0);
     EXPECT_TRUE(home.read(home.file("zarn.log")).contains("First task"));
+}
+
+TEST_F(ProgramTest, TerminatedWhileAQuestionIsOpenStillSaves) {
+    Program zarn(x, home.dir.path());
+    ASSERT_TRUE(zarn.waitwindow());
+    work("Busy work");
+    ASSERT_TRUE(waitfor([&] { return autosaved("Busy work"); }));
+    x.run("xdotool", {"windowmap", "--sync", QString::number(zarn.window)});
+    x.activate(zarn.window);
+    x.run("xdotool", {"key", "ctrl+p"}); // "Print copy of your Zarn database?"
+    unsigned long box = 0;
+    ASSERT_TRUE(waitfor([&] {
+        box = messagebox(zarn);
+        return box != 0;
+    }));
+    zarn.signal(SIGTERM);
+    ASSERT_EQ(zarn.waitexit(), 0);
+    EXPECT_TRUE(home.read(home.file("zarn.log")).contains("\"Busy work\""));
+    EXPECT_EQ(home.setting("autosave", "tempfile"), "");
 }
