@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include "fulldatabase.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -19,21 +21,10 @@ struct Database {
     FakeClock clock;
     RecordingView view;
     Database() {
-        resetstate();
+        fill255();
         windir = dir.path();
         logfilepath = dir.path() + "/";
         mintime = 0;
-        for (int i = 1; i <= maxtasks; ++i) {
-            taskrecord& t = tasks[i];
-            t.taskexe = "/usr/lib/program" + QString::number(i) + "/bin/tool" + QString::number(i);
-            t.tasktitle = "Document " + QString::number(i * 7919 % 1000) + ", draft - Editor";
-            t.taskchild = i % 3 ? QString() : "Save As";
-            t.taskstardate = "20261222";
-            t.taskstartime = "10:45";
-            t.taskduration = int16_t(i * 37 % 5000 + 2);
-            t.startcode = "2026122210" + QString::number(i % 60).rightJustified(2, '0');
-        }
-        lastused = maxtasks;
         svc = Services{&clock, nullptr, nullptr, &view, nullptr};
     }
     ~Database() { svc = Services{}; }

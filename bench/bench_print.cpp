@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include "fulldatabase.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -24,18 +26,6 @@ const bool noprinter = [] {
     qunsetenv("LPDEST");
     return true;
 }();
-
-void fill255() {
-    resetstate();
-    for (int i = 1; i <= maxtasks; ++i) {
-        taskrecord& t = tasks[i];
-        t.taskexe = "/usr/lib/program" + QString::number(i) + "/bin/tool" + QString::number(i);
-        t.tasktitle = "Document " + QString::number(i * 7919 % 1000) + " - Editor";
-        t.taskchild = i % 3 ? QString() : "Save As";
-        t.taskduration = int16_t(i * 37 % 5000);
-    }
-    lastused = maxtasks;
-}
 
 void removepdfs(const QTemporaryDir& dir) {
     for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
