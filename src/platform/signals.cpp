@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -22,7 +23,8 @@ void installquitsignals(std::function<void()> onquit) {
     quithandler = std::move(onquit);
     if (pipefds[0] < 0) {
         if (::pipe2(pipefds, O_CLOEXEC | O_NONBLOCK) != 0) return;
-        auto* notifier = new QSocketNotifier(pipefds[0], QSocketNotifier::Read);
+        auto* notifier =
+            new QSocketNotifier(pipefds[0], QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(notifier, &QSocketNotifier::activated, [] {
             char buf[16];
             while (::read(pipefds[0], buf, sizeof buf) > 0) {
