@@ -49,23 +49,12 @@ QString unescapevalue(const QString& v) {
             continue;
         }
         switch (v[++i].unicode()) {
-        case 's':
-            out += ' ';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        default:
-            out += '\\' + QString(v[i]);
+        case 's': out += ' '; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case '\\': out += '\\'; break;
+        default: out += '\\' + QString(v[i]);
         }
     }
     return out;
@@ -75,20 +64,11 @@ QString escapevalue(const QString& v) {
     QString out;
     for (QChar c : v) {
         switch (c.unicode()) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
         }
     }
     return out;
@@ -165,6 +145,8 @@ bool isvalue(const QHash<QString, QString>& entry, const QString& key, const QSt
 bool startsprogram(const QHash<QString, QString>& entry) {
     const QString hidden = entry.value("Hidden");
     if (hidden == "true" || hidden == "1") return false;
+    // GNOME's own switch for an entry it will not start.
+    if (entry.value("X-GNOME-Autostart-enabled") == "false") return false;
     if (entry.contains("TryExec") && findprogram(entry.value("TryExec")).isEmpty()) return false;
     const QStringList desktops = currentdesktops();
     if (entry.contains("OnlyShowIn")) {
@@ -206,8 +188,7 @@ AutoloadButton detectautoload() {
         return autostartinstalled() ? AutoloadButton::Hidden : AutoloadButton::Shown;
     case ShellClass::BackMenu:
         return backmenuinstalled() ? AutoloadButton::Hidden : AutoloadButton::Shown;
-    case ShellClass::Other:
-        break;
+    case ShellClass::Other: break;
     }
     return AutoloadButton::Greyed;
 }

@@ -247,6 +247,7 @@ void fConfig::initialise() {
     for (int k = 1; k <= exclusioncount; ++k)
         exclusionname[k]->setText(exclusions[k]);
     openingsortorder_ = sortorder;
+    openingexclusions_ = exclusions;
 }
 
 void fConfig::centre() {
@@ -266,13 +267,29 @@ void fConfig::accept() {
     makebackup = boxvalue(tmakebackup);
     soundon = boxvalue(tsoundon);
     expertmode = boxvalue(tExpertmode);
-    // Paths keep their case here; blanks typed are part of the entry.
-    for (int k = 1; k <= exclusioncount; ++k)
-        exclusions[k] = cleantitle(exclusionname[k]->text());
+    takeexclusions();
     if (svc.view->message("Make these settings permanent?", "Zarn Configuration", Buttons::YesNo,
                           Icon::Question) == Answer::Yes)
         savesettings();
     close();
+}
+
+void fConfig::takeexclusions() {
+    // Paths keep their case here; blanks typed are part of the entry. A slot
+    // that Exclude task filled while its field was being typed in keeps the
+    // new exclusion, and the typed text takes the next slot free in both.
+    QStringList displaced;
+    for (int k = 1; k <= exclusioncount; ++k) {
+        if (!exclusionname[k]->isModified()) continue;
+        const QString typed = cleantitle(exclusionname[k]->text());
+        if (exclusions[k] == openingexclusions_[k])
+            exclusions[k] = typed;
+        else if (!typed.isEmpty())
+            displaced << typed;
+    }
+    for (int k = 1; k <= exclusioncount && !displaced.isEmpty(); ++k)
+        if (exclusions[k].isEmpty() && !exclusionname[k]->isModified())
+            exclusions[k] = displaced.takeFirst();
 }
 
 void fConfig::closeEvent(QCloseEvent* event) {
@@ -299,7 +316,9 @@ bool fConfig::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusOut:
         // A popup (the list's own, a context menu) leaves the focus where it is.
-        if (!closing_ && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        // Nor does switching to another window: a half-typed number must not apply.
+        if (!closing_ && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
             applyfield(watched);
         break;
     case QEvent::FocusIn:

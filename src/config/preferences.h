@@ -3,10 +3,12 @@
 // modal: the main window and the sampling timer run on while it is open.
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "core/state.h"
 
 #include <array>
+
+#include <QPointer>
+#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
@@ -37,6 +39,7 @@ class fConfig : public QWidget {
     void initialise();
     void centre();
     void accept();
+    void takeexclusions();
     // The handlers of the fields that apply when they lose the focus.
     void applyfield(QObject* field);
     void logfilepathleft();
@@ -54,6 +57,7 @@ class fConfig : public QWidget {
     std::array<QLineEdit*, 11> exclusionname{}; // 1..10
 
     QString openingsortorder_;
+    std::array<QString, exclusioncount + 1> openingexclusions_;
     bool closing_ = false;
 
     static QPointer<fConfig> current_;

@@ -91,6 +91,7 @@ Startup::Startup() {
     fileinfo->setFont(serif(6));
     bAboutContinue = new QPushButton("Continue", this);
     bAboutContinue->setObjectName("bAboutContinue");
+    bAboutContinue->setAutoDefault(true); // Enter presses it: this window is no dialog
     bAboutContinue->setGeometry(twipsrect(2520, 5280, 1215, 375));
     bAboutContinue->hide();
 

@@ -64,7 +64,8 @@ bool GridForm::load() {
         setupgrid();
         splash_->hideclosed();
         loadatstartup();
-        newautosavefile();
+        // Failure 14 while loading ends the program with the files as they are.
+        if (!quitting) newautosavefile();
     }
     if (quitting) return false;
     splash_->finish();

@@ -196,7 +196,7 @@ void loadatstartup() {
     }
     if (!loadfromautosave) return;
     const QString previous = tempfilename;
-    if (!load(true)) return;
+    if (!load(true) || quitting) return;
     // When the save fails, the entries stay, recovered, for this run's autosave file.
     if (savedatabase(false) != 0) return;
     removefile(previous);

@@ -327,7 +327,9 @@ TEST_F(PreferencesTest, ExclusionsAddedMeanwhileShowUnlessTheFieldWasEdited) {
     accept(Answer::No);
     EXPECT_EQ(exclusions[1], "/usr/bin/a");
     EXPECT_EQ(exclusions[2], "/usr/bin/b");
-    EXPECT_EQ(exclusions[3], "/mine");
+    // Neither the exclusion added meanwhile nor what was typed is lost.
+    EXPECT_EQ(exclusions[3], "/usr/bin/c");
+    EXPECT_EQ(exclusions[4], "/mine");
     fConfig::exclusionschanged(); // no dialog open: nothing happens
 }
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -333,5 +334,19 @@ TEST_F(Commands, MenuItemsRunTheirCommands) {
     EXPECT_EQ(aboutmode, 1);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != form.get()) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(Commands, ExclusionShowsInTheOpenPreferencesAndAcceptKeepsIt) {
+    entries(2);
+    fConfig::openpreferences();
+    auto* field = fConfig::instance()->findChild<QLineEdit*>("exclusionname1");
+    ASSERT_NE(field, nullptr);
+    currentrow = 2;
+    emit form->mExclude->triggered();
+    EXPECT_EQ(field->text(), "/bin/p2");
+    answer({Answer::No}); // not permanent: memory only
+    QTest::keyClick(fConfig::instance(), Qt::Key_Return);
+    EXPECT_EQ(exclusions[1], "/bin/p2");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
