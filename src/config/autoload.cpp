@@ -94,33 +94,57 @@ QHash<QString, QString> desktopentry(const QByteArray& data) {
     return keys;
 }
 
-// The program an Exec value runs: its first argument with the quoting of
-// the Desktop Entry specification undone; nothing when it is malformed or
-// holds a field code the desktop would replace.
-std::optional<QString> execprogram(const QString& exec) {
-    qsizetype i = 0;
-    while (i < exec.size() && (exec[i] == ' ' || exec[i] == '\t'))
-        ++i;
-    QString program;
-    bool quoted = false;
-    for (; i < exec.size(); ++i) {
+// The arguments of an Exec value with the quoting of the Desktop Entry
+// specification undone; nothing when it is malformed.
+std::optional<QStringList> execarguments(const QString& exec) {
+    QStringList args;
+    QString arg;
+    bool quoted = false, inarg = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar c = exec[i];
-        if (!quoted && (c == ' ' || c == '\t')) break;
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (inarg) args << arg;
+            arg.clear();
+            inarg = false;
+            continue;
+        }
+        inarg = true;
         if (c == '"') {
             quoted = !quoted;
         } else if (c == '%') {
-            if (i + 1 == exec.size() || exec[i + 1] != '%') return std::nullopt;
-            program += '%';
-            ++i;
+            // A field code (%U ...) is the desktop's to fill in; in the program
+            // itself it is no path at all.
+            if (i + 1 < exec.size() && exec[i + 1] == '%') {
+                arg += '%';
+                ++i;
+            } else if (args.isEmpty()) {
+                return std::nullopt;
+            } else {
+                arg += c;
+            }
         } else if (quoted && c == '\\' && i + 1 < exec.size() &&
                    QStringLiteral("\"`$\\").contains(exec[i + 1])) {
-            program += exec[++i];
+            arg += exec[++i];
         } else {
-            program += c;
+            arg += c;
         }
     }
-    if (quoted || program.isEmpty()) return std::nullopt;
-    return program;
+    if (inarg) args << arg;
+    if (quoted || args.isEmpty()) return std::nullopt;
+    return args;
+}
+
+// A program path with "%" is started through the shell: GLib's launcher
+// looks for the first word before it turns "%%" into "%", and would not find
+// it. The shell receives the path as an argument, never as code.
+const QStringList shellstart = {"/bin/sh", "-c", "exec \"$0\""};
+
+// The program an Exec value runs.
+std::optional<QString> execprogram(const QString& exec) {
+    const std::optional<QStringList> args = execarguments(exec);
+    if (!args) return std::nullopt;
+    if (args->size() == 4 && args->mid(0, 3) == shellstart) return args->at(3);
+    return args->first();
 }
 
 // One quoted argument: nothing inside it can split it or be expanded.
@@ -135,6 +159,12 @@ QString quoteprogram(const QString& program) {
             out += c;
     }
     return out + '"';
+}
+
+QString execline(const QString& program) {
+    if (!program.contains('%')) return quoteprogram(program);
+    return shellstart[0] + ' ' + shellstart[1] + ' ' + quoteprogram(shellstart[2]) + ' ' +
+           quoteprogram(program);
 }
 
 bool isvalue(const QHash<QString, QString>& entry, const QString& key, const QString& value) {
@@ -197,7 +227,7 @@ bool addautoload() {
     if (ownexe.isEmpty() || shellclass() != ShellClass::Autostart) return false;
     const QString dir = userautostartdir();
     const QString entry =
-        "[Desktop Entry]\nType=Application\nName=Zarn\nExec=" + escapevalue(quoteprogram(ownexe)) +
+        "[Desktop Entry]\nType=Application\nName=Zarn\nExec=" + escapevalue(execline(ownexe)) +
         "\n";
     if (makedirectory(dir) != 0) return false;
     // Written beside its place and renamed into it: never a half-written entry.

@@ -2,9 +2,12 @@
 #include "config/autoload.h"
 #include "config/settings.h"
 #include "support/fixture.h"
+#include "support/xserver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <optional>
 #include <ostream>
@@ -192,7 +195,7 @@ TEST_F(AutoloadTest, WrittenEntryRunsExactlyThisProgram) {
     const std::vector<std::pair<QString, QString>> cases = {
         {"/opt/zarn/zarn", R"(Exec="/opt/zarn/zarn")"},
         {"/opt/my zarn/zarn", R"(Exec="/opt/my zarn/zarn")"},
-        {"/opt/100%/zarn", R"(Exec="/opt/100%%/zarn")"},
+        {"/opt/100%/zarn", R"(Exec=/bin/sh -c "exec \\"\\$0\\"" "/opt/100%%/zarn")"},
         {"/opt/say \"hi\"/zarn", R"(Exec="/opt/say \\"hi\\"/zarn")"},
         {"/opt/$HOME/zarn", R"(Exec="/opt/\\$HOME/zarn")"},
         {"/opt/back\\slash/zarn", R"(Exec="/opt/back\\\\slash/zarn")"},
@@ -265,5 +268,26 @@ TEST_F(AutoloadTest, SystemIniShellChoosesTheWay) {
         if (!c.adds) {
             EXPECT_EQ(QFile::exists(path("home/autostart/zarn.desktop")), c.userentry);
         }
+    }
+}
+
+TEST_F(AutoloadTest, DesktopLauncherStartsTheWrittenEntry) {
+    // GLib's launcher, as the desktop uses it at login, on paths that need quoting.
+    if (QStandardPaths::findExecutable("gio").isEmpty()) GTEST_SKIP() << "no gio";
+    for (const QString& dirname : {QString("plain"), QString("my 100% $HOME \"x\" `id`")}) {
+        SCOPED_TRACE(dirname.toStdString());
+        QDir(path("home")).removeRecursively();
+        QDir().mkpath(path(dirname));
+        put(dirname + "/zarn", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n");
+        QFile::setPermissions(path(dirname + "/zarn"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ownexe = path(dirname + "/zarn");
+        ASSERT_TRUE(addautoload());
+        EXPECT_EQ(detectautoload(), AutoloadButton::Hidden);
+        QProcess gio;
+        gio.start("gio", {"launch", path("home/autostart/zarn.desktop")});
+        ASSERT_TRUE(gio.waitForFinished(10000));
+        EXPECT_EQ(gio.exitCode(), 0) << gio.readAllStandardError().constData();
+        EXPECT_TRUE(waitfor([&] { return QFile::exists(path(dirname + "/started")); }, 5000));
     }
 }
