@@ -71,11 +71,17 @@ QString sortkey(int entry) {
 }
 
 void sortdatabase() {
+    // An order that is no order (an edited settings file) leaves the grid,
+    // and the undo copy, as they were.
+    if (sortindex() < 0) {
+        svc.view->refreshgrid();
+        setsortstate(0);
+        return;
+    }
     const int kind = undokind;
-    const bool valid = sortindex() >= 0;
     std::vector<QString> keys;
     for (int i = 1; i <= lastused; ++i)
-        keys.push_back(valid ? sortkey(i) : "=" + digits(i, 3));
+        keys.push_back(sortkey(i));
     std::stable_sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
@@ -85,8 +91,7 @@ void sortdatabase() {
     restoreundocopy();
     svc.view->refreshgrid();
     setundokind(kind == 3 ? 2 : 0);
-    // An order that is no order (an edited settings file) leaves the grid as it was.
-    setsortstate(valid ? 2 : 0);
+    setsortstate(2);
 }
 
 void setsortstate(int state) {

@@ -160,7 +160,13 @@ void GridForm::buildcontrols() {
     pclosed->setPixmap(closedicon.pixmap(twips(480), twips(480)));
     pclosed->hide();
 
-    connect(bSort, &QPushButton::clicked, this, [this] { command([] { sortdatabase(); }); });
+    // A sort renumbers the entries: a merge waiting for its target is called off.
+    connect(bSort, &QPushButton::clicked, this, [this] {
+        command([] {
+            pendingmode = 0;
+            sortdatabase();
+        });
+    });
     connect(bSuspend, &QPushButton::clicked, this, [this] { togglesuspend(); });
     connect(bContinue, &QPushButton::clicked, this, [this] {
         pendingmode = 0;
@@ -171,6 +177,8 @@ void GridForm::buildcontrols() {
     popen->installEventFilter(this);
     Grid1->installEventFilter(this);
     Grid1->viewport()->installEventFilter(this);
+    connect(Grid1, &QTableWidget::currentCellChanged, this,
+            [this](int row) { currentcellchanged(row); });
     Grid1->horizontalHeader()->installEventFilter(this);
     Grid1->horizontalHeader()->viewport()->installEventFilter(this);
 }
@@ -240,6 +248,7 @@ void GridForm::routecommands() {
     route(mByTitle, [] { consolidatebytype('T'); });
     route(mByApp, [] { consolidatebytype('E'); });
     route(mUndo, [] {
+        pendingmode = 0; // the undo may renumber the entries a merge waits on
         undocommand();
         fConfig::exclusionschanged();
     });
@@ -304,6 +313,7 @@ void GridForm::setupgrid() {
     Grid1->setWordWrap(true);
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     Grid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Grid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -322,9 +332,12 @@ int GridForm::columnpixels(int column) const {
 }
 
 void GridForm::setgridheight(int rows) {
-    // The heading and ten entries; past that the scroll bar takes over.
-    const int height = rows == 1 ? rowtwips : std::min(rows, 11) * 475 - 75;
-    Grid1->resize(Grid1->width(), twips(height));
+    // The heading and up to ten entries, whole; past that the scroll bar takes
+    // over. Counted in the widget's own pixels: its frame and heading are not
+    // those the twips figures of the layout were drawn for.
+    const int entries = std::min(rows - 1, 10);
+    Grid1->resize(Grid1->width(), 2 * Grid1->frameWidth() + Grid1->horizontalHeader()->height() +
+                                      entries * Grid1->verticalHeader()->defaultSectionSize());
 }
 
 void GridForm::refreshgrid() {
@@ -340,15 +353,26 @@ void GridForm::refreshgrid() {
                 Grid1->setItem(i - 1, c, item);
                 if (c == 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
-            item->setText(cells[c]);
+            item->setText(c == 0 ? elidelines(cells[c], Grid1->columnWidth(0)) : cells[c]);
             item->setIcon(QIcon());
         }
     }
+    // A merge that waits keeps its source marked.
+    if (pendingmode > 0 && isentry(sourcerow)) Grid1->item(sourcerow - 1, 0)->setIcon(sourceicon);
     setgridheight(lastused + 1);
     updatestatus();
     int newtop = top + 10 > lastused ? lastused - 9 : top;
     if (newtop > 0) Grid1->verticalScrollBar()->setValue(newtop - 1);
     Grid1->setUpdatesEnabled(true);
+}
+
+QString GridForm::elidelines(const QString& text, int width) const {
+    // Each line on its own, so a long directory never hides the program's name.
+    const QFontMetrics metrics(Grid1->font());
+    QStringList lines = text.split('\n');
+    for (QString& line : lines)
+        line = metrics.elidedText(line, Qt::ElideMiddle, width - twips(120));
+    return lines.join('\n');
 }
 
 void GridForm::refreshtimecell(int entry) {
@@ -381,7 +405,10 @@ void GridForm::selectsortchoice(int index) {
 void GridForm::sortchosen(int index) {
     if (index < 0 || index == rememberedsort_) return;
     sortorder = sortletters.mid(index, 1);
-    command([] { sortdatabase(); });
+    command([] {
+        pendingmode = 0;
+        sortdatabase();
+    });
     // The list now shows the order the grid is in.
     rememberedsort_ = index;
 }
@@ -404,6 +431,8 @@ void GridForm::updatestatus() {
     const qint64 m = qint64(std::floor(elapsed / 60));
     const QString ago = plural(m, "minute") + " ago";
     text2->setText(plural(lastused, "task") + " in database");
+    // Ctrl+S works whenever there is something to save, not only once the menu opened.
+    mSave->setEnabled(dbchanged);
     tlastsaved->setText((autosaved ? "Log last saved " : "Zarn started ") + ago);
 }
 
@@ -436,6 +465,11 @@ void GridForm::blink() {
         iconblank_ = !iconblank_;
         setWindowIcon(iconblank_ ? QIcon() : closedicon);
     } else {
+        // Restored while the icon blinked off: the closed picture again.
+        if (iconblank_) {
+            iconblank_ = false;
+            setWindowIcon(closedicon);
+        }
         pclosed->setVisible(!pclosed->isVisible());
     }
     if (tray_) tray_->setIcon(windowIcon());
@@ -585,12 +619,22 @@ int GridForm::entryat(const QPoint& pos) const {
 }
 
 void GridForm::selectrow(int entry) {
+    selecting_ = true;
     Grid1->clearSelection();
-    if (!isentry(entry)) return;
-    // While a merge is pending the marker cell stays unhighlighted.
-    const int first = pendingmode == 0 ? 0 : 1;
-    Grid1->setCurrentCell(entry - 1, first, QItemSelectionModel::NoUpdate);
-    Grid1->setRangeSelected(QTableWidgetSelectionRange(entry - 1, first, entry - 1, 4), true);
+    if (isentry(entry)) {
+        // While a merge is pending the marker cell stays unhighlighted.
+        const int first = pendingmode == 0 ? 0 : 1;
+        Grid1->setCurrentCell(entry - 1, first, QItemSelectionModel::NoUpdate);
+        Grid1->setRangeSelected(QTableWidgetSelectionRange(entry - 1, first, entry - 1, 4), true);
+    }
+    selecting_ = false;
+}
+
+void GridForm::currentcellchanged(int row) {
+    // The keyboard moves the selection: the commands act on what it shows.
+    if (selecting_) return;
+    currentrow = row + 1;
+    selectrow(currentrow);
 }
 
 bool GridForm::gridmouse(QObject* watched, QEvent* event) {
@@ -620,16 +664,19 @@ bool GridForm::gridmouse(QObject* watched, QEvent* event) {
         currentrow = row;
         selectrow(row);
     } else {
-        if (pendingmode > 0) {
-            command([row] {
-                targetrow = row;
-                if (pendingmode == 2 && isentry(row)) marktarget(row);
-                consolidatepair(row);
+        // Released outside the grid's rows (over the status lines, say): no entry.
+        const int target = header || Grid1->viewport()->rect().contains(pos) ? row : -1;
+        // A merge by hand takes the next left click; the right button is the popup's.
+        if (pendingmode == 2 || (pendingmode == 1 && mouse->button() == Qt::LeftButton)) {
+            command([target] {
+                targetrow = std::max(target, 0);
+                if (pendingmode == 2 && isentry(targetrow)) marktarget(targetrow);
+                consolidatepair(targetrow);
             });
             if (pendingmode == 0) selectrow(currentrow);
-        } else if (mouse->button() == Qt::RightButton) {
+        } else if (pendingmode == 0 && mouse->button() == Qt::RightButton && target >= 0) {
             // Below the last row the last entry is meant; the heading row is no entry.
-            const int entry = header ? 0 : row == 0 ? lastused : row;
+            const int entry = header ? 0 : target == 0 ? lastused : target;
             popupat(entry, mouse->globalPosition().toPoint());
         }
     }
@@ -650,7 +697,7 @@ bool GridForm::gridkey(QKeyEvent* event) {
     }
     if (event->key() != Qt::Key_Delete) return false;
     pendingmode = 0;
-    if (event->modifiers() == Qt::ControlModifier)
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
         command([] { excludetask(); });
     else
         command([] { deletetask(); });

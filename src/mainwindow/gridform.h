@@ -90,6 +90,8 @@ class GridForm : public QMainWindow, public View {
     void routecommands();
     int entryat(const QPoint& viewportpos) const; // 0 where no entry stands
     void selectrow(int entry);
+    void currentcellchanged(int row);
+    QString elidelines(const QString& text, int width) const;
     bool gridmouse(QObject* watched, QEvent* event);
     bool gridkey(QKeyEvent* event);
     void popupat(int entry, const QPoint& globalpos);
@@ -100,6 +102,7 @@ class GridForm : public QMainWindow, public View {
     bool suspended_ = false;
     bool minimisepending_ = false; // the start-up's minimise has not taken effect yet
     bool iconblank_ = false;
+    bool selecting_ = false; // the program itself moves the selection
     int rememberedsort_ = -1;
     Startup* splash_ = nullptr;
 };

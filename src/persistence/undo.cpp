@@ -19,22 +19,14 @@ QString restingsource() {
 
 QString undocaption(int kind) {
     switch (kind) {
-    case 1:
-        return "Undo task deletion";
-    case 2:
-        return "Undo task exclusion";
-    case 3:
-        return "Undo task exclusion and deletion";
-    case 4:
-        return "Undo Compact database";
-    case 5:
-        return "Undo Consolidate operation";
-    case 6:
-        return "Undo Consolidate by task title";
-    case 7:
-        return "Undo Consolidate by Application";
-    default:
-        return "Reload from last " + restingsource();
+    case 1: return "Undo task deletion";
+    case 2: return "Undo task exclusion";
+    case 3: return "Undo task exclusion and deletion";
+    case 4: return "Undo Compact database";
+    case 5: return "Undo Consolidate operation";
+    case 6: return "Undo Consolidate by task title";
+    case 7: return "Undo Consolidate by Application";
+    default: return "Reload from last " + restingsource();
     }
 }
 
@@ -97,17 +89,13 @@ void undocommand() {
     if (!expertmode && svc.view->message(undoquestion(undokind), "Undo", Buttons::YesNo,
                                          Icon::Question) != Answer::Yes)
         return;
-    switch (undokind) {
-    case 2:
-        restoreexclusions();
-        break;
-    case 3:
-        restoreexclusions();
+    const bool entries = undokind != 2;
+    if (undokind == 2 || undokind == 3) restoreexclusions();
+    if (entries) {
         restoreundocopy();
-        break;
-    default:
-        restoreundocopy();
-        break;
+        // The entries brought back differ from the log when a save came
+        // between the command and its undo: unmarked, a quit would lose them.
+        dbchanged = true;
     }
     svc.view->refreshgrid();
 }

@@ -3,11 +3,16 @@
 #include "core/sampling.h"
 #include "core/sorting.h"
 #include "mainwindow/commands.h"
+#include "persistence/logfile.h"
+#include "persistence/save.h"
 #include "persistence/undo.h"
 #include "platform/profile.h"
 #include "support/formfixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -349,4 +354,105 @@ TEST_F(Commands, ExclusionShowsInTheOpenPreferencesAndAcceptKeepsIt) {
     QTest::keyClick(fConfig::instance(), Qt::Key_Return);
     EXPECT_EQ(exclusions[1], "/bin/p2");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(Commands, UndoAfterASaveIsSavedAgain) {
+    entries(3);
+    currentrow = 2;
+    deletetask();
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_FALSE(dbchanged);
+    undocommand();
+    EXPECT_TRUE(dbchanged);
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_TRUE(readall("zarn.log").contains("\"T2\""));
+}
+
+TEST_F(Commands, TheKeyboardSelectionIsWhatCommandsActOn) {
+    entries(4);
+    QWidget* vp = form->Grid1->viewport();
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, rowpoint(1));
+    EXPECT_EQ(currentrow, 1);
+    QTest::keyClick(form->Grid1, Qt::Key_Down);
+    QTest::keyClick(form->Grid1, Qt::Key_Down);
+    EXPECT_EQ(currentrow, 3);
+    QTest::keyClick(form->Grid1, Qt::Key_Delete, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(exclusions[1], "/bin/p3"); // Ctrl with the keypad's Del excludes too
+    EXPECT_EQ(titles(), (QStringList{"T1", "T2", "T4"}));
+}
+
+TEST_F(Commands, NoMergeOutsideTheRowsOrWhileTheOrderChanges) {
+    entries(30);
+    auto durations = [] {
+        QList<int16_t> d;
+        for (int i = 1; i <= lastused; ++i)
+            d << tasks[i].taskduration;
+        return d;
+    };
+    const QList<int16_t> before = durations();
+    QWidget* vp = form->Grid1->viewport();
+    // Released below the grid, over the status lines.
+    QTest::mousePress(vp, Qt::LeftButton, Qt::ControlModifier, rowpoint(2));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::ControlModifier,
+                        QPoint(rowpoint(2).x(), vp->height() + 45));
+    EXPECT_EQ(durations(), before);
+    EXPECT_EQ(pendingmode, 0);
+    // A merge by hand waits; a right click and then a sort call it off.
+    sourcerow = 1;
+    consolidatebyhand();
+    QTest::mouseClick(vp, Qt::RightButton, Qt::NoModifier, rowpoint(3));
+    EXPECT_EQ(pendingmode, 1);
+    EXPECT_EQ(lastused, 30);
+    form->cSortOrder->setCurrentIndex(1); // Longest
+    EXPECT_EQ(pendingmode, 0);
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, rowpoint(3));
+    EXPECT_EQ(lastused, 30);
+}
+
+TEST_F(Commands, EachOfferFallsBackAtTheTicks) {
+    // Kind, caption after the command, after one tick, after two.
+    struct Case {
+        int kind;
+        const char* caption;
+        const char* oneticklater;
+    } cases[] = {
+        {1, "Undo task deletion", "Reload from last save"},
+        {2, "Undo task exclusion", "Reload from last save"},
+        {3, "Undo task exclusion and deletion", "Undo task exclusion"},
+        {4, "Undo Compact database", "Reload from last save"},
+        {5, "Undo Consolidate operation", "Reload from last save"},
+        {6, "Undo Consolidate by task title", "Reload from last save"},
+        {7, "Undo Consolidate by Application", "Reload from last save"},
+    };
+    autosavetime = 100;
+    for (const Case& c : cases) {
+        saveundocopy(c.kind);
+        EXPECT_EQ(form->mUndo->text(), c.caption);
+        EXPECT_TRUE(form->mUndo->isEnabled());
+        takesample();
+        EXPECT_EQ(form->mUndo->text(), c.oneticklater) << c.kind;
+        takesample();
+        EXPECT_EQ(form->mUndo->text(), "Reload from last save") << c.kind;
+    }
+}
+
+TEST_F(Commands, TheRestingOfferReadsTheAutosaveAfterARecovery) {
+    QDir().mkpath(dir.path() + "/state/zarn");
+    tempfilename = dir.path() + "/state/zarn/ZARabc123";
+    QFile f(tempfilename);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\"20261222\",\"10:45\",\"/bin/a\",\"Recovered\",\"\",7,\"202612221045\"\r\n");
+    f.close();
+    writeall("zarn.log", QByteArray("\"start date\",\"start time\",\"path\\program\",\"main task "
+                                    "title\",\"child window\",\"minutes\",\"startcode\"\r\n"));
+    loadfromautosave = true;
+    loaddatabase();
+    ASSERT_EQ(lastused, 1);
+    EXPECT_EQ(form->mUndo->text(), "Reload from last autosave");
+    tasks[1].taskduration = 99; // changed since the autosave
+    undocommand();
+    EXPECT_EQ(boxes.last().text, "Reload from last autosave?");
+    EXPECT_EQ(tasks[1].taskduration, 14); // the autosave's 7 minutes
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_EQ(form->mUndo->text(), "Reload from last save");
 }

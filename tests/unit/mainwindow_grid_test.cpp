@@ -5,6 +5,7 @@
 #include "core/sorting.h"
 #include "support/formfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -34,12 +35,22 @@ TEST_F(Grid, RowsShowTheEntries) {
 
 TEST_F(Grid, HeightGrowsToTenEntries) {
     form->refreshgrid();
-    EXPECT_EQ(form->Grid1->height(), twips(450));
-    for (int n : {1, 10, 11, 30}) {
-        while (lastused < n)
-            addentry(QString::number(lastused), 2);
+    const int empty = form->Grid1->height();
+    int previous = empty;
+    for (int n : {1, 2, 3, 10, 11, 30}) {
+        while (lastused < n) addentry(QString::number(lastused), 2);
         form->refreshgrid();
-        EXPECT_EQ(form->Grid1->height(), twips(std::min(n + 1, 11) * 475 - 75)) << n;
+        QApplication::processEvents();
+        const QTableWidget* g = form->Grid1;
+        // Up to ten entries show whole without a scroll bar; then the height stays.
+        EXPECT_EQ(g->verticalScrollBar()->maximum() > 0, n > 10) << n;
+        if (n <= 10) {
+            EXPECT_GT(g->height(), previous) << n;
+            EXPECT_LE(g->visualItemRect(g->item(n - 1, 1)).bottom(), g->viewport()->height()) << n;
+        } else {
+            EXPECT_EQ(g->height(), previous) << n;
+        }
+        previous = g->height();
     }
 }
 
