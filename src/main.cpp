@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QSessionManager>
+
 #include <QWidget>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -35,9 +37,26 @@ int main(int argc, char** argv) {
             if (QWidget* box = QApplication::activeModalWidget()) box->close();
     };
     deferredquit = [] { quitprogram(); };
-    installquitsignals(quit);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [quit](QSessionManager&) { quit(); });
+    // A second copy ends as any program does; only the running one saves.
+    form.onsingleinstance = [&app, quit] {
+        installquitsignals(quit);
+        // The session manager asks for the data now and may still cancel the
+        // logout: the log is saved and the program goes on.
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) {
+            if (!busy && !quitting) savedatabase(false);
+        });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] {
+            if (!quitting) quitprogram();
+        });
+        // Qt ends the program itself when the X server goes: the log is
+        // saved on the way out, without a window to show anything in.
+        std::atexit([] {
+            if (quitting || busy) return;
+            static RecordingView silent;
+            svc.view = &silent;
+            quitprogram();
+        });
+    };
 
     // For tests: every key of the age key list fails with this number.
     if (const int failure = qEnvironmentVariableIntValue("ZARN_FAIL_AGEKEYS"))

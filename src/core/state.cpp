@@ -57,6 +57,7 @@ int busy = 0;
 bool tickpending = false;
 bool quitpending = false;
 bool quitting = false;
+bool closingdown = false;
 
 void resetstate() {
     blankrec = taskrecord{};
@@ -95,5 +96,5 @@ void resetstate() {
     pendingmode = currentrow = sourcerow = targetrow = 0;
     aboutmode = 0;
     busy = 0;
-    tickpending = quitpending = quitting = false;
+    tickpending = quitpending = quitting = closingdown = false;
 }

@@ -93,6 +93,7 @@ extern int busy;         // a tick, command or load is running
 extern bool tickpending; // a tick fell due meanwhile
 extern bool quitpending; // a quit arrived meanwhile
 extern bool quitting;    // quitprogram has run: nothing more happens
+extern bool closingdown; // quitprogram runs: no question may hold it up
 
 // Puts every variable back to its start-up value (start-up and tests).
 void resetstate();

@@ -98,6 +98,13 @@ QIcon markericon(const QColor& colour, bool down) {
 
 } // namespace
 
+// The answer that changes nothing.
+static Answer nochange(Buttons buttons) {
+    return buttons == Buttons::YesNo ? Answer::No
+           : buttons == Buttons::Ok  ? Answer::Ok
+                                     : Answer::Cancel;
+}
+
 int samplinginterval() {
     const int ms = qEnvironmentVariableIntValue("ZARN_TICK_MS");
     return ms > 0 ? ms : 30000;
@@ -528,6 +535,8 @@ void GridForm::setundo(const QString& caption, bool enabled) {
 }
 
 Answer GridForm::message(const QString& text, const QString& title, Buttons buttons, Icon icon) {
+    // A quit under way (the session ends, a signal) never waits for an answer.
+    if (closingdown) return nochange(buttons);
     if (messagehook) return messagehook(text, title, buttons, icon);
     QMessageBox box(isMinimized() || !isVisible() ? nullptr : this);
     box.setWindowTitle(title);
@@ -547,10 +556,7 @@ Answer GridForm::message(const QString& text, const QString& title, Buttons butt
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Retry: return Answer::Retry;
     case QMessageBox::Cancel: return Answer::Cancel;
-    default: // closed without a button: the answer that changes nothing
-        return buttons == Buttons::YesNo ? Answer::No
-               : buttons == Buttons::Ok  ? Answer::Ok
-                                         : Answer::Cancel;
+    default: return nochange(buttons); // closed without a button
     }
 }
 

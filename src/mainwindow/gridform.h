@@ -46,6 +46,8 @@ class GridForm : public QMainWindow, public View {
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
     void endprogram() override;
 
+    // Runs once start-up knows this is the only copy (installs the quit signals).
+    std::function<void()> onsingleinstance;
     // Tests answer message boxes here instead of a real box.
     std::function<Answer(const QString&, const QString&, Buttons, Icon)> messagehook;
 

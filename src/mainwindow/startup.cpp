@@ -42,10 +42,13 @@ void initialisestate() {
 bool GridForm::load() {
     ownexe = ownexepath();
     const QString dir = defaultwindir();
-    if (InstanceLock::heldbyother(dir) || !instancelock.acquire(dir)) {
+    // Where no lock can be made the program runs without one: recording
+    // matters more than keeping a second copy out.
+    if (instancelock.acquire(dir) == InstanceLock::HeldByOther) {
         message("Zarn already running", "Zarn", Buttons::Ok, Icon::Exclamation);
         return false;
     }
+    if (onsingleinstance) onsingleinstance();
     ownerh1 = uint32_t(ownpid());
 
     // A quit that arrives now waits until the database is loaded.

@@ -88,13 +88,14 @@ int save(bool toautosave, Report report) {
     BusyGuard guard;
     int r;
     QString target;
+    const QByteArray lines = entrylines();
     if (toautosave) {
         target = tempfilename;
         lfh = 1;
-        r = target.isEmpty() ? 52 : writefileatomic(target, entrylines());
+        r = target.isEmpty() ? 52 : writefileatomic(target, lines);
     } else {
         svc.view->setcaption("Saving Zarn logfile");
-        r = createlogfile(entrylines());
+        r = createlogfile(lines);
         target = logpath();
         svc.view->setcaption("Zarn");
     }
@@ -113,6 +114,10 @@ int save(bool toautosave, Report report) {
         loadfromautosave = false;
         recovered = false;
         setundokind(undokind); // the resting offer names the log again
+        // After a crash the next start reads the autosave file in place of the
+        // log, so it never holds less than the log: the same lines, or none.
+        if (ownautosavefile(tempfilename) && writefileatomic(tempfilename, lines) != 0)
+            removefile(tempfilename);
         // Only the log enables a reload: after a recovery the log lacks entries
         // that an autosave may already hold.
         svc.view->setreloadenabled(true);
@@ -212,6 +217,7 @@ void newautosavefile() {
 
 void quitprogram() {
     BusyGuard guard;
+    closingdown = true; // what goes wrong now is written to the error log only
     pendingmode = 0;
     if (save(false, Report::Quit) != 0) {
         save(true, Report::Quiet);

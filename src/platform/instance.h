@@ -9,13 +9,13 @@ class QLockFile;
 
 class InstanceLock {
   public:
+    enum Outcome { Acquired, HeldByOther, Unavailable };
     InstanceLock();
     ~InstanceLock();
-    // True when no other live copy holds the lock; a lock left by a dead
-    // process is taken over. Creates dir when it is missing.
-    bool acquire(const QString& dir);
-    // True when a live copy holds the lock; touches no file.
-    static bool heldbyother(const QString& dir);
+    // Takes the lock in dir (made when missing). A lock whose owner is dead,
+    // or whose process id now belongs to another program, is taken over.
+    // Unavailable: no lock file can be made there (a full disk, say).
+    Outcome acquire(const QString& dir);
 
   private:
     std::unique_ptr<QLockFile> lock_;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -14,7 +15,7 @@
 
 #include <dlfcn.h>
 
-#include <optional>
+#include <deque>
 
 QString PrintResult::message() const {
     if (!error.isEmpty()) return error;
@@ -22,15 +23,32 @@ QString PrintResult::message() const {
     return {};
 }
 
+// One font at the device's resolution with what the page model asks of it.
+// Layouts made with this font share its resolved font engines, so the font
+// is matched once per document instead of once per text.
+struct Face {
+    Face(const QFont& requested, QPaintDevice* device)
+        : bold(requested.bold()), points(requested.pointSizeF()), font(requested, device),
+          metrics(font, device), lineheight(metrics.lineSpacing()),
+          charwidth(metrics.averageCharWidth()) {}
+    bool bold;
+    double points;
+    QFont font;
+    QFontMetricsF metrics;
+    double lineheight, charwidth;  // device units
+    QHash<QString, double> widths; // device units, of texts already measured
+};
+
 struct QtPrinter::Document {
     std::unique_ptr<QPrinter> printer;
     QBuffer pdfdata; // before the writer that fills it
     std::unique_ptr<QPdfWriter> pdfwriter;
     QPagedPaintDevice* device = nullptr;
     QPainter painter; // after the devices, so it ends first
-    QFont font;
-    std::optional<QFontMetricsF> metrics;
-    double scale = 1; // device units per twip
+    QFont font;       // as asked for
+    std::deque<Face> faces;
+    Face* face = nullptr; // of font, once one is needed
+    double scale = 1;     // device units per twip
     double pagewidth = 0, pageheight = 0;
     double x = 0, y = 0;
     int linewidth = 1;
@@ -38,9 +56,20 @@ struct QtPrinter::Document {
     QString error;
 
     bool failed() const { return !error.isEmpty(); }
-    double lineheight() const { return metrics->lineSpacing() / scale; }
-    double advance(const QString& text) const { return metrics->horizontalAdvance(text) / scale; }
-    void setfont() { metrics.emplace(font, device); }
+    Face& current() {
+        if (face) return *face;
+        for (Face& f : faces)
+            if (f.bold == font.bold() && f.points == font.pointSizeF()) return *(face = &f);
+        return *(face = &faces.emplace_back(font, device));
+    }
+    double lineheight() { return current().lineheight / scale; }
+    double advance(const QString& text) {
+        Face& f = current();
+        auto known = f.widths.constFind(text);
+        if (known == f.widths.cend())
+            known = f.widths.insert(text, f.metrics.horizontalAdvance(text));
+        return *known / scale;
+    }
     // A line of this height that would run past the bottom starts a new page.
     void fitline(double height) {
         if (y + height <= pageheight || y <= 0) return;
@@ -143,7 +172,6 @@ QtPrinter::Document& QtPrinter::doc() {
     d.pagewidth = d.device->width() / d.scale;
     d.pageheight = d.device->height() / d.scale;
     d.painter.setPen(Qt::black);
-    d.setfont();
     return d;
 }
 
@@ -165,8 +193,9 @@ void QtPrinter::sety(double twips) {
 
 void QtPrinter::setbold(bool on) {
     Document& d = doc();
+    if (d.font.bold() == on) return;
     d.font.setBold(on);
-    if (!d.failed()) d.setfont();
+    d.face = nullptr;
 }
 
 double QtPrinter::fontsize() {
@@ -175,8 +204,9 @@ double QtPrinter::fontsize() {
 
 void QtPrinter::setfontsize(double points) {
     Document& d = doc();
+    if (d.font.pointSizeF() == points) return;
     d.font.setPointSizeF(points);
-    if (!d.failed()) d.setfont();
+    d.face = nullptr;
 }
 
 double QtPrinter::textwidth(const QString& text) {
@@ -190,7 +220,7 @@ void QtPrinter::print(const QString& text, bool endline) {
     const QString clean = plaintext(text);
     const double line = d.lineheight();
     if (!clean.isEmpty()) {
-        QTextLayout layout(clean, d.font, d.device);
+        QTextLayout layout(clean, d.current().font, d.device);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -232,7 +262,7 @@ void QtPrinter::print(const QString& text, bool endline) {
 void QtPrinter::tab(int column) {
     Document& d = doc();
     if (d.failed()) return;
-    const double target = (column - 1) * d.metrics->averageCharWidth() / d.scale;
+    const double target = (column - 1) * d.current().charwidth / d.scale;
     if (d.x > target) d.y += d.lineheight();
     d.x = target;
 }

@@ -2,6 +2,8 @@
 
 #include "platform/fileio.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace {
@@ -36,15 +38,31 @@ QString cut(const QString& text, int limit) {
     return text.left(n);
 }
 
+// Lines kept as they are; a text that is no UTF-8 reads as Latin-1.
+QString decode(const QByteArray& line) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(line);
+    return utf8.hasError() ? QString::fromLatin1(line) : text;
+}
+
 } // namespace
 
 Profile::Profile(const QString& path) : path_(path) {
     QByteArray data;
-    if (readfile(path, data) != 0) return;
-    QString text = QString::fromUtf8(data);
-    text.remove('\r');
-    lines_ = text.split('\n');
-    if (!lines_.isEmpty() && lines_.last().isEmpty()) lines_.removeLast();
+    const int r = readfile(path, data);
+    // A file that is there but cannot be read is never replaced by one that
+    // holds only the keys written now.
+    if (r != 0) {
+        if (r != 53 && r != 76) readerror_ = r;
+        return;
+    }
+    if (data.startsWith("\xef\xbb\xbf")) data.remove(0, 3);
+    raw_ = data.split('\n');
+    if (!raw_.isEmpty() && raw_.last().isEmpty()) raw_.removeLast();
+    for (QByteArray& line : raw_) {
+        if (line.endsWith('\r')) line.chop(1);
+        lines_ << decode(line);
+    }
 }
 
 int Profile::find(const QString& section, const QString& key) const {
@@ -83,6 +101,7 @@ void Profile::set(const QString& section, const QString& key, const QString& val
     int i = find(section, key);
     if (i >= 0) {
         lines_[i] = line;
+        raw_[i] = line.toUtf8();
         return;
     }
     // After the last key of the section, or a new section at the end.
@@ -97,18 +116,24 @@ void Profile::set(const QString& section, const QString& key, const QString& val
             insertat = j + 1;
         }
     }
-    if (insertat >= 0) {
-        lines_.insert(insertat, line);
-        return;
+    if (insertat < 0) {
+        if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty()) insert(int(lines_.size()), {});
+        insert(int(lines_.size()), "[" + section + "]");
+        insertat = int(lines_.size());
     }
-    if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty()) lines_ << QString();
-    lines_ << "[" + section + "]" << line;
+    insert(insertat, line);
+}
+
+void Profile::insert(int at, const QString& line) {
+    lines_.insert(at, line);
+    raw_.insert(at, line.toUtf8());
 }
 
 int Profile::save() const {
+    if (readerror_) return readerror_;
     QByteArray data;
-    for (const QString& line : lines_)
-        data += line.toUtf8() + "\r\n";
+    for (const QByteArray& line : raw_)
+        data += line + "\r\n";
     return writefileatomic(path_, data);
 }
 

@@ -18,12 +18,15 @@ class Profile {
     int16_t integer(const QString& section, const QString& key, int16_t def) const;
     bool has(const QString& section, const QString& key) const;
     void set(const QString& section, const QString& key, const QString& value);
-    int save() const; // 0 or the error number
+    int save() const; // 0 or the error number; an unreadable file is never replaced
 
   private:
     int find(const QString& section, const QString& key) const;
     QString path_;
-    QStringList lines_;
+    void insert(int at, const QString& line);
+    QStringList lines_;     // as read, for finding keys
+    QList<QByteArray> raw_; // as they stand in the file, written back unchanged
+    int readerror_ = 0;     // the file is there but could not be read
 };
 
 // One key read or written on its own.

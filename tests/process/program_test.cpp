@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -223,4 +225,47 @@ TEST_F(ProgramTest, TerminatedWhileAQuestionIsOpenStillSaves) {
     ASSERT_EQ(zarn.waitexit(), 0);
     EXPECT_TRUE(home.read(home.file("zarn.log")).contains("\"Busy work\""));
     EXPECT_EQ(home.setting("autosave", "tempfile"), "");
+}
+
+TEST_F(ProgramTest, TheXServerGoingAwaySavesTheLog) {
+    Program zarn(x, home.dir.path());
+    ASSERT_TRUE(zarn.waitwindow());
+    work("Until the server went");
+    ASSERT_TRUE(waitfor([&] { return autosaved("Until the server went"); }));
+    x.shutdown(); // the X server, its window manager and the xterm: not the program
+    zarn.waitexit();
+    EXPECT_FALSE(zarn.running());
+    EXPECT_TRUE(home.read(home.file("zarn.log")).contains("\"Until the server went\""));
+    EXPECT_EQ(home.setting("autosave", "tempfile"), "");
+}
+
+TEST_F(ProgramTest, ALockWhoseProcessIdWasReusedDoesNotBlockTheStart) {
+    QProcess other;
+    other.start("sleep", {"30"});
+    ASSERT_TRUE(other.waitForStarted());
+    QFile lock(home.file("zarn.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(other.processId()) + "\nzarn\n" +
+               QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    Program zarn(x, home.dir.path());
+    EXPECT_TRUE(zarn.waitwindow());
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0);
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST_F(ProgramTest, ASecondCopyEndedWhileItsMessageShowsWritesNothing) {
+    Program first(x, home.dir.path());
+    ASSERT_TRUE(first.waitwindow());
+    const QStringList before = listing(home.windir());
+    const bool rootini = QFile::exists("/zarn.ini");
+    Program second(x, home.dir.path());
+    ASSERT_TRUE(waitfor([&] { return messagebox(second) != 0; }));
+    second.signal(SIGTERM);
+    EXPECT_EQ(second.waitexit(), -1); // ended by the signal, as any program
+    EXPECT_EQ(listing(home.windir()), before);
+    EXPECT_EQ(QFile::exists("/zarn.ini"), rootini);
+    EXPECT_TRUE(first.running());
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 class Settings : public ZarnTest {
   protected:
@@ -169,4 +170,20 @@ TEST_F(Settings, ProfileReadLimitsAndIntegers) {
     EXPECT_EQ(p.integer("a", "num", 0), -12);
     EXPECT_EQ(p.integer("a", "big", 0), 32767);
     EXPECT_EQ(p.integer("a", "missing", 5), 5);
+}
+
+TEST_F(Settings, AWriteKeepsOtherBytesAndNeverReplacesAnUnreadableFile) {
+    ini("; caf\xe9 in Latin-1\r\n[exclusions]\r\nexclusion1=/opt/caf\xe9\r\n");
+    loadsettings();
+    EXPECT_EQ(exclusions[1], QString::fromLatin1("/opt/caf\xe9"));
+    ASSERT_EQ(writesetting("autosave", "tempfile", "/x"), 0);
+    EXPECT_TRUE(readall("zarn.ini")
+                    .startsWith("; caf\xe9 in Latin-1\r\n[exclusions]\r\n"
+                                "exclusion1=/opt/caf\xe9\r\n"));
+
+    // A zarn.ini that is there but cannot be read (a directory stands for it).
+    QFile::remove(path("zarn.ini"));
+    QDir(dir.path()).mkdir("zarn.ini");
+    EXPECT_NE(writesetting("autosave", "tempfile", "/x"), 0);
+    EXPECT_TRUE(QFileInfo(path("zarn.ini")).isDir());
 }

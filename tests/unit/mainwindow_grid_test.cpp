@@ -38,7 +38,8 @@ TEST_F(Grid, HeightGrowsToTenEntries) {
     const int empty = form->Grid1->height();
     int previous = empty;
     for (int n : {1, 2, 3, 10, 11, 30}) {
-        while (lastused < n) addentry(QString::number(lastused), 2);
+        while (lastused < n)
+            addentry(QString::number(lastused), 2);
         form->refreshgrid();
         QApplication::processEvents();
         const QTableWidget* g = form->Grid1;
