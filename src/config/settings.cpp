@@ -18,6 +18,8 @@ QString withseparator(QString dir) {
     dir = dir.trimmed();
     // No log belongs in the root directory: an empty path means the default.
     if (dir.isEmpty()) return windir + "/";
+    // A relative path would follow wherever the program was started from.
+    if (!dir.startsWith('/')) dir = windir + "/" + dir;
     return dir.endsWith('/') ? dir : dir + "/";
 }
 
@@ -66,7 +68,7 @@ void readsystemsettings() {
     }
     const Profile system(windir + "/system.ini");
     if (system.has("boot", "shell"))
-        shellname = cleantitle(system.string("boot", "shell", "", 254)).toUpper();
+        shellname = cleantitle(system.string("boot", "shell", "", 254)); // paths keep their case
     else
         shellname = desktopshell(); // a program name here, in its own case
     if (shellname.isEmpty() && !system.has("boot", "shell")) shellname = "XXX";

@@ -137,10 +137,14 @@ int createlogfile(const QByteArray& entries) {
     const bool backup = makebackup == 1 && !backupsoff && !logunreadable;
     QString tmp;
     int r = preparefile(logpath(), data, tmp);
-    if (r == 76 && backup) {
-        // The backup's handling of a lost directory moves the log to the
-        // Windows directory; the new file follows it there.
-        backuplogfile();
+    if (r == 76) {
+        // A lost directory moves the log to the Windows directory, with the
+        // backup's message, also when no backup is made: otherwise every save
+        // would fail for the rest of the run.
+        if (backup)
+            backuplogfile();
+        else
+            backupfailed(76);
         r = preparefile(logpath(), data, tmp);
         if (r != 0) return r;
     } else if (r != 0) {

@@ -65,6 +65,16 @@ TEST_F(Settings, ValuesAreReadAsWritten) {
     EXPECT_TRUE(sound.played.isEmpty()); // 2 is not 1
 }
 
+TEST_F(Settings, LogDirectoryIsAlwaysAbsolute) {
+    for (auto [value, expected] : {std::pair{"", windir + "/"},
+                                   {"logs", windir + "/logs/"},
+                                   {"  /var/zarn  ", QString("/var/zarn/")}}) {
+        ini(QByteArray("[database]\nlogfilepath=") + value + "\n");
+        loadsettings();
+        EXPECT_EQ(logfilepath, expected) << value;
+    }
+}
+
 TEST_F(Settings, MaxrecordsIsBroughtIntoRange) {
     for (auto [text, value] :
          {std::pair{"0", 1}, {"-4", 1}, {"300", 255}, {"99999", 255}, {"7", 7}}) {
@@ -117,8 +127,9 @@ TEST_F(Settings, SystemValues) {
     EXPECT_EQ(windir, dir.path());
     EXPECT_EQ(shortdatefmt, "dd/MM/yy");
     EXPECT_EQ(timesep, ".");
-    EXPECT_EQ(shellname, "PROGMAN.EXE");
-    EXPECT_TRUE(isexcluded("C:/WINDOWS/PROGMAN.EXE"));
+    EXPECT_EQ(shellname, "progman.exe");
+    EXPECT_TRUE(isexcluded("/opt/win/progman.exe"));
+    EXPECT_FALSE(isexcluded("/opt/win/PROGMAN.EXE"));
 
     writeall("win.ini", "[intl]\n");
     writeall("system.ini", "[boot]\nshell=\n");

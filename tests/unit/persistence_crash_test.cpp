@@ -18,3 +18,16 @@ TEST_F(Crash, TheAutosaveFileNeverHoldsLessThanTheLog) {
     EXPECT_EQ(logheading + f.readAll(), log);
     EXPECT_TRUE(log.contains(",200,"));
 }
+
+TEST_F(Crash, ALostLogDirectoryMovesTheLogAlsoWithoutBackups) {
+    makebackup = 0;
+    logfilepath = dir.path() + "/gone/";
+    addentry("Kept", 300);
+    dbchanged = true;
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_EQ(logfilepath, windir + "/");
+    EXPECT_TRUE(readall("zarn.log").contains("\"Kept\""));
+    EXPECT_TRUE(
+        errors().value(0).endsWith("ERROR 76: That path doesn't exist." + dir.path() + "/gone/"));
+    EXPECT_EQ(errors().value(1), "Using Windows directory for logfile");
+}

@@ -343,8 +343,12 @@ TEST_F(Save, FailedFinalSaveLeavesTheAutosaveForTheNextStart) {
     const QString autosave = tempfilename;
     addentry("Doc", 30);
     dbchanged = true;
+    // Neither the log's directory nor the Windows directory it would move to is there.
     logfilepath = dir.path() + "/gone/";
+    const QString ini = inipath();
+    windir = dir.path() + "/gone too";
     quitprogram();
+    windir = QFileInfo(ini).absolutePath();
     EXPECT_TRUE(view.ended);
     ASSERT_EQ(view.boxes.size(), 1);
     EXPECT_TRUE(view.boxes[0].text.contains("next start recovers"))
