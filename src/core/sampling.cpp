@@ -61,11 +61,11 @@ void takesample() {
     const ActiveWindow a = svc.windows->sample();
     wh = a.window;
     wtask = a.pid;
-    ws = cleantitle(a.title);
+    ws = cuttext(cleantitle(a.title), maxtextlength);
     wtl = int(ws.size());
     pwh = a.owner;
     if (pwh != 0) {
-        pws = cleantitle(a.ownertitle);
+        pws = cuttext(cleantitle(a.ownertitle), maxtextlength);
         pwtl = int(pws.size());
     } else {
         pws = ws;

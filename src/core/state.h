@@ -25,6 +25,9 @@ struct taskrecord {
 inline constexpr int maxtasks = 255;
 inline constexpr int16_t maxduration = 32767;
 inline constexpr int exclusioncount = 10;
+// The longest title or path kept, sampled or loaded alike, so that a window
+// still matches its entry after a save and a load.
+inline constexpr int maxtextlength = 4096;
 
 // Entries 1..255; index 0 is never used, so entry k is grid row k.
 using taskarray = std::array<taskrecord, maxtasks + 1>;

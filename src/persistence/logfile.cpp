@@ -20,9 +20,6 @@
 
 namespace {
 
-// No title or path is longer than a path may be; a longer text is damage.
-constexpr int textlimit = 4096;
-
 QString logpath() {
     return logfilepath + "zarn.log";
 }
@@ -37,7 +34,7 @@ QString clean(const QString& text) {
     const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
         return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != '"';
     });
-    return cuttext(plain ? text : cleantitle(text), textlimit);
+    return cuttext(plain ? text : cleantitle(text), maxtextlength);
 }
 
 // Reads the records into tasks, each stored as soon as it is read; 0, or 62

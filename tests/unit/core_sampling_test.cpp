@@ -40,10 +40,13 @@ TEST_F(Sampling, TitlesAreCleaned) {
         EXPECT_EQ(cleantitle(c.raw), c.clean) << c.raw.constData();
 }
 
-TEST_F(Sampling, LongTitleIsKeptWhole) {
+TEST_F(Sampling, LongTitleIsCutAsALoadCutsIt) {
     windows.set(QString(65536, 'x'), "/usr/bin/x");
     takesample();
-    EXPECT_EQ(tasks[1].tasktitle.size(), 65536);
+    EXPECT_EQ(tasks[1].tasktitle.size(), maxtextlength);
+    takesample();
+    EXPECT_EQ(lastused, 1);
+    EXPECT_EQ(tasks[1].taskduration, 2);
 }
 
 TEST_F(Sampling, OwnWindowsAndUntitledWindowsAreNotCredited) {

@@ -212,7 +212,7 @@ TEST_F(X11Sample, TitlesComeWholeAndAreCleaned) {
         {"quotes", "say \"hi\" now", {}, "say /hi/ now"},
         {"embedded NUL", QByteArray("before\0after", 12), {}, "before"},
         {"invalid UTF-8", "caf\xe9 \xff!", {}, "caf\uFFFD \uFFFD!"},
-        {"64 KiB", big, {}, QString::fromLatin1(big)},
+        {"64 KiB", big, {}, QString::fromLatin1(big).left(maxtextlength)},
         {"WM_NAME alone, Latin-1", {}, "caf\xe9", "café"},
         {"compound text in Latin-2", {}, "a\x1b-B\xb1\x1b-A\xe9", "a\uFFFDé"},
     };
