@@ -34,11 +34,23 @@ int halfstate(int state) {
     return state == 2 ? 1 : 0;
 }
 
+// Zero-padded digits, written by hand: the key list is rebuilt at every new
+// task of a full database, inside the tick.
+void digits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = char('0' + value % 10);
+}
+
 QString agekey(int k) {
     // Five digits hold every duration, so the text order is the order of the number.
-    return tasks[k].startcode + "/" +
-           QString::number(tasks[k].taskduration).rightJustified(5, '0') + "=" +
-           QString::number(k).rightJustified(3, '0');
+    char tail[] = "/00000=000";
+    digits(tail + 1, std::max(0, int(tasks[k].taskduration)), 5);
+    digits(tail + 7, k, 3);
+    QString key;
+    key.reserve(tasks[k].startcode.size() + 10);
+    key += tasks[k].startcode;
+    key += QLatin1StringView(tail, 10);
+    return key;
 }
 
 } // namespace
@@ -90,9 +102,9 @@ void rebuildagekeys() {
             if (quitting) return;
             continue;
         }
-        QString key = agekey(k);
-        agekeys.insert(std::lower_bound(agekeys.begin(), agekeys.end(), key), key);
+        agekeys << agekey(k);
     }
+    std::sort(agekeys.begin(), agekeys.end());
 }
 
 int oldestentry() {

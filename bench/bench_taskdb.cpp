@@ -1,0 +1,54 @@
+// Crediting a sample to a full database: the match at the very end, and no
+// match at all (the oldest entry gives way, with the age keys rebuilt).
+#include "core/services.h"
+#include "core/state.h"
+#include "core/taskdb.h"
+#include "core/view.h"
+#include "platform/clock.h"
+
+#include "fulldatabase.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Full {
+    FakeClock clock;
+    RecordingView view;
+    Full() {
+        fill255();
+        shortdatefmt = "yyyymmdd";
+        timesep = ":";
+        shellname = "XXX";
+        svc = Services{&clock, nullptr, nullptr, &view, nullptr};
+    }
+    ~Full() { svc = Services{}; }
+};
+
+void BM_recordsample_match_at_end(benchmark::State& state) {
+    Full f;
+    pws = tasks[maxtasks].tasktitle;
+    ws = tasks[maxtasks].taskchild;
+    exename = tasks[maxtasks].taskexe;
+    for (auto _ : state) {
+        tasks[maxtasks].taskduration = 100;
+        f.view.calls.clear();
+        recordsample();
+    }
+}
+BENCHMARK(BM_recordsample_match_at_end)->Unit(benchmark::kMicrosecond);
+
+void BM_recordsample_no_match(benchmark::State& state) {
+    Full f;
+    ws.clear();
+    exename = "/usr/bin/newprogram";
+    int n = 0;
+    for (auto _ : state) {
+        pws = "A window never seen " + QString::number(++n);
+        f.view.calls.clear();
+        recordsample();
+    }
+}
+BENCHMARK(BM_recordsample_no_match)->Unit(benchmark::kMicrosecond);
+
+} // namespace
