@@ -3,6 +3,7 @@
 #include "platform/fileio.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,4 +62,19 @@ TEST(FileIo, SecondNameNeverReplacesAndFollowsSymbolicLinks) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(FileIo, ProgramFileReplacedWhileItRunsKeepsItsName) {
+    QTemporaryDir dir;
+    const QString copy = dir.path() + "/sleeper";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", copy));
+    QProcess p;
+    p.start(copy, {"30"});
+    ASSERT_TRUE(p.waitForStarted());
+    EXPECT_EQ(processexe(p.processId()), copy);
+    QFile::remove(copy); // an upgrade replaces the file: the kernel adds " (deleted)"
+    EXPECT_EQ(processexe(p.processId()), copy);
+    p.kill();
+    p.waitForFinished();
+    EXPECT_FALSE(processexe(0).has_value());
 }
