@@ -15,6 +15,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <deque>
 
 QString PrintResult::message() const {
@@ -23,23 +24,23 @@ QString PrintResult::message() const {
     return {};
 }
 
-// One font at the device's resolution with what the page model asks of it.
-// Layouts made with this font share its resolved font engines, so the font
-// is matched once per document instead of once per text.
-struct Face {
-    Face(const QFont& requested, QPaintDevice* device)
-        : bold(requested.bold()), points(requested.pointSizeF()), font(requested, device),
-          metrics(font, device), lineheight(metrics.lineSpacing()),
-          charwidth(metrics.averageCharWidth()) {}
-    bool bold;
-    double points;
-    QFont font;
-    QFontMetricsF metrics;
-    double lineheight, charwidth;  // device units
-    QHash<QString, double> widths; // device units, of texts already measured
-};
-
 struct QtPrinter::Document {
+    // One font at the device's resolution with what the page model asks of it.
+    // Layouts made with this font share its resolved font engines, so the font
+    // is matched once per document instead of once per text.
+    struct Face {
+        Face(const QFont& requested, QPaintDevice* device)
+            : bold(requested.bold()), points(requested.pointSizeF()), font(requested, device),
+              metrics(font, device), lineheight(metrics.lineSpacing()),
+              charwidth(metrics.averageCharWidth()) {}
+        bool bold;
+        double points;
+        QFont font;
+        QFontMetricsF metrics;
+        double lineheight, charwidth;  // device units
+        QHash<QString, double> widths; // device units, of texts already measured
+    };
+
     std::unique_ptr<QPrinter> printer;
     QBuffer pdfdata; // before the writer that fills it
     std::unique_ptr<QPdfWriter> pdfwriter;
@@ -84,13 +85,14 @@ namespace {
 // Titles and paths come from other programs: a control character would start
 // a line or move the pen, so it prints as a blank.
 QString plaintext(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
+    const auto control = [](QChar c) {
         const auto cat = c.category();
-        if (cat == QChar::Other_Control || cat == QChar::Separator_Line ||
-            cat == QChar::Separator_Paragraph)
-            c = u' ';
-    }
+        return cat == QChar::Other_Control || cat == QChar::Separator_Line ||
+               cat == QChar::Separator_Paragraph;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), control)) return text;
+    QString out = text;
+    std::replace_if(out.begin(), out.end(), control, u' ');
     return out;
 }
 
