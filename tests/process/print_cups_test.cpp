@@ -68,17 +68,26 @@ class PrivateCups {
         env.remove("LPDEST");
 
         cupsd.setProcessChannelMode(QProcess::MergedChannels);
-        cupsd.start("/usr/sbin/cupsd", {"-f", "-c", dir.filePath("cupsd.conf"), "-s",
-                                        dir.filePath("cups-files.conf")});
-        if (!cupsd.waitForStarted(10000)) return;
+        // A loaded machine now and then has the server or the queue late:
+        // asked again, a few times, before the test gives up.
+        for (int attempt = 0; attempt < 3 && !ok; ++attempt)
+            ok = startserver();
+    }
+
+    bool startserver() {
+        if (cupsd.state() != QProcess::Running) {
+            cupsd.start("/usr/sbin/cupsd", {"-f", "-c", dir.filePath("cupsd.conf"), "-s",
+                                            dir.filePath("cups-files.conf")});
+            if (!cupsd.waitForStarted(10000)) return false;
+        }
         QElapsedTimer t;
         t.start();
         while (run("lpstat", {"-r"}) != 0) {
-            if (t.elapsed() > 20000 || cupsd.state() != QProcess::Running) return;
+            if (t.elapsed() > 30000 || cupsd.state() != QProcess::Running) return false;
             QThread::msleep(100);
         }
-        ok = run("lpadmin", {"-p", queue, "-E", "-v", "file://" + output, "-P", ppd}) == 0 &&
-             run("lpadmin", {"-d", queue}) == 0;
+        return run("lpadmin", {"-p", queue, "-E", "-v", "file://" + output, "-P", ppd}) == 0 &&
+               run("lpadmin", {"-d", queue}) == 0;
     }
 
     ~PrivateCups() {
