@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -46,6 +47,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, const Q
     l->setAlignment(align | Qt::AlignTop);
     l->setGeometry(at);
     if (bold) l->setFont(sans(9.75, true));
+    fittobox(l, caption);
     return l;
 }
 
@@ -60,6 +62,7 @@ QCheckBox* checkbox(QWidget* parent, const char* name, const QString& caption, c
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(name);
     c->setGeometry(at);
+    fittobox(c, caption, c->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8);
     return c;
 }
 
