@@ -456,3 +456,15 @@ TEST_F(Commands, TheRestingOfferReadsTheAutosaveAfterARecovery) {
     ASSERT_EQ(savedatabase(false), 0);
     EXPECT_EQ(form->mUndo->text(), "Reload from last save");
 }
+
+TEST_F(Commands, SamplingGoesOnWhilePreferencesAreOpen) {
+    autosavetime = 100;
+    windows.set("Editor", "/usr/bin/editor");
+    fConfig::openpreferences();
+    form->ontimer();
+    form->ontimer();
+    EXPECT_EQ(windows.samples, 2);
+    EXPECT_EQ(tasks[1].taskduration, 2);
+    fConfig::instance()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
