@@ -87,8 +87,7 @@ TEST_F(Sampling, NewEntryTakesItsStampsFromOneReading) {
         QString fmt, sep, date, time;
     } cases[] = {{"yyyymmdd", ":", "19941221", "09:05"}, {"dd/MM/yy", ".", "21/12/94", "09.05"}};
     for (const Case& c : cases) {
-        resetstate();
-        ownexe = "/opt/zarn/zarn";
+        lastused = 0;
         shortdatefmt = c.fmt;
         timesep = c.sep;
         windows.set("Task", "/usr/bin/task");
