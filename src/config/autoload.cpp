@@ -94,8 +94,8 @@ QHash<QString, QString> desktopentry(const QByteArray& data) {
     return keys;
 }
 
-// The arguments of an Exec value with the quoting of the Desktop Entry
-// specification undone; nothing when it is malformed.
+// The arguments of an Exec value, unquoted as the Desktop Entry Specification
+// says; nothing when it is malformed.
 std::optional<QStringList> execarguments(const QString& exec) {
     QStringList args;
     QString arg;

@@ -1,6 +1,7 @@
 #include "config/preferences.h"
 
 #include "config/autoload.h"
+#include "config/fonts.h"
 #include "config/settings.h"
 #include "config/twips.h"
 #include "core/busy.h"
@@ -31,14 +32,6 @@ QPointer<fConfig> fConfig::current_;
 
 namespace {
 
-QFont sans(double points, bool bold) {
-    QFont f = QApplication::font();
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& caption, const QRect& at,
               Qt::Alignment align = Qt::AlignLeft, bool bold = true) {
     auto* l = new QLabel(caption, parent);
@@ -46,7 +39,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, const Q
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(align | Qt::AlignTop);
     l->setGeometry(at);
-    if (bold) l->setFont(sans(9.75, true));
+    if (bold) l->setFont(sansfont(9.75, true));
     fittobox(l, caption);
     return l;
 }
@@ -203,7 +196,7 @@ void fConfig::buildcontrols() {
           false);
 
     for (QLineEdit* e : {tLogfilepath, tdaystokeep, tautosave, tmintime, tmaxrecs})
-        e->setFont(sans(9.75, false));
+        e->setFont(sansfont(9.75));
 
     QList<QWidget*> order = {tLogfilepath, tdaystokeep, tautosave,   tmintime,
                              tmakebackup,  tsoundon,    bsaveconfig, bcancelconfig};

@@ -1,5 +1,6 @@
 #include "config/startupwindow.h"
 
+#include "config/fonts.h"
 #include "config/settings.h"
 #include "config/twips.h"
 #include "core/datefmt.h"
@@ -26,14 +27,6 @@ namespace {
 const int windowwidth = 3930, windowheight = 5820;
 const int zoomsteps = 40;
 const int zoomstepms = 6;
-
-QFont sans(double points) {
-    QFont f = QApplication::font();
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(points);
-    f.setBold(true);
-    return f;
-}
 
 QFont serif(double points) {
     QFont f(QStringLiteral("serif"));
@@ -68,7 +61,7 @@ Startup::Startup() {
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(grey);
     setAutoFillBackground(true);
-    setFont(sans(9.75));
+    setFont(sansfont(9.75, true));
     resize(twips(windowwidth), twips(windowheight));
 
     splashtitle = new QLabel(this);
@@ -76,7 +69,7 @@ Startup::Startup() {
     splashtitle->setTextFormat(Qt::PlainText);
     splashtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     splashtitle->setGeometry(twipsrect(105, 105, 3735, 855));
-    splashtitle->setFont(sans(18));
+    splashtitle->setFont(sansfont(18, true));
     QPalette red = splashtitle->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     splashtitle->setPalette(red);

@@ -1,5 +1,6 @@
 #include "mainwindow/gridform.h"
 
+#include "config/fonts.h"
 #include "config/preferences.h"
 #include "config/settings.h"
 #include "config/startupwindow.h"
@@ -72,13 +73,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
     b->setObjectName(name);
     b->setGeometry(place);
     return b;
-}
-
-QFont sansfont(double points) {
-    QFont f = QApplication::font();
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(points);
-    return f;
 }
 
 // The small arrows that mark the source and the target of a merge.

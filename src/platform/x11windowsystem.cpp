@@ -218,8 +218,8 @@ class X11WindowSystem::Connection::WindowQuery {
         netpid_ = b.property(w, x.atom_.wmpid, XCB_ATOM_CARDINAL, 1);
         if (withowner) transient_ = b.property(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
         if (x.res_) {
-            xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            clientids_ = b.add(xcb_res_query_client_ids(x.c_, 1, &spec));
+            xcb_res_client_id_spec_t which{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            clientids_ = b.add(xcb_res_query_client_ids(x.c_, 1, &which));
         }
     }
 
