@@ -108,7 +108,10 @@ void loadsettings() {
         const QString v = text("exclusions", exclusionkey(k).toLatin1(), "");
         if (!v.isEmpty()) exclusions[fill++] = v;
     }
-    maxrecords = std::clamp<int16_t>(ini.integer("config", "maxrecords", 255), 1, maxtasks);
+    // A value that limits nothing (blank, text, zero, negative) would cut the
+    // log to one entry at the first save: it means the default.
+    const int records = ini.integer("config", "maxrecords", maxtasks);
+    maxrecords = int16_t(records < 1 ? maxtasks : std::min(records, maxtasks));
 }
 
 int savesettings() {

@@ -76,11 +76,23 @@ TEST_F(Settings, LogDirectoryIsAlwaysAbsolute) {
 }
 
 TEST_F(Settings, MaxrecordsIsBroughtIntoRange) {
-    for (auto [text, value] :
-         {std::pair{"0", 1}, {"-4", 1}, {"300", 255}, {"99999", 255}, {"7", 7}}) {
+    // What limits nothing means the default, never a database of one entry.
+    for (auto [text, value] : {std::pair{"", 255},
+                               {"   ", 255},
+                               {"abc", 255},
+                               {"0", 255},
+                               {"-0", 255},
+                               {"-4", 255},
+                               {"-99999", 255},
+                               {"1", 1},
+                               {" 7", 7},
+                               {"12abc", 12},
+                               {"255", 255},
+                               {"256", 255},
+                               {"99999", 255}}) {
         ini(QByteArray("[config]\nmaxrecords=") + text + "\n");
         loadsettings();
-        EXPECT_EQ(maxrecords, value) << text;
+        EXPECT_EQ(maxrecords, value) << '"' << text << '"';
     }
 }
 
