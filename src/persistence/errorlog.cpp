@@ -10,6 +10,12 @@ QString genericerror(int number) {
     return "ERROR " + QString(number < 0 ? "" : " ") + QString::number(number) + ": occurred.";
 }
 
+QString fileerror(int number) {
+    const FileFailure f = lastfilefailure();
+    if (f.number != number || f.path.isEmpty()) return genericerror(number);
+    return genericerror(number) + "\r\n" + f.path + ": " + f.reason;
+}
+
 void logerror(const QString& text) {
     const QDateTime now = svc.clock->now();
     const QString line = formatdate(now.date(), shortdatefmt) + formattime(now.time(), timesep) +

@@ -5,5 +5,8 @@
 
 // "ERROR ", the number with one leading blank (or a minus sign), ": occurred."
 QString genericerror(int number);
+// The same, and below it the file and the system's reason when the failure
+// came from a file.
+QString fileerror(int number);
 // Appends one stamped line; a failure to write it never stops the program.
 void logerror(const QString& text);

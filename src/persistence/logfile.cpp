@@ -75,7 +75,7 @@ void finish(bool autosave) {
 
 // The message of a failure outside the table; true when the user tries again.
 bool retry(int number) {
-    const QString text = genericerror(number);
+    const QString text = fileerror(number);
     const Answer a = svc.view->message(text, "Zarn", Buttons::RetryCancel, Icon::None);
     logerror(text);
     return a == Answer::Retry;
@@ -149,8 +149,8 @@ bool load(bool autosaveonly) {
             newlog = true;
             continue;
         case 68:
-            svc.view->message("ERROR 68: Drive " + logfilepath.left(1) + ": not available.", "Zarn",
-                              Buttons::Ok, Icon::None);
+            svc.view->message("ERROR 68: Drive " + mountpointof(logpath()) + ": not available.",
+                              "Zarn", Buttons::Ok, Icon::None);
             // Never a new log here: it would replace the log as soon as the drive is back.
             if (!newlog) logunreadable = true;
             return false;

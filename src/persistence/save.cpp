@@ -71,15 +71,16 @@ void reportfailure(bool toautosave, int number, const QString& path, Report repo
 // A failure of the backup goes to the error log only; the backup goes on.
 void backupfailed(int number) {
     switch (number) {
-    case 53: logerror("ERROR 53: Logfile doesn't exist " + logfile); break;
-    case 68: logerror("ERROR 68: Drive " + logfilepath.left(1) + ": not available."); break;
+    // The log's path: logfile is still empty when start-up loaded no log.
+    case 53: logerror("ERROR 53: Logfile doesn't exist " + logpath()); break;
+    case 68: logerror("ERROR 68: Drive " + mountpointof(logpath()) + ": not available."); break;
     case 76:
         logerror("ERROR 76: That path doesn't exist." + logfilepath +
                  "\r\nUsing Windows directory for logfile");
         logfilepath = windir + "/";
         writesetting("database", "logfilepath", logfilepath);
         break;
-    default: logerror(genericerror(number));
+    default: logerror(fileerror(number));
     }
 }
 

@@ -7,19 +7,33 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+FileFailure lastfailure;
+
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
 }
 
+int failed(int number, const QString& path, const QString& reason) {
+    lastfailure = {number, path, reason};
+    return number;
+}
+
+int failwith(int e, const QString& path) {
+    if (e == 0) return 0;
+    return failed(errnumber(e, path), path, QString::fromLocal8Bit(std::strerror(e)));
+}
+
 int fail(const QString& path) {
-    return errnumber(errno, path);
+    return failwith(errno, path);
 }
 
 int writeall(int fd, const QByteArray& data) {
@@ -69,11 +83,20 @@ QStringList mountpoints(const char* table) {
     return points;
 }
 
-bool missingmount(const QString& path) {
-    const QString abs = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+QString absolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool below(const QString& path, const QString& point) {
+    return path.startsWith(point == "/" ? point : point + "/");
+}
+
+// The mount point of a medium that path needs and that is not mounted; empty
+// when none is missing.
+QString missingmount(const QString& path) {
+    const QString abs = absolute(path);
     const QStringList mounted = mountpoints("/proc/self/mounts");
-    if (mounted.isEmpty()) return false; // nothing known about mounts here
-    auto below = [&](const QString& point) { return abs.startsWith(point + "/"); };
+    if (mounted.isEmpty()) return {}; // nothing known about mounts here
 
     // A removable medium is mounted on a directory of its own, /media/LABEL
     // or /media/user/LABEL (/run/media alike), which is gone while it is out.
@@ -83,16 +106,23 @@ bool missingmount(const QString& path) {
                                                                             : 0;
     const QString root = "/" + parts.mid(0, base).join('/') + "/";
     if (base > 0 && std::none_of(mounted.begin(), mounted.end(), [&](const QString& m) {
-            return m.startsWith(root) && below(m);
+            return m.startsWith(root) && below(abs, m);
         })) {
+        // Below a folder of the user's name (always so under /run/media) the
+        // medium is one level deeper.
+        const passwd* me = ::getpwuid(::geteuid());
+        const bool peruser =
+            (base == 2 || (me && parts.value(base) == QFile::decodeName(me->pw_name))) &&
+            parts.size() > base + 2;
+        const QString point = "/" + parts.mid(0, base + (peruser ? 2 : 1)).join('/');
         for (int depth = base + 1; depth <= base + 2 && depth < parts.size(); ++depth)
-            if (!QFileInfo("/" + parts.mid(0, depth).join('/')).isDir()) return true;
+            if (!QFileInfo("/" + parts.mid(0, depth).join('/')).isDir()) return point;
     }
 
     QString deepest;
     for (const QString& point : mountpoints("/etc/fstab"))
-        if (point != "/" && below(point) && point.size() > deepest.size()) deepest = point;
-    return !deepest.isEmpty() && !mounted.contains(deepest);
+        if (point != "/" && below(abs, point) && point.size() > deepest.size()) deepest = point;
+    return mounted.contains(deepest) ? QString() : deepest;
 }
 
 void syncdirectory(const QString& path) {
@@ -109,7 +139,7 @@ int errnumber(int e, const QString& path) {
     case 0: return 0;
     case ENOENT:
     case ENOTDIR:
-        if (missingmount(path)) return 68;
+        if (!missingmount(path).isEmpty()) return 68;
         if (e == ENOTDIR) return 76;
         return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? 53 : 76;
     case EEXIST: return 58;
@@ -133,6 +163,20 @@ int errnumber(int e, const QString& path) {
     }
 }
 
+QString mountpointof(const QString& path) {
+    const QString missing = missingmount(path);
+    if (!missing.isEmpty()) return missing;
+    const QString abs = absolute(path);
+    QString deepest = "/";
+    for (const QString& point : mountpoints("/proc/self/mounts"))
+        if (below(abs, point) && point.size() > deepest.size()) deepest = point;
+    return deepest;
+}
+
+FileFailure lastfilefailure() {
+    return lastfailure;
+}
+
 int readfile(const QString& path, QByteArray& out) {
     out.clear();
     int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -140,7 +184,9 @@ int readfile(const QString& path, QByteArray& out) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return 75;
+        return failed(75, path,
+                      S_ISDIR(st.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                                          : "not a regular file");
     }
     char buf[65536];
     try {
@@ -173,7 +219,7 @@ int preparefile(const QString& target, const QByteArray& data, QString& tmp) {
     if (::close(fd) != 0 && e == 0) e = errno;
     if (e != 0) {
         ::unlink(name.constData());
-        return errnumber(e, target);
+        return failwith(e, target);
     }
     tmp = QFile::decodeName(name);
     return 0;
@@ -201,7 +247,7 @@ int appendfile(const QString& path, const QByteArray& data) {
     if (fd < 0) return fail(path);
     int e = writeall(fd, data);
     if (::close(fd) != 0 && e == 0) e = errno;
-    return errnumber(e, path);
+    return failwith(e, path);
 }
 
 int removefile(const QString& path) {
@@ -217,7 +263,7 @@ int renamefile(const QString& from, const QString& to) {
 int renamenoreplace(const QString& from, const QString& to) {
     // A hard link fails when the new name exists, so nothing is ever replaced.
     if (::link(native(from).constData(), native(to).constData()) != 0)
-        return errno == EEXIST ? 58 : fail(from);
+        return fail(errno == EEXIST ? to : from);
     ::unlink(native(from).constData());
     syncdirectory(to);
     return 0;
@@ -253,7 +299,7 @@ int linkorcopy(const QString& existing, const QString& newname) {
     if (::close(fd) != 0 && e == 0) e = errno;
     if (e != 0) {
         ::unlink(native(newname).constData());
-        return errnumber(e, newname);
+        return failwith(e, newname);
     }
     syncdirectory(newname);
     return 0;

@@ -17,6 +17,19 @@
 // counts as a drive that is not available (68).
 int errnumber(int posixerrno, const QString& path);
 
+// Where the medium of path is mounted, as a message for 68 names it: the
+// mount point that is missing, else the deepest one that holds path.
+QString mountpointof(const QString& path);
+
+// The last failure of a function here: the file it concerned and the reason
+// in words, as the system gives it.
+struct FileFailure {
+    int number = 0;
+    QString path;
+    QString reason;
+};
+FileFailure lastfilefailure();
+
 // Reads a whole regular file; a directory or device is refused (75).
 int readfile(const QString& path, QByteArray& out);
 

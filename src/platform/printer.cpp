@@ -133,8 +133,9 @@ QString savepdf(const QString& dir, const QByteArray& data, QString& path) {
         removefile(tmp);
     }
     if (e == 0) return {};
+    const FileFailure f = lastfilefailure();
     return "The printout could not be saved as\r\n" + path + "\r\n(error " + QString::number(e) +
-           ").";
+           (f.number == e ? ": " + f.reason : QString()) + ").";
 }
 
 } // namespace

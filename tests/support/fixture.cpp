@@ -1,6 +1,41 @@
 #include "support/fixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <pwd.h>
+#include <unistd.h>
+
+int runasnobody(const QString& filter, const QString& value) {
+    // A runtime directory of its own, so that Qt makes none that stays behind.
+    QTemporaryDir runtime;
+    const passwd* user = ::getpwnam("nobody");
+    if (!runtime.isValid() || !user ||
+        ::chown(QFile::encodeName(runtime.path()).constData(), user->pw_uid, user->pw_gid) != 0)
+        return -1;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(asnobody, value);
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("runuser", {"-u", "nobody", "--", QCoreApplication::applicationFilePath(),
+                        "--gtest_filter=" + filter});
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    const QByteArray out = p.readAll();
+    std::fputs(out.constData(), stderr);
+    // A filter that names nothing, or a child that skipped, proves nothing.
+    if (p.exitStatus() != QProcess::NormalExit || !out.contains("[  PASSED  ] ") ||
+        out.contains("[  SKIPPED ]"))
+        return -1;
+    return p.exitCode();
+}
 
 void ZarnTest::SetUp() {
     resetstate();

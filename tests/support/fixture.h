@@ -21,6 +21,13 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
+// Runs the tests of this test program that filter names as the user nobody,
+// with ZARN_ASNOBODY set to value; their exit code, -1 when they did not end,
+// ran no test or skipped one. Such a test skips itself when it is run on its
+// own, without that variable.
+int runasnobody(const QString& filter, const QString& value);
+inline constexpr const char* asnobody = "ZARN_ASNOBODY";
+
 class ZarnTest : public ::testing::Test {
   protected:
     void SetUp() override;

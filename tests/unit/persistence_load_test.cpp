@@ -1,6 +1,9 @@
 // Loading the log and the autosave file back, with every failure by its number.
 #include "persistence_fixture.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -183,7 +186,13 @@ TEST_F(Load, DriveNotAvailableKeepsTheLogUntouched) {
     addentry("Kept", 30);
     loaddatabase();
     ASSERT_EQ(view.boxes.size(), 1);
-    EXPECT_EQ(view.boxes[0].text, "ERROR 68: Drive " + dir.path().left(1) + ": not available.");
+    // No medium is missing here: the one named is the mount that holds the file.
+    QProcess findmnt;
+    findmnt.start("findmnt", {"-n", "-o", "TARGET", "--target", dir.path()});
+    ASSERT_TRUE(findmnt.waitForFinished());
+    EXPECT_EQ(view.boxes[0].text, "ERROR 68: Drive " +
+                                      QString::fromLocal8Bit(findmnt.readAll()).trimmed() +
+                                      ": not available.");
     EXPECT_EQ(lastused, 1);
     EXPECT_TRUE(logunreadable);
     EXPECT_FALSE(backupsoff);
@@ -206,11 +215,12 @@ TEST_F(Load, OtherFailureIsRetriedOrGivenUp) {
     view.answers = {Answer::Retry, Answer::Cancel};
     loaddatabase();
     ASSERT_EQ(view.boxes.size(), 2);
-    EXPECT_EQ(view.boxes[0].text, "ERROR  75: occurred.");
+    EXPECT_EQ(view.boxes[0].text, "ERROR  75: occurred.\r\n" + path("zarn.log") + ": Is a directory");
     EXPECT_EQ(view.boxes[0].buttons, Buttons::RetryCancel);
     const QStringList err = errors();
-    ASSERT_EQ(err.size(), 2);
+    ASSERT_EQ(err.size(), 4);
     EXPECT_TRUE(err[0].endsWith(" 001 ERROR  75: occurred.")) << err[0].toStdString();
+    EXPECT_EQ(err[1], path("zarn.log") + ": Is a directory");
     EXPECT_EQ(lastused, 1);
     EXPECT_TRUE(logunreadable);
 
@@ -220,6 +230,33 @@ TEST_F(Load, OtherFailureIsRetriedOrGivenUp) {
     EXPECT_TRUE(QFileInfo(path("zarn.log")).isDir());
     EXPECT_TRUE(dbchanged);
     EXPECT_EQ(view.boxes.size(), 3);
+}
+
+// A log the user may not read, as an ordinary user (root reads every file).
+TEST_F(Load, UnreadableLogIsNamedWithTheSystemsReason) {
+    QTemporaryDir shared;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+    QFile log(shared.path() + "/zarn.log");
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write(logheading + line("Not yours", 20));
+    log.close();
+    ASSERT_TRUE(log.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(runasnobody("LoadAsNobody.*", shared.path()), 0);
+}
+
+class LoadAsNobody : public PersistenceTest {};
+
+TEST_F(LoadAsNobody, UnreadableLogIsNamedWithTheSystemsReason) {
+    const QString shared = qEnvironmentVariable(asnobody);
+    if (shared.isEmpty()) GTEST_SKIP() << "runs as the child of Load.UnreadableLogIsNamedWith...";
+    ASSERT_NE(::geteuid(), 0u);
+    logfilepath = shared + "/";
+    view.answers = {Answer::Cancel};
+    loaddatabase();
+    const QString text = "ERROR  70: occurred.\r\n" + shared + "/zarn.log: Permission denied";
+    EXPECT_EQ(boxtexts(), QStringList{text});
+    // The error log cannot be beside it either: it is in the Windows directory.
+    EXPECT_EQ(errors().join("\r\n").section(' ', 2), text);
 }
 
 TEST_F(Load, RecoversFromTheAutosaveFile) {

@@ -6,6 +6,7 @@
 #include "core/sampling.h"
 #include "persistence/errorlog.h"
 
+#include <functional>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -295,6 +296,73 @@ TEST_F(Save, SymbolicLinkToTheLogStays) {
     EXPECT_TRUE(QFileInfo(path("zarn.log")).isSymLink());
     EXPECT_EQ(readall("elsewhere/real.log"), logheading + entry("Doc", 15));
     EXPECT_EQ(readall("zarn.bak"), logheading + entry("Old", 20));
+}
+
+// What each failure message says beyond its number: the missing medium, the
+// file and the system's reason.
+TEST_F(Save, FailureMessagesNameTheFileAndTheReason) {
+    const QString stamp = "2026122210:45 ";
+    struct Case {
+        const char* name;
+        QString folder;                   // of the log, "" for a missing medium
+        std::function<void(const QString&)> run; // given the log's folder
+        QStringList boxes;
+        QString errorlog; // the error log beside the log, in full
+    } cases[] = {
+        {"load, the medium is out", "",
+         [](const QString&) { loaddatabase(); },
+         {"ERROR 68: Drive /media/zarn-test-medium-out: not available."},
+         ""},
+        {"load, the log is a folder", path("a"),
+         [this](const QString& f) {
+             QDir().mkpath(f + "/zarn.log");
+             view.answers = {Answer::Cancel};
+             loaddatabase();
+         },
+         {"ERROR  75: occurred.\r\n" + path("a/zarn.log") + ": Is a directory"},
+         stamp + "000 ERROR  75: occurred.\r\n" + path("a/zarn.log") + ": Is a directory\r\n"},
+        {"backup, start-up loaded no log", path("b"),
+         [this](const QString& f) {
+             QFile(f + "/zarn.log").open(QIODevice::WriteOnly);
+             logfile.clear();
+             newlogthistime = 1;
+             loadatstartup();
+             makebackup = 1;
+             addentry("Doc", 30);
+             dbchanged = true;
+             savedatabase(false);
+         },
+         {},
+         stamp + "001 ERROR 53: Logfile doesn't exist " + path("b/zarn.log") + "\r\n"},
+        {"backup, its name is a folder", path("c"),
+         [this](const QString& f) {
+             QFile(f + "/zarn.log").open(QIODevice::WriteOnly);
+             QDir().mkpath(f + "/zarn.bak");
+             makebackup = 1;
+             addentry("Doc", 30);
+             dbchanged = true;
+             savedatabase(false);
+         },
+         {},
+         stamp + "001 ERROR  75: occurred.\r\n" + path("c/zarn.bak") + ": Is a directory\r\n" +
+             stamp + "001 ERROR  58: occurred.\r\n" + path("c/zarn.bak") + ": File exists\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetstate();
+        view.boxes.clear();
+        windir = dir.path();
+        shortdatefmt = "yyyymmdd";
+        timesep = ":";
+        logfilepath = (c.folder.isEmpty() ? "/media/zarn-test-medium-out/logs" : c.folder) + "/";
+        if (!c.folder.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(c.folder));
+        }
+        c.run(c.folder);
+        EXPECT_EQ(boxtexts(), c.boxes);
+        EXPECT_EQ(QString::fromUtf8(readall(c.folder.section('/', -1) + "/zarn.err")), c.errorlog);
+    }
+    EXPECT_FALSE(fileexists(path("zarn.err"))) << "nothing fell back to the Windows directory";
 }
 
 TEST_F(Save, QuitSavesAndRemovesTheAutosaveFile) {

@@ -1,5 +1,5 @@
-// The program's error numbers for the system's failures, and the second
-// names that never replace a file.
+// The program's error numbers for the system's failures, the media they name,
+// and the second names that never replace a file.
 #include "platform/fileio.h"
 
 #include <QFile>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <pwd.h>
 #include <sys/stat.h>
 
 TEST(FileIo, ErrorNumbers) {
@@ -39,6 +40,45 @@ TEST(FileIo, ErrorNumbers) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(errnumber(c.posix, c.path), c.number) << c.posix << " " << c.path.toStdString();
+}
+
+TEST(FileIo, MediumIsNamedByItsMountPoint) {
+    QTemporaryDir d;
+    const passwd* me = ::getpwuid(::geteuid());
+    ASSERT_NE(me, nullptr);
+    const QString mine = "/media/" + QString::fromLocal8Bit(me->pw_name) + "/ZARN-NO-STICK";
+    QProcess findmnt;
+    findmnt.start("findmnt", {"-n", "-o", "TARGET", "--target", d.path()});
+    ASSERT_TRUE(findmnt.waitForFinished());
+    const QString holding = QString::fromLocal8Bit(findmnt.readAll()).trimmed();
+    ASSERT_FALSE(holding.isEmpty());
+    struct Case {
+        QString path, point;
+    } cases[] = {
+        {"/media/zarn-no-such-medium/zarn.log", "/media/zarn-no-such-medium"},
+        {"/media/zarn-no-such-medium/logs/zarn.log", "/media/zarn-no-such-medium"},
+        {mine + "/logs/zarn.log", mine},
+        {"/run/media/someone/zarn-no-such-medium/zarn/zarn.log",
+         "/run/media/someone/zarn-no-such-medium"},
+        // Nothing missing: the mount that holds the file.
+        {d.path() + "/zarn.log", holding},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mountpointof(c.path), c.point) << c.path.toStdString();
+        EXPECT_EQ(errnumber(ENOENT, c.path), c.path.startsWith(d.path()) ? 53 : 68);
+    }
+}
+
+TEST(FileIo, FailureKeepsItsFileAndTheSystemsReason) {
+    QTemporaryDir d;
+    QByteArray data;
+    EXPECT_EQ(readfile(d.path(), data), 75);
+    EXPECT_EQ(lastfilefailure().number, 75);
+    EXPECT_EQ(lastfilefailure().path, d.path());
+    EXPECT_EQ(lastfilefailure().reason, "Is a directory");
+    EXPECT_EQ(appendfile(d.path() + "/gone/zarn.err", "x"), 76);
+    EXPECT_EQ(lastfilefailure().path, d.path() + "/gone/zarn.err");
+    EXPECT_EQ(lastfilefailure().reason, "No such file or directory");
 }
 
 TEST(FileIo, SecondNameNeverReplacesAndFollowsSymbolicLinks) {

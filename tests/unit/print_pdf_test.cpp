@@ -193,13 +193,16 @@ TEST_F(PrintPdf, DumpGoesToANewPdfBesideEarlierOnes) {
 TEST_F(PrintPdf, UnwritablePdfDirectoryIsReported) {
     addentry("Editor", 130);
     writeall("file", "not a directory");
-    for (const QString& where : {path("missing/sub/"), path("file/")}) {
+    for (auto [where, reason] : {std::pair{path("missing/sub/"), "76: No such file or directory"},
+                                 {path("file/"), "76: Not a directory"}}) {
         view.boxes.clear();
         logfilepath = where;
         printdatabase();
         ASSERT_EQ(view.boxes.size(), 1);
         EXPECT_TRUE(view.boxes[0].text.startsWith("The printout could not be saved as\r\n" + where +
                                                   "zarn-print-"))
+            << view.boxes[0].text.toStdString();
+        EXPECT_TRUE(view.boxes[0].text.endsWith(QString(".pdf\r\n(error ") + reason + ")."))
             << view.boxes[0].text.toStdString();
         EXPECT_EQ(view.boxes[0].icon, Icon::Exclamation);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
