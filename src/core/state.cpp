@@ -31,6 +31,7 @@ bool logunreadable = false;
 bool recovered = false;
 bool backupsoff = false;
 bool autosavefailing = false;
+bool errorlogrefused = false;
 
 QString windir, shortdatefmt, timesep, shellname;
 QString logfilepath;
@@ -77,7 +78,7 @@ void resetstate() {
     logfile.clear();
     loadfromautosave = false;
     lfh = 0;
-    logunreadable = recovered = backupsoff = autosavefailing = false;
+    logunreadable = recovered = backupsoff = autosavefailing = errorlogrefused = false;
     windir.clear(), shortdatefmt.clear(), timesep.clear(), shellname.clear();
     logfilepath.clear();
     daystokeep = 0, makebackup = 0, mintime = 5, autosavetime = 0, soundon = 1, expertmode = 1,

@@ -66,6 +66,7 @@ extern bool recovered;     // the database came from the autosave file and no lo
 // turns backups off for good.
 extern bool backupsoff;
 extern bool autosavefailing; // the last autosave failed and was reported
+extern bool errorlogrefused; // the user was told that the error log is a link not followed
 
 // --- settings and system values (config/settings)
 extern QString windir, shortdatefmt, timesep, shellname;

@@ -3,6 +3,7 @@
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/view.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
 
@@ -24,5 +25,15 @@ void logerror(const QString& text) {
     const QByteArray data = line.toUtf8();
     const QString beside = logfilepath + "zarn.err", fallback = windir + "/zarn.err";
     // When the log directory is gone, the failure that says so is still kept.
-    if (appendfile(beside, data) != 0 && beside != fallback) appendfile(fallback, data);
+    const int r = appendfile(beside, data);
+    if (r == 0 || beside == fallback) return;
+    const QString why = lastfilefailure().reason;
+    appendfile(fallback, data);
+    // A link that is not followed is told once a run, with the file that has the lines.
+    if (r == linkrefused && !errorlogrefused) {
+        errorlogrefused = true;
+        svc.view->message("Zarn does not write to the error log " + beside + ": " + why +
+                              ".\r\nIts lines go to " + fallback + " instead.",
+                          "Zarn", Buttons::Ok, Icon::Exclamation);
+    }
 }

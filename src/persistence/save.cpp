@@ -44,6 +44,7 @@ QString reason(int number) {
     case 70: return "permission denied";
     case 75: return "path/file access error";
     case 76: return "path not found";
+    case linkrefused: return lastfilefailure().reason;
     default: return genericerror(number);
     }
 }

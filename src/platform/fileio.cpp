@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -51,12 +52,43 @@ int writeall(int fd, const QByteArray& data) {
     return 0;
 }
 
-// A write to a symbolic link goes to the file it names.
-QString throughlinks(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isSymLink()) return path;
-    const QString real = info.canonicalFilePath();
-    return real.isEmpty() ? info.symLinkTarget() : real;
+// Why a link may not be followed; empty when the user owns it and no one else
+// can write the folder that holds it (root, who may own it, writes anywhere).
+QString untrustedlink(const QString& link, uid_t owner) {
+    const uid_t me = ::geteuid();
+    if (owner != me) return "belongs to another user";
+    struct stat dir {};
+    if (::stat(native(QFileInfo(link).absolutePath()).constData(), &dir) != 0 ||
+        (dir.st_uid != me && dir.st_uid != 0) || (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "is in a folder that others can write";
+    return {};
+}
+
+// The name that a write to path reaches: path itself, or the end of its chain
+// of symbolic links when each of them may be followed.
+int writetarget(const QString& path, QString& target) {
+    QString name = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(native(name).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = name;
+            return 0;
+        }
+        if (const QString why = untrustedlink(name, st.st_uid); !why.isEmpty())
+            return failed(linkrefused, path,
+                          (name == path ? "it is a symbolic link that " + why
+                                        : "it leads through the symbolic link " + name +
+                                              ", which " + why) +
+                              "; Zarn follows only a link of your own in a folder that no one "
+                              "else can write");
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(native(name).constData(), buf, sizeof buf);
+        if (n < 0) return fail(name);
+        if (size_t(n) >= sizeof buf) return failwith(ENAMETOOLONG, name);
+        const QString next = QFile::decodeName(QByteArray(buf, n));
+        name = next.startsWith('/') ? next : QFileInfo(name).absolutePath() + "/" + next;
+    }
+    return failwith(ELOOP, path);
 }
 
 // Mount points of a table in the format of /etc/fstab and /proc/self/mounts,
@@ -211,7 +243,9 @@ int readfile(const QString& path, QByteArray& out) {
 }
 
 int preparefile(const QString& target, const QByteArray& data, QString& tmp) {
-    QByteArray name = native(throughlinks(target)) + ".XXXXXX";
+    QString real;
+    if (int r = writetarget(target, real)) return r;
+    QByteArray name = native(real) + ".XXXXXX";
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return fail(target);
     int e = writeall(fd, data);
@@ -226,9 +260,12 @@ int preparefile(const QString& target, const QByteArray& data, QString& tmp) {
 }
 
 int commitfile(const QString& tmp, const QString& linkedtarget) {
-    const QString target = throughlinks(linkedtarget);
-    if (::rename(native(tmp).constData(), native(target).constData()) != 0) {
-        int r = fail(target);
+    // Looked at again: the name may have become a link since the file was prepared.
+    QString target;
+    int r = writetarget(linkedtarget, target);
+    if (r == 0 && ::rename(native(tmp).constData(), native(target).constData()) != 0)
+        r = fail(target);
+    if (r != 0) {
         ::unlink(native(tmp).constData());
         return r;
     }
@@ -243,8 +280,16 @@ int writefileatomic(const QString& target, const QByteArray& data) {
 }
 
 int appendfile(const QString& path, const QByteArray& data) {
-    int fd = ::open(native(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(path);
+    int fd = -1;
+    // O_NOFOLLOW: a link put at the name after it was looked at is looked at
+    // once more rather than followed.
+    for (int look = 0; fd < 0; ++look) {
+        QString real;
+        if (int r = writetarget(path, real)) return r;
+        fd = ::open(native(real).constData(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno != ELOOP || look > 0)) return fail(path);
+    }
     int e = writeall(fd, data);
     if (::close(fd) != 0 && e == 0) e = errno;
     return failwith(e, path);
@@ -286,7 +331,9 @@ int linkfile(const QString& existing, const QString& newname) {
     return hardlink(existing, newname) ? 0 : fail(errno == EEXIST ? newname : existing);
 }
 
-int linkorcopy(const QString& existing, const QString& newname) {
+int linkorcopy(const QString& linked, const QString& newname) {
+    QString existing;
+    if (int r = writetarget(linked, existing)) return r;
     if (hardlink(existing, newname)) return 0;
     if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK)
         return fail(errno == EEXIST ? newname : existing);

@@ -1,9 +1,15 @@
 // Files on disk. Every function returns 0 or the program's error number
 // (14 out of memory, 53 file not found, 55 file already open, 57 device I/O,
 // 58 file already exists, 61 disk full, 68 drive not available, 70 permission
-// denied, 75 path/file access error, 76 path not found). Files are created
-// readable by the user alone. A target that is a symbolic link is written
-// through it, so a log kept elsewhere by a link stays where the user put it.
+// denied, 75 path/file access error, 76 path not found, 77 a symbolic link
+// refused). Files are created readable by the user alone.
+//
+// A write to a name that is a symbolic link goes to the file it names only
+// when the user owns the link and no one else can write the folder that holds
+// it, at each link of a chain: a log kept elsewhere by the user's own link
+// stays where the user put it, but a link planted in a shared folder cannot
+// turn a write onto another file. Any other link is refused with 77, and the
+// file it names is left untouched.
 #pragma once
 
 #include <QByteArray>
@@ -21,8 +27,10 @@ int errnumber(int posixerrno, const QString& path);
 // mount point that is missing, else the deepest one that holds path.
 QString mountpointof(const QString& path);
 
+inline constexpr int linkrefused = 77;
+
 // The last failure of a function here: the file it concerned and the reason
-// in words, as the system gives it.
+// in words (the system's, or why a link was refused).
 struct FileFailure {
     int number = 0;
     QString path;
@@ -46,7 +54,8 @@ int renamefile(const QString& from, const QString& to);
 int renamenoreplace(const QString& from, const QString& to);
 int linkfile(const QString& existing, const QString& newname);
 // A second name for a file that never replaces one (58 when newname exists);
-// on a file system without hard links, a copy flushed to disk.
+// on a file system without hard links, a copy flushed to disk. A link at
+// existing is followed as a write would follow it.
 int linkorcopy(const QString& existing, const QString& newname);
 // A new empty file prefix + six characters in dir, mode 0600.
 int maketempfile(const QString& dir, const QString& prefix, QString& path);

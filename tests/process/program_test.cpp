@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +46,12 @@ class ProgramTest : public ::testing::Test {
         return QRegularExpression(QRegularExpression::escape(title) + "\",\"\",[1-9]")
             .match(QString::fromUtf8(text))
             .hasMatch();
+    }
+    // Keys pressed in the program's main window, restored and active.
+    void press(Program& zarn, const QString& keys) {
+        x.run("xdotool", {"windowmap", "--sync", QString::number(zarn.window)});
+        x.activate(zarn.window);
+        x.run("xdotool", {"key", keys});
     }
     // A message box of the program: its window that is neither minimised nor gone.
     unsigned long messagebox(Program& zarn) {
@@ -213,9 +220,7 @@ TEST_F(ProgramTest, TerminatedWhileAQuestionIsOpenStillSaves) {
     ASSERT_TRUE(zarn.waitwindow());
     work("Busy work");
     ASSERT_TRUE(waitfor([&] { return autosaved("Busy work"); }));
-    x.run("xdotool", {"windowmap", "--sync", QString::number(zarn.window)});
-    x.activate(zarn.window);
-    x.run("xdotool", {"key", "ctrl+p"}); // "Print copy of your Zarn database?"
+    press(zarn, "ctrl+p"); // "Print copy of your Zarn database?"
     unsigned long box = 0;
     ASSERT_TRUE(waitfor([&] {
         box = messagebox(zarn);
@@ -268,4 +273,52 @@ TEST_F(ProgramTest, ASecondCopyEndedWhileItsMessageShowsWritesNothing) {
     EXPECT_EQ(listing(home.windir()), before);
     EXPECT_EQ(QFile::exists("/zarn.ini"), rootini);
     EXPECT_TRUE(first.running());
+}
+
+TEST_F(ProgramTest, LogLinkPlantedInASharedFolderIsRefusedAndTheWorkIsKept) {
+    const QString shared = home.dir.path() + "/shared";
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QByteArray other = "\"start date\",\"start time\",\"path\\program\",\"main task title\","
+                             "\"child window\",\"minutes\",\"startcode\"\r\n\"20261222\",\"10:45\","
+                             "\"/usr/bin/ed\",\"Another log\",\"\",20,\"202612221045\"\r\n";
+    const QString victim = home.dir.path() + "/other.log", victimerr = home.dir.path() + "/notes";
+    for (auto [file, data] : {std::pair{victim, other}, {victimerr, QByteArray("notes")}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    ASSERT_TRUE(QFile::link(victim, shared + "/zarn.log"));
+    ASSERT_TRUE(QFile::link(victimerr, shared + "/zarn.err"));
+    home.ini("[database]\nlogfilepath=" + shared.toUtf8() +
+             "\nmintime=0\ndaystokeep=30\n[autosave]\nautosavetime=0\n");
+
+    Program zarn(x, home.dir.path());
+    ASSERT_TRUE(zarn.waitwindow());
+    work("Refused work");
+    ASSERT_TRUE(waitfor([&] { return autosaved("Refused work"); }));
+    press(zarn, "ctrl+s");
+    // The error log's link, then the log's: each told, each answered with Enter.
+    for (int box = 0; box < 2; ++box) {
+        unsigned long id = 0;
+        ASSERT_TRUE(waitfor([&] { return (id = messagebox(zarn)) != 0; })) << box;
+        x.activate(id);
+        x.run("xdotool", {"key", "Return"});
+        ASSERT_TRUE(waitfor([&] { return messagebox(zarn) != id; }));
+    }
+    const QByteArray errors = home.read(home.file("zarn.err"));
+    EXPECT_TRUE(errors.contains("Zarn could not write the log file " + shared.toUtf8() +
+                                "/zarn.log: it is a symbolic link that is in a folder that "
+                                "others can write"))
+        << errors.toStdString();
+    zarn.signal(SIGTERM);
+    zarn.waitexit();
+    EXPECT_FALSE(zarn.running());
+    EXPECT_EQ(home.read(victim), other);
+    EXPECT_EQ(home.read(victimerr), "notes");
+    EXPECT_TRUE(QFileInfo(shared + "/zarn.log").isSymLink());
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"zarn.err", "zarn.log"}));
+    // The work stays in the autosave file, which the next start recovers.
+    EXPECT_TRUE(autosaved("Refused work"));
 }

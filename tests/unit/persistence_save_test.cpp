@@ -7,6 +7,7 @@
 #include "persistence/errorlog.h"
 
 #include <functional>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -296,6 +297,77 @@ TEST_F(Save, SymbolicLinkToTheLogStays) {
     EXPECT_TRUE(QFileInfo(path("zarn.log")).isSymLink());
     EXPECT_EQ(readall("elsewhere/real.log"), logheading + entry("Doc", 15));
     EXPECT_EQ(readall("zarn.bak"), logheading + entry("Old", 20));
+}
+
+// A zarn.log and a zarn.err that someone else could have put there lead to
+// files of the user's: neither is written, and the database stays.
+TEST_F(Save, LinkPlantedBesideTheLogIsRefusedAndTheDatabaseStays) {
+    ASSERT_EQ(::geteuid(), 0u) << "needs root to give a link to another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    struct Case {
+        const char* name;
+        mode_t folder;
+        bool othersowns;
+        QString why;
+    } cases[] = {
+        {"in a folder others can write", 01777, false, "is in a folder that others can write"},
+        {"owned by another user", 0700, true, "belongs to another user"},
+    };
+    const QString rule = "; Zarn follows only a link of your own in a folder that no one else "
+                         "can write";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetstate();
+        view.boxes.clear();
+        const QString logs = path(QString("logs %1").arg(c.folder));
+        const QString win = QString("win %1").arg(c.folder);
+        windir = path(win);
+        logfilepath = logs + "/";
+        makebackup = 1;
+        ASSERT_TRUE(QDir().mkpath(windir) && QDir().mkpath(logs));
+        writeall("victim.log", logheading + entry("Other log", 20));
+        writeall("victim.err", "errors");
+        ASSERT_TRUE(QFile::link(path("victim.log"), logs + "/zarn.log"));
+        ASSERT_TRUE(QFile::link(path("victim.err"), logs + "/zarn.err"));
+        for (const char* name : {"/zarn.log", "/zarn.err"}) {
+            if (c.othersowns) {
+                ASSERT_EQ(::lchown(QFile::encodeName(logs + name).constData(), nobody->pw_uid,
+                                   gid_t(-1)),
+                          0);
+            }
+        }
+        ::chmod(QFile::encodeName(logs).constData(), c.folder);
+        addentry("Doc", 30);
+        dbchanged = true;
+
+        EXPECT_EQ(savedatabase(false), linkrefused);
+        const QString failure = "Zarn could not write the log file " + logs +
+                                "/zarn.log: it is a symbolic link that " + c.why + rule + ".";
+        EXPECT_EQ(boxtexts(), (QStringList{"Zarn does not write to the error log " + logs +
+                                               "/zarn.err: it is a symbolic link that " + c.why +
+                                               rule + ".\r\nIts lines go to " + windir +
+                                               "/zarn.err instead.",
+                                           failure + "\r\nThe database stays in memory, and the "
+                                                     "log file keeps its last saved state."}));
+        EXPECT_EQ(errors(win + "/zarn.err").value(0).section(' ', 2), failure);
+        EXPECT_EQ(readall("victim.log"), logheading + entry("Other log", 20));
+        EXPECT_EQ(readall("victim.err"), "errors");
+        EXPECT_EQ(QDir(logs).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  (QStringList{"zarn.err", "zarn.log"}))
+            << "no backup, no new file";
+        EXPECT_TRUE(dbchanged);
+        EXPECT_EQ(lastused, 1);
+
+        // Said again for the log at the next save, for the error log once a run.
+        EXPECT_EQ(savedatabase(false), linkrefused);
+        EXPECT_EQ(view.boxes.size(), 3);
+        EXPECT_EQ(errors(win + "/zarn.err").size(), 2);
+        // The autosave file still keeps the database for the next start.
+        newautosavefile();
+        ASSERT_EQ(savedatabase(true), 0);
+        EXPECT_EQ(QFile(tempfilename).size(), entry("Doc", 15).size());
+    }
 }
 
 // What each failure message says beyond its number: the missing medium, the

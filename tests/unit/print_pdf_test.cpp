@@ -13,6 +13,8 @@
 #include <QPageLayout>
 #include <QPrinter>
 
+#include <sys/stat.h>
+
 namespace {
 
 // No test may reach a printer of the machine: with the print server out of
@@ -209,4 +211,30 @@ TEST_F(PrintPdf, UnwritablePdfDirectoryIsReported) {
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"file"});
     EXPECT_EQ(lastused, 1);
+}
+
+TEST_F(PrintPdf, LinkPlantedUnderThePrintoutsNameIsNotFollowed) {
+    // Links under the names of this second and the next ones, in a folder all can write.
+    const QString shared = path("shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    writeall("victim", "mine");
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s < 3; ++s)
+        ASSERT_TRUE(QFile::link(path("victim"), shared + "/zarn-print-" +
+                                                    now.addSecs(s).toString("yyyyMMdd-HHmmss") +
+                                                    ".pdf"));
+    logfilepath = shared + "/";
+    addentry("Editor", 130);
+    printdatabase();
+    ASSERT_EQ(view.boxes.size(), 1);
+    EXPECT_TRUE(view.boxes[0].text.startsWith("The printout could not be saved as\r\n" + shared +
+                                              "/zarn-print-"));
+    EXPECT_TRUE(view.boxes[0].text.endsWith(
+        ".pdf\r\n(error 77: it is a symbolic link that is in a folder that others can write; "
+        "Zarn follows only a link of your own in a folder that no one else can write)."))
+        << view.boxes[0].text.toStdString();
+    EXPECT_EQ(readall("victim"), "mine");
+    EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(), 3)
+        << "no file beside the links";
 }
