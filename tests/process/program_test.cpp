@@ -57,6 +57,17 @@ class ProgramTest : public ::testing::Test {
                 return id.toULong();
         return 0;
     }
+    // What the window manager says of a copy's windows: their states and kinds.
+    QString windowsof(Program& zarn) {
+        QString out;
+        // Without --all, xdotool lists the windows that match the name or the process.
+        const QStringList ids = x.run("xdotool", {"search", "--all", "--pid",
+                                                  QString::number(zarn.pid()), "--name", "^Zarn$"})
+                                    .split('\n', Qt::SkipEmptyParts);
+        for (const QString& id : ids)
+            out += x.run("xprop", {"-id", id, "WM_STATE", "_NET_WM_WINDOW_TYPE"});
+        return out;
+    }
     XServer x;
     ProgramHome home;
 };
@@ -84,6 +95,39 @@ TEST_F(ProgramTest, SecondInstanceEndsAndTouchesNothing) {
     EXPECT_EQ(listing(home.windir()), before);
     first.signal(SIGTERM);
     EXPECT_EQ(first.waitexit(), 0);
+}
+
+// Copies started at the same instant race for the lock: one runs, and every
+// other one shows its message.
+TEST_F(ProgramTest, OfCopiesStartedAtOnceExactlyOneRuns) {
+    constexpr int rounds = 20, copies = 5;
+    for (int round = 0; round < rounds; ++round) {
+        // From nothing, or from the lock that the last round's copy left when it was killed.
+        if (round % 2 == 0) {
+            QDir(home.windir()).removeRecursively();
+            QDir(home.state()).removeRecursively();
+        }
+        std::vector<std::unique_ptr<Program>> started;
+        for (int i = 0; i < copies; ++i)
+            started.push_back(std::make_unique<Program>(x, home.dir.path(), 60000));
+        int running = 0, refused = 0;
+        ASSERT_TRUE(waitfor(
+            [&] {
+                running = refused = 0;
+                for (auto& zarn : started) {
+                    const QString windows = windowsof(*zarn);
+                    if (windows.contains("Iconic"))
+                        ++running;
+                    else if (windows.contains("_NET_WM_WINDOW_TYPE_DIALOG") &&
+                             windows.contains("Normal"))
+                        ++refused;
+                }
+                return running + refused == copies;
+            },
+            60000))
+            << "round " << round << ": " << running << " running, " << refused << " refused";
+        EXPECT_EQ(running, 1) << "round " << round;
+    }
 }
 
 TEST_F(ProgramTest, CreditsTheActiveWindowNotItsOwn) {
