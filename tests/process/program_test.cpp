@@ -271,6 +271,55 @@ TEST_F(ProgramTest, TerminatedWhileAQuestionIsOpenStillSaves) {
     EXPECT_EQ(home.setting("autosave", "tempfile"), "");
 }
 
+// The ticks that fall due while a question is open credit the time worked
+// meanwhile once it is answered, or once a signal answers it and quits.
+TEST_F(ProgramTest, TimeWorkedBehindAnOpenQuestionIsCredited) {
+    home.ini("[database]\nmintime=0\ndaystokeep=30\n[autosave]\nautosavetime=0\n"
+             "[config]\nexpertmode=0\n");
+    Program zarn(x, home.dir.path());
+    ASSERT_TRUE(zarn.waitwindow());
+    const auto ask = [&] {
+        x.run("xdotool", {"windowmap", "--sync", QString::number(zarn.window)});
+        x.activate(zarn.window);
+        x.run("xdotool", {"key", "alt+f", "r"}); // "Reload database from disk?"
+        unsigned long box = 0;
+        waitfor([&] { return (box = messagebox(zarn)) != 0; });
+        return box;
+    };
+    const auto workfor = [&](const QString& title) {
+        QProcess* xterm = x.spawn("xterm", {"-T", title, "-e", "sleep", "300"});
+        x.activate(x.waitwindow(title));
+        QThread::msleep(1500); // about 7 ticks
+        return xterm;
+    };
+    const unsigned long box = ask();
+    ASSERT_NE(box, 0u);
+    QProcess* first = workfor("First behind the question");
+    QProcess* second = workfor("Second behind the question");
+    // Gone before the answer, so no tick after it can credit them.
+    x.stop(second);
+    x.stop(first);
+    EXPECT_FALSE(home.read(home.setting("autosave", "tempfile")).contains("behind the question"));
+    x.activate(box);
+    x.run("xdotool", {"key", "n"});
+    ASSERT_TRUE(waitfor([&] { return messagebox(zarn) == 0; }));
+
+    ASSERT_NE(ask(), 0u);
+    workfor("Before the signal");
+    zarn.signal(SIGTERM);
+    ASSERT_EQ(zarn.waitexit(), 0);
+    const QString log = QString::fromUtf8(home.read(home.file("zarn.log")));
+    // Each with a minute or more, in the order they were worked in.
+    const QRegularExpression credited("\"(First|Second) behind the question\",\"\",[1-9]");
+    QRegularExpressionMatchIterator found = credited.globalMatch(log);
+    QStringList order;
+    while (found.hasNext())
+        order << found.next().captured(1);
+    EXPECT_EQ(order, (QStringList{"First", "Second"})) << log.toStdString();
+    EXPECT_TRUE(QRegularExpression("\"Before the signal\",\"\",[1-9]").match(log).hasMatch())
+        << log.toStdString();
+}
+
 TEST_F(ProgramTest, TheXServerGoingAwaySavesTheLog) {
     Program zarn(x, home.dir.path());
     ASSERT_TRUE(zarn.waitwindow());
