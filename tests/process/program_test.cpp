@@ -48,9 +48,8 @@ class ProgramTest : public ::testing::Test {
     }
     // A message box of the program: its window that is neither minimised nor gone.
     unsigned long messagebox(Program& zarn) {
-        const QStringList ids =
-            x.run("xdotool", {"search", "--pid", QString::number(zarn.pid()), "--name", "^Zarn$"})
-                .split('\n', Qt::SkipEmptyParts);
+        const QStringList ids = x.run("xdotool", {"search", "--pid", QString::number(zarn.pid())})
+                                    .split('\n', Qt::SkipEmptyParts);
         for (const QString& id : ids)
             if (id.toULong() != zarn.window &&
                 x.run("xprop", {"-id", id, "WM_STATE"}).contains("Normal"))
@@ -61,8 +60,7 @@ class ProgramTest : public ::testing::Test {
     QString windowsof(Program& zarn) {
         QString out;
         // Without --all, xdotool lists the windows that match the name or the process.
-        const QStringList ids = x.run("xdotool", {"search", "--all", "--pid",
-                                                  QString::number(zarn.pid()), "--name", "^Zarn$"})
+        const QStringList ids = x.run("xdotool", {"search", "--pid", QString::number(zarn.pid())})
                                     .split('\n', Qt::SkipEmptyParts);
         for (const QString& id : ids)
             out += x.run("xprop", {"-id", id, "WM_STATE", "_NET_WM_WINDOW_TYPE"});
@@ -81,11 +79,11 @@ TEST_F(ProgramTest, SecondInstanceEndsAndTouchesNothing) {
     Program second(x, home.dir.path());
     unsigned long box = 0;
     ASSERT_TRUE(waitfor([&] {
-        box =
-            x.run("xdotool", {"search", "--pid", QString::number(second.pid()), "--name", "^Zarn$"})
-                .split('\n', Qt::SkipEmptyParts)
-                .value(0)
-                .toULong();
+        box = x.run("xdotool",
+                    {"search", "--all", "--pid", QString::number(second.pid()), "--name", "^Zarn$"})
+                  .split('\n', Qt::SkipEmptyParts)
+                  .value(0)
+                  .toULong();
         return box != 0;
     }));
     x.activate(box);
