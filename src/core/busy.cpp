@@ -1,8 +1,8 @@
 #include "core/busy.h"
 
+#include "core/sampling.h"
 #include "core/state.h"
 
-std::function<void()> deferredtick;
 std::function<void()> deferredquit;
 
 BusyGuard::BusyGuard() {
@@ -14,16 +14,17 @@ BusyGuard::~BusyGuard() {
     if (quitpending && deferredquit) {
         quitpending = false;
         deferredquit();
-    } else if (tickpending && deferredtick) {
-        tickpending = false;
-        deferredtick();
+    } else if (!waitingsamples.empty()) {
+        // Held while crediting: a box it shows lets ticks queue again.
+        BusyGuard guard;
+        creditwaitingsamples();
     }
 }
 
-void runtick(const std::function<void()>& fn) {
+void runtick(const std::function<void()>& fn, const std::function<void()>& meanwhile) {
     if (quitting) return;
     if (busy) {
-        tickpending = true;
+        meanwhile();
         return;
     }
     BusyGuard guard;

@@ -39,6 +39,36 @@ namespace {
 // What the module lookup leaves in its buffer when it fails.
 const QString failedexe(255, ' ');
 
+windowsample readsample() {
+    const ActiveWindow a = svc.windows->sample();
+    windowsample s;
+    s.wh = a.window;
+    s.wtask = a.pid;
+    s.ws = cuttext(cleantitle(a.title), maxtextlength);
+    s.wtl = int(s.ws.size());
+    s.pwh = a.owner;
+    if (s.pwh != 0) {
+        s.pws = cuttext(cleantitle(a.ownertitle), maxtextlength);
+        s.pwtl = int(s.pws.size());
+    } else {
+        s.pws = s.ws;
+        s.ws.clear();
+    }
+    s.exename = a.exe ? cuttext(cleantitle(*a.exe), 255) : failedexe;
+    return s;
+}
+
+void usesample(const windowsample& s) {
+    wh = s.wh;
+    wtask = s.wtask;
+    ws = s.ws;
+    wtl = s.wtl;
+    pwh = s.pwh;
+    if (s.pwh != 0) pwtl = s.pwtl; // without an owner it keeps the last owner's length
+    pws = s.pws;
+    exename = s.exename;
+}
+
 void creditsample() {
     if (exename == ownexe || wtask == ownpid()) return; // the program's own windows
     recordsample();
@@ -58,25 +88,25 @@ void takesample() {
     setundokind(undokind == 3 ? 2 : 0);
     enableundo();
 
-    const ActiveWindow a = svc.windows->sample();
-    wh = a.window;
-    wtask = a.pid;
-    ws = cuttext(cleantitle(a.title), maxtextlength);
-    wtl = int(ws.size());
-    pwh = a.owner;
-    if (pwh != 0) {
-        pws = cuttext(cleantitle(a.ownertitle), maxtextlength);
-        pwtl = int(pws.size());
-    } else {
-        pws = ws;
-        ws.clear();
-    }
-    exename = a.exe ? cuttext(cleantitle(*a.exe), 255) : failedexe;
-
+    usesample(readsample());
     creditsample();
     // A program ending at once saves nothing more: the last autosave is what the next start
     // recovers.
     if (quitting) return;
     checkautosave();
     svc.view->updatestatus();
+}
+
+void queuesample() {
+    if (waitingsamples.size() >= maxwaitingsamples) waitingsamples.pop_front();
+    waitingsamples.push_back(readsample());
+}
+
+void creditwaitingsamples() {
+    // Taken off before it is credited, so that nothing credits it twice.
+    while (!waitingsamples.empty() && !quitting) {
+        usesample(waitingsamples.front());
+        waitingsamples.pop_front();
+        creditsample();
+    }
 }

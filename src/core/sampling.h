@@ -12,3 +12,8 @@ QString cleantitle(const QString& text);
 QString cuttext(const QString& text, int n);
 
 void takesample();
+// A tick while a command runs takes its sample but leaves the database alone.
+void queuesample();
+// Credits the samples of queuesample in the order they were taken; the undo
+// offer and the autosave wait for the next tick that runs.
+void creditwaitingsamples();

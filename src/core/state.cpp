@@ -14,6 +14,7 @@ QString ws, pws, exename;
 uint32_t wh = 0, pwh = 0;
 int wtl = 0, pwtl = 0;
 int64_t wtask = 0;
+std::deque<windowsample> waitingsamples;
 
 QString ownexe;
 uint32_t ownerh1 = 0;
@@ -55,7 +56,6 @@ int pendingmode = 0, currentrow = 0, sourcerow = 0, targetrow = 0;
 int aboutmode = 0;
 
 int busy = 0;
-bool tickpending = false;
 bool quitpending = false;
 bool quitting = false;
 bool closingdown = false;
@@ -70,6 +70,7 @@ void resetstate() {
     wh = pwh = 0;
     wtl = pwtl = 0;
     wtask = 0;
+    waitingsamples.clear();
     ownerh1 = 0;
     started.clear();
     lastsave = lastsavemono = 0;
@@ -97,5 +98,5 @@ void resetstate() {
     pendingmode = currentrow = sourcerow = targetrow = 0;
     aboutmode = 0;
     busy = 0;
-    tickpending = quitpending = quitting = closingdown = false;
+    quitpending = quitting = closingdown = false;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 
 struct taskrecord {
     int16_t tasknumber = 0;   // process id of the sampled window when created (dump only)
@@ -44,6 +45,17 @@ extern QString ws, pws, exename;
 extern uint32_t wh, pwh;
 extern int wtl, pwtl;
 extern int64_t wtask;
+// One tick's reading of the active window, as the variables above hold it.
+struct windowsample {
+    QString ws, pws, exename;
+    uint32_t wh = 0, pwh = 0;
+    int wtl = 0, pwtl = 0;
+    int64_t wtask = 0;
+};
+// Taken by ticks that fell due while a command ran, oldest first; credited
+// when it ends. A day of ticks at 30 seconds is kept, the newest.
+extern std::deque<windowsample> waitingsamples;
+inline constexpr size_t maxwaitingsamples = 2880;
 
 // --- start-up (core/startup)
 extern QString ownexe;
@@ -94,7 +106,6 @@ extern int aboutmode;
 
 // --- event discipline (core/busy)
 extern int busy;         // a tick, command or load is running
-extern bool tickpending; // a tick fell due meanwhile
 extern bool quitpending; // a quit arrived meanwhile
 extern bool quitting;    // quitprogram has run: nothing more happens
 extern bool closingdown; // quitprogram runs: no question may hold it up

@@ -115,11 +115,9 @@ GridForm::GridForm() {
     buildcontrols();
     buildmenus();
     connect(&timer_, &QTimer::timeout, this, [this] { ontimer(); });
-    deferredtick = [this] { ontimer(); };
 }
 
 GridForm::~GridForm() {
-    deferredtick = nullptr;
     deferredquit = nullptr;
 }
 
@@ -285,7 +283,11 @@ void GridForm::command(const std::function<void()>& fn) {
 }
 
 void GridForm::ontimer() {
-    runtick([this] { timertick(); });
+    // Ticks in a suspension credit nothing, also while a command runs.
+    runtick([this] { timertick(); },
+            [this] {
+                if (!suspended_) queuesample();
+            });
 }
 
 // ---- grid

@@ -54,7 +54,7 @@ class GridForm : public QMainWindow, public View {
     void setupgrid();
     void togglesuspend();
     void timertick();
-    void ontimer(); // the timer's expiry: a tick now, or once the running command ends
+    void ontimer(); // the timer's expiry: a tick now, or its sample for when the command ends
     bool suspended() const { return suspended_; }
     void updatemenus(); // the enabled items of the Task Management menu
     int interval() const { return timer_.interval(); }

@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "core/busy.h"
 #include "core/datefmt.h"
+#include "core/sampling.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/view.h"
@@ -225,6 +226,8 @@ void quitprogram() {
     BusyGuard guard;
     closingdown = true; // what goes wrong now is written to the error log only
     pendingmode = 0;
+    creditwaitingsamples(); // the time worked behind an open question goes into the log too
+    if (quitting) return;   // out of memory while crediting: the autosave is what stays
     if (save(false, Report::Quit) != 0) {
         save(true, Report::Quiet);
     } else {

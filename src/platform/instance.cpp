@@ -2,40 +2,46 @@
 
 #include "platform/fileio.h"
 
-#include <QFileInfo>
-#include <QLockFile>
+#include <QFile>
 
-#include <signal.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
 const QString lockname = "/zarn.lock";
 
-// A live process of this program: process ids come back in use after a
-// reboot, so the id alone says nothing.
-bool runningcopy(qint64 pid) {
-    if (pid <= 0 || pid == ownpid() || ::kill(pid_t(pid), 0) != 0) return false;
-    const std::optional<QString> exe = processexe(pid);
-    return exe && QFileInfo(*exe).fileName() == QFileInfo(ownexepath()).fileName();
+// Opened for writing where it can be, as NFS grants an exclusive lock only
+// then; nothing is ever written to it.
+int openlock(const QByteArray& path, int create) {
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | create, 0600);
+    if (fd >= 0 || (errno != EACCES && errno != EROFS)) return fd;
+    return ::open(path.constData(), O_RDONLY | O_CLOEXEC);
 }
 
 } // namespace
 
-InstanceLock::InstanceLock() = default;
-InstanceLock::~InstanceLock() = default;
+InstanceLock::~InstanceLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 InstanceLock::Outcome InstanceLock::acquire(const QString& dir) {
-    // Asked before anything is written: a second copy touches no file.
-    qint64 pid = 0;
-    QString host, app;
-    if (QLockFile(dir + lockname).getLockInfo(&pid, &host, &app) && runningcopy(pid))
-        return HeldByOther;
-    if (makedirectory(dir) != 0) return Unavailable;
-    lock_ = std::make_unique<QLockFile>(dir + lockname);
-    lock_->setStaleLockTime(0); // only a dead owner makes the lock stale
-    if (lock_->tryLock(0)) return Acquired;
-    if (lock_->error() != QLockFile::LockFailedError) return Unavailable;
-    // Held by a live process that is not this program.
-    lock_->removeStaleLockFile();
-    return lock_->tryLock(0) ? Acquired : Unavailable;
+    const QByteArray path = QFile::encodeName(dir + lockname);
+    int fd = openlock(path, 0);
+    if (fd < 0 && errno == ENOENT) {
+        if (makedirectory(dir) != 0) return Unavailable;
+        // Copies starting together may all create it: they open the same
+        // file, which is never removed, so one lock decides between them.
+        fd = openlock(path, O_CREAT);
+    }
+    if (fd < 0) return Unavailable;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        fd_ = fd;
+        return Acquired;
+    }
+    const int e = errno;
+    ::close(fd);
+    return e == EWOULDBLOCK ? HeldByOther : Unavailable;
 }

@@ -3,20 +3,20 @@
 
 #include <QString>
 
-#include <memory>
-
-class QLockFile;
-
 class InstanceLock {
   public:
     enum Outcome { Acquired, HeldByOther, Unavailable };
-    InstanceLock();
+    InstanceLock() = default;
     ~InstanceLock();
-    // Takes the lock in dir (made when missing). A lock whose owner is dead,
-    // or whose process id now belongs to another program, is taken over.
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    // Locks the lock file in dir (both made when missing) for the life of
+    // the process, in one step that no second copy can share; the system
+    // drops the lock when the process ends, however it ends.
+    // HeldByOther: another process holds it; no file was written or removed.
     // Unavailable: no lock file can be made there (a full disk, say).
     Outcome acquire(const QString& dir);
 
   private:
-    std::unique_ptr<QLockFile> lock_;
+    int fd_ = -1;
 };

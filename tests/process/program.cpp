@@ -37,8 +37,8 @@ bool Program::waitwindow(int timeoutms) {
     return waitfor(
                [&] {
                    const QStringList ids =
-                       x_.run("xdotool",
-                              {"search", "--pid", QString::number(pid()), "--name", "^Zarn$"})
+                       x_.run("xdotool", {"search", "--all", "--pid", QString::number(pid()),
+                                          "--name", "^Zarn$"})
                            .split('\n', Qt::SkipEmptyParts);
                    for (const QString& id : ids)
                        if (x_.run("xprop", {"-id", id, "WM_STATE"}).contains("Iconic"))

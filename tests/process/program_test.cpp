@@ -55,14 +55,23 @@ class ProgramTest : public ::testing::Test {
     }
     // A message box of the program: its window that is neither minimised nor gone.
     unsigned long messagebox(Program& zarn) {
-        const QStringList ids =
-            x.run("xdotool", {"search", "--pid", QString::number(zarn.pid()), "--name", "^Zarn$"})
-                .split('\n', Qt::SkipEmptyParts);
+        const QStringList ids = x.run("xdotool", {"search", "--pid", QString::number(zarn.pid())})
+                                    .split('\n', Qt::SkipEmptyParts);
         for (const QString& id : ids)
             if (id.toULong() != zarn.window &&
                 x.run("xprop", {"-id", id, "WM_STATE"}).contains("Normal"))
                 return id.toULong();
         return 0;
+    }
+    // What the window manager says of a copy's windows: their states and kinds.
+    QString windowsof(Program& zarn) {
+        QString out;
+        // Without --all, xdotool lists the windows that match the name or the process.
+        const QStringList ids = x.run("xdotool", {"search", "--pid", QString::number(zarn.pid())})
+                                    .split('\n', Qt::SkipEmptyParts);
+        for (const QString& id : ids)
+            out += x.run("xprop", {"-id", id, "WM_STATE", "_NET_WM_WINDOW_TYPE"});
+        return out;
     }
     XServer x;
     ProgramHome home;
@@ -77,11 +86,11 @@ TEST_F(ProgramTest, SecondInstanceEndsAndTouchesNothing) {
     Program second(x, home.dir.path());
     unsigned long box = 0;
     ASSERT_TRUE(waitfor([&] {
-        box =
-            x.run("xdotool", {"search", "--pid", QString::number(second.pid()), "--name", "^Zarn$"})
-                .split('\n', Qt::SkipEmptyParts)
-                .value(0)
-                .toULong();
+        box = x.run("xdotool",
+                    {"search", "--all", "--pid", QString::number(second.pid()), "--name", "^Zarn$"})
+                  .split('\n', Qt::SkipEmptyParts)
+                  .value(0)
+                  .toULong();
         return box != 0;
     }));
     x.activate(box);
@@ -91,6 +100,39 @@ TEST_F(ProgramTest, SecondInstanceEndsAndTouchesNothing) {
     EXPECT_EQ(listing(home.windir()), before);
     first.signal(SIGTERM);
     EXPECT_EQ(first.waitexit(), 0);
+}
+
+// Copies started at the same instant race for the lock: one runs, and every
+// other one shows its message.
+TEST_F(ProgramTest, OfCopiesStartedAtOnceExactlyOneRuns) {
+    constexpr int rounds = 20, copies = 5;
+    for (int round = 0; round < rounds; ++round) {
+        // From nothing, or from the lock that the last round's copy left when it was killed.
+        if (round % 2 == 0) {
+            QDir(home.windir()).removeRecursively();
+            QDir(home.state()).removeRecursively();
+        }
+        std::vector<std::unique_ptr<Program>> started;
+        for (int i = 0; i < copies; ++i)
+            started.push_back(std::make_unique<Program>(x, home.dir.path(), 60000));
+        int running = 0, refused = 0;
+        ASSERT_TRUE(waitfor(
+            [&] {
+                running = refused = 0;
+                for (auto& zarn : started) {
+                    const QString windows = windowsof(*zarn);
+                    if (windows.contains("Iconic"))
+                        ++running;
+                    else if (windows.contains("_NET_WM_WINDOW_TYPE_DIALOG") &&
+                             windows.contains("Normal"))
+                        ++refused;
+                }
+                return running + refused == copies;
+            },
+            60000))
+            << "round " << round << ": " << running << " running, " << refused << " refused";
+        EXPECT_EQ(running, 1) << "round " << round;
+    }
 }
 
 TEST_F(ProgramTest, CreditsTheActiveWindowNotItsOwn) {
@@ -230,6 +272,55 @@ TEST_F(ProgramTest, TerminatedWhileAQuestionIsOpenStillSaves) {
     ASSERT_EQ(zarn.waitexit(), 0);
     EXPECT_TRUE(home.read(home.file("zarn.log")).contains("\"Busy work\""));
     EXPECT_EQ(home.setting("autosave", "tempfile"), "");
+}
+
+// The ticks that fall due while a question is open credit the time worked
+// meanwhile once it is answered, or once a signal answers it and quits.
+TEST_F(ProgramTest, TimeWorkedBehindAnOpenQuestionIsCredited) {
+    home.ini("[database]\nmintime=0\ndaystokeep=30\n[autosave]\nautosavetime=0\n"
+             "[config]\nexpertmode=0\n");
+    Program zarn(x, home.dir.path());
+    ASSERT_TRUE(zarn.waitwindow());
+    const auto ask = [&] {
+        x.run("xdotool", {"windowmap", "--sync", QString::number(zarn.window)});
+        x.activate(zarn.window);
+        x.run("xdotool", {"key", "alt+f", "r"}); // "Reload database from disk?"
+        unsigned long box = 0;
+        waitfor([&] { return (box = messagebox(zarn)) != 0; });
+        return box;
+    };
+    const auto workfor = [&](const QString& title) {
+        QProcess* xterm = x.spawn("xterm", {"-T", title, "-e", "sleep", "300"});
+        x.activate(x.waitwindow(title));
+        QThread::msleep(1500); // about 7 ticks
+        return xterm;
+    };
+    const unsigned long box = ask();
+    ASSERT_NE(box, 0u);
+    QProcess* first = workfor("First behind the question");
+    QProcess* second = workfor("Second behind the question");
+    // Gone before the answer, so no tick after it can credit them.
+    x.stop(second);
+    x.stop(first);
+    EXPECT_FALSE(home.read(home.setting("autosave", "tempfile")).contains("behind the question"));
+    x.activate(box);
+    x.run("xdotool", {"key", "n"});
+    ASSERT_TRUE(waitfor([&] { return messagebox(zarn) == 0; }));
+
+    ASSERT_NE(ask(), 0u);
+    workfor("Before the signal");
+    zarn.signal(SIGTERM);
+    ASSERT_EQ(zarn.waitexit(), 0);
+    const QString log = QString::fromUtf8(home.read(home.file("zarn.log")));
+    // Each with a minute or more, in the order they were worked in.
+    const QRegularExpression credited("\"(First|Second) behind the question\",\"\",[1-9]");
+    QRegularExpressionMatchIterator found = credited.globalMatch(log);
+    QStringList order;
+    while (found.hasNext())
+        order << found.next().captured(1);
+    EXPECT_EQ(order, (QStringList{"First", "Second"})) << log.toStdString();
+    EXPECT_TRUE(QRegularExpression("\"Before the signal\",\"\",[1-9]").match(log).hasMatch())
+        << log.toStdString();
 }
 
 TEST_F(ProgramTest, TheXServerGoingAwaySavesTheLog) {

@@ -1,9 +1,14 @@
 // The sampling tick on the fake window system: what is credited to which task.
+#include "core/busy.h"
 #include "core/sampling.h"
 #include "core/taskdb.h"
+#include "persistence/save.h"
+#include "platform/fileio.h"
 #include "support/fixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 class Sampling : public ZarnTest {};
 
@@ -97,4 +102,120 @@ TEST_F(Sampling, NewEntryTakesItsStampsFromOneReading) {
         EXPECT_EQ(tasks[1].startcode, "199412210905");
         EXPECT_EQ(tasks[1].taskduration, 1);
     }
+}
+
+// Ticks that fall due while a command runs (a question open, a failure box):
+// their samples are kept and credited, in order, when it ends.
+class WaitingSamples : public ZarnTest {
+  protected:
+    // The timer's expiry, as the main window handles it while monitoring.
+    void tick() { runtick(takesample, queuesample); }
+    void work(const QString& title, int ticks = 1) {
+        windows.set(title, "/usr/bin/" + title.toLower());
+        for (int i = 0; i < ticks; ++i)
+            tick();
+    }
+};
+
+TEST_F(WaitingSamples, CreditedInOrderWhenTheCommandEnds) {
+    autosavetime = 100;
+    undokind = 1; // the command's undo offer
+    {
+        BusyGuard command;
+        work("Mail");
+        work("Editor", 2);
+        windows.set("Zarn", ownexe); // the program's own question, active
+        tick();
+        windows.set("Zarn", "/usr/bin/other", {}, ownpid());
+        tick();
+        windows.none();
+        tick();
+        work("Mail");
+        EXPECT_EQ(windows.samples, 7);
+        EXPECT_EQ(lastused, 0);
+        EXPECT_FALSE(dbchanged);
+        EXPECT_TRUE(view.calls.isEmpty());
+    }
+    ASSERT_EQ(lastused, 2);
+    EXPECT_EQ(tasks[1].tasktitle, "Mail");
+    EXPECT_EQ(tasks[1].taskduration, 2);
+    EXPECT_EQ(tasks[1].taskexe, "/usr/bin/mail");
+    EXPECT_EQ(tasks[2].tasktitle, "Editor");
+    EXPECT_EQ(tasks[2].taskduration, 2);
+    EXPECT_TRUE(waitingsamples.empty());
+    // The tick fell due before the command's offer was made: it lasts until
+    // the next tick that runs, which also does the autosave and the status.
+    EXPECT_EQ(undokind, 1);
+    EXPECT_EQ(view.calls.count("updatestatus"), 0);
+    work("Mail");
+    EXPECT_EQ(undokind, 0);
+    EXPECT_EQ(tasks[1].taskduration, 3);
+    EXPECT_EQ(view.calls.count("updatestatus"), 1);
+}
+
+TEST_F(WaitingSamples, ADayOfThemIsKeptTheNewest) {
+    {
+        BusyGuard command;
+        work("Before", 5);
+        work("Latest", int(maxwaitingsamples));
+    }
+    ASSERT_EQ(lastused, 1);
+    EXPECT_EQ(tasks[1].tasktitle, "Latest");
+    EXPECT_EQ(tasks[1].taskduration, int(maxwaitingsamples));
+}
+
+TEST_F(WaitingSamples, AnAutosaveFailureBoxDoesNotStopTheRecording) {
+    struct BoxView : RecordingView {
+        std::function<void()> whileopen;
+        Answer message(const QString& text, const QString& title, Buttons b, Icon i) override {
+            if (whileopen) whileopen();
+            return RecordingView::message(text, title, b, i);
+        }
+    } boxview;
+    svc.view = &boxview;
+    autosavetime = 0;
+    tempfilename = dir.path() + "/gone/ZARabcdef"; // every autosave fails
+    clock.advance(1);
+    boxview.whileopen = [&] {
+        work("Work", 3);
+        EXPECT_EQ(tasks[1].taskduration, 1);
+    };
+    work("Work");
+    ASSERT_EQ(boxview.boxes.size(), 1);
+    EXPECT_TRUE(boxview.boxes[0].text.contains(tempfilename));
+    ASSERT_EQ(lastused, 1);
+    EXPECT_EQ(tasks[1].taskduration, 4);
+}
+
+TEST_F(WaitingSamples, AQuitCreditsThemBeforeItsSave) {
+    mintime = 0;
+    deferredquit = [] { quitprogram(); };
+    {
+        BusyGuard question;
+        work("Behind the question", 4);
+        requestquit([] { quitprogram(); }); // a signal: it waits for the question
+        EXPECT_FALSE(view.ended);
+    }
+    deferredquit = nullptr;
+    EXPECT_TRUE(view.ended);
+    EXPECT_TRUE(QRegularExpression("\"Behind the question\",\"\",2,")
+                    .match(QString::fromUtf8(readall("zarn.log")))
+                    .hasMatch())
+        << readall("zarn.log").constData();
+}
+
+TEST_F(WaitingSamples, OutOfMemoryWhileAQuitCreditsThemSavesNothing) {
+    mintime = 0;
+    maxrecords = 1;
+    addentry("Old", 4);
+    agekeyfailure = [](int) { return 14; }; // the new task of a full database needs the keys
+    {
+        BusyGuard question;
+        work("New");
+        quitprogram();
+    }
+    agekeyfailure = nullptr;
+    EXPECT_TRUE(quitting);
+    EXPECT_TRUE(view.ended);
+    EXPECT_FALSE(QFile::exists(path("zarn.log")));
 }

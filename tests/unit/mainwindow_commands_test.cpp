@@ -302,7 +302,7 @@ TEST_F(Commands, ExpertModeUndoesAtOnceButTheReloadStillAsks) {
     EXPECT_EQ(boxes.last().title, "Undo");
 }
 
-TEST_F(Commands, ATickDuringAQuestionRunsAfterTheCommand) {
+TEST_F(Commands, ATickDuringAQuestionIsCreditedAfterTheCommand) {
     expertmode = 0;
     autosavetime = 100;
     entries(2);
@@ -310,15 +310,34 @@ TEST_F(Commands, ATickDuringAQuestionRunsAfterTheCommand) {
     currentrow = 2;
     form->messagehook = [this](const QString&, const QString&, Buttons, Icon) {
         form->ontimer(); // the timer fires inside the box
-        EXPECT_EQ(windows.samples, 0);
+        EXPECT_EQ(windows.samples, 1);
+        EXPECT_EQ(tasks[1].taskduration, 10);
         return Answer::Yes;
     };
     emit form->mDeltask->triggered();
     EXPECT_EQ(lastused, 1);
     EXPECT_EQ(windows.samples, 1);
     EXPECT_EQ(tasks[1].taskduration, 11);
-    // The deletion was asked about and done before the tick let the offer fall back.
+    // The tick fell due before the deletion was done: the offer lasts until the next one.
+    EXPECT_EQ(form->mUndo->text(), "Undo task deletion");
+    form->ontimer();
     EXPECT_EQ(form->mUndo->text(), "Reload from last save");
+}
+
+TEST_F(Commands, TicksWhileSuspendedAndBusyCreditNothing) {
+    expertmode = 0;
+    windows.set("T1", "/bin/p1");
+    form->togglesuspend();
+    bool asked = false;
+    form->messagehook = [&](const QString& text, const QString&, Buttons, Icon) {
+        asked = text == "Reload database from disk?";
+        form->ontimer();
+        return Answer::No;
+    };
+    emit form->mReload->triggered();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(windows.samples, 0);
+    EXPECT_TRUE(waitingsamples.empty());
 }
 
 TEST_F(Commands, MenuItemsRunTheirCommands) {
