@@ -35,8 +35,6 @@ int linkfile(const QString& existing, const QString& newname);
 // A second name for a file that never replaces one (58 when newname exists);
 // on a file system without hard links, a copy flushed to disk.
 int linkorcopy(const QString& existing, const QString& newname);
-// A new empty file prefix + six characters in dir, mode 0600.
-int maketempfile(const QString& dir, const QString& prefix, QString& path);
 int makedirectory(const QString& path); // with its parents, mode 0700
 
 bool fileexists(const QString& path);
