@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
             static RecordingView silent;
             svc.view = &silent;
             quitprogram();
+            if (silent.endstatus > 0) std::_Exit(silent.endstatus);
         });
     };
 
@@ -62,6 +63,11 @@ int main(int argc, char** argv) {
     if (const int failure = qEnvironmentVariableIntValue("ZARN_FAIL_AGEKEYS"))
         agekeyfailure = [failure](int) { return failure; };
 
-    if (!form.load()) return quitting ? 0 : 1;
-    return app.exec();
+    // For tests: every save to the log stops the program between its two writes.
+    if (qEnvironmentVariableIsSet("ZARN_STOP_IN_SAVE")) betweenwrites = [] { stopprocess(); };
+
+    if (!form.load()) return quitting ? form.endstatus() : 1;
+    const int status = app.exec();
+    // A quit at the session's end runs after the event loop has ended.
+    return form.endstatus() != 0 ? form.endstatus() : status;
 }

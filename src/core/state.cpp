@@ -29,6 +29,7 @@ QString logfile;
 bool loadfromautosave = false;
 int lfh = 0;
 bool logunreadable = false;
+QString knownlog;
 bool recovered = false;
 bool backupsoff = false;
 bool autosavefailing = false;
@@ -80,6 +81,7 @@ void resetstate() {
     loadfromautosave = false;
     lfh = 0;
     logunreadable = recovered = backupsoff = autosavefailing = errorlogrefused = false;
+    knownlog.clear();
     windir.clear(), shortdatefmt.clear(), timesep.clear(), shellname.clear();
     logfilepath.clear();
     daystokeep = 0, makebackup = 0, mintime = 5, autosavetime = 0, soundon = 1, expertmode = 1,

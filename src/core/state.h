@@ -71,8 +71,13 @@ extern int fileopen;
 extern QString logfile;
 extern bool loadfromautosave;
 extern int lfh;
-extern bool logunreadable; // the log could not be read: saves must not replace it
-extern bool recovered;     // the database came from the autosave file and no log save followed
+extern bool logunreadable; // the last load could not read the log: a save keeps it as unreadable
+// The log file whose entries the database holds: read, written or kept aside
+// by this run or by the run whose autosave file it recovered; empty when
+// none. A save keeps any other file at the log's path aside before it
+// replaces it.
+extern QString knownlog;
+extern bool recovered; // the database came from the autosave file and no log save followed
 // A load had to start a new log file: no backups for the rest of the run.
 // makebackup keeps the user's value, so a later write of the settings never
 // turns backups off for good.

@@ -29,7 +29,7 @@ class View {
     virtual void setgridvisible(bool visible) = 0;
     virtual Answer message(const QString& text, const QString& title, Buttons buttons,
                            Icon icon) = 0;
-    virtual void endprogram() = 0;
+    virtual void endprogram(int status) = 0; // ends the event loop with this exit status
 };
 
 // Records every call; message boxes answer from a queue (OK, Yes, or Cancel for a
@@ -46,6 +46,7 @@ class RecordingView : public View {
     QStringList calls;
     QString caption = "Zarn", undocaption;
     bool reloadenabled = true, undoenabled = false, ended = false;
+    int endstatus = -1;
     int sortstateshown = -1, sortindex = -2;
 
     void refreshgrid() override { calls << "refreshgrid"; }
@@ -79,5 +80,8 @@ class RecordingView : public View {
         if (b == Buttons::RetryCancel) return Answer::Cancel;
         return b == Buttons::YesNo ? Answer::Yes : Answer::Ok;
     }
-    void endprogram() override { ended = true; }
+    void endprogram(int status) override {
+        ended = true;
+        endstatus = status;
+    }
 };

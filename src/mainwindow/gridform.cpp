@@ -197,7 +197,7 @@ void GridForm::buildmenus() {
     msuspend =
         mFile->addAction("S&uspend", QKeySequence("Ctrl+U"), this, [this] { togglesuspend(); });
     mQuit = mFile->addAction("&Quit", QKeySequence("Ctrl+Q"), this,
-                             [] { requestquit([] { quitprogram(); }); });
+                             [] { requestquit([] { quitcommand(); }); });
     connect(mFile, &QMenu::aboutToShow, this, [this] {
         mSave->setEnabled(dbchanged);
         pendingmode = 0;
@@ -268,7 +268,7 @@ void GridForm::buildtray() {
         activateWindow();
     });
     traysuspend_ = menu->addAction("S&uspend", this, [this] { togglesuspend(); });
-    menu->addAction("&Quit", this, [] { requestquit([] { quitprogram(); }); });
+    menu->addAction("&Quit", this, [] { requestquit([] { quitcommand(); }); });
     tray_->setContextMenu(menu);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger) isMinimized() ? showNormal() : showMinimized();
@@ -556,17 +556,18 @@ Answer GridForm::message(const QString& text, const QString& title, Buttons butt
     }
 }
 
-void GridForm::endprogram() {
+void GridForm::endprogram(int status) {
     quitting = true;
+    endstatus_ = status;
     timer_.stop();
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(status);
 }
 
 // ---- window events
 
 void GridForm::closeEvent(QCloseEvent* event) {
     event->ignore();
-    requestquit([] { quitprogram(); });
+    requestquit([] { quitcommand(); });
 }
 
 void GridForm::changeEvent(QEvent* event) {

@@ -44,7 +44,8 @@ class GridForm : public QMainWindow, public View {
     void setdragpointer(bool on) override;
     void setgridvisible(bool visible) override;
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
-    void endprogram() override;
+    void endprogram(int status) override;
+    int endstatus() const { return endstatus_; }
 
     // Runs once start-up knows this is the only copy (installs the quit signals).
     std::function<void()> onsingleinstance;
@@ -104,6 +105,7 @@ class GridForm : public QMainWindow, public View {
     bool suspended_ = false;
     bool minimisepending_ = false; // the start-up's minimise has not taken effect yet
     bool iconblank_ = false;
+    int endstatus_ = 0;
     bool selecting_ = false; // the program itself moves the selection
     int rememberedsort_ = -1;
     Startup* splash_ = nullptr;

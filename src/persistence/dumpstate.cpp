@@ -83,5 +83,5 @@ void agekeyproblem(int failure) {
     // Out of memory for texts: nothing more can be trusted, so the program
     // ends without a save and the next start recovers from the autosave file.
     quitting = true;
-    svc.view->endprogram();
+    svc.view->endprogram(0);
 }

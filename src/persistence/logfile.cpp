@@ -7,6 +7,7 @@
 #include "core/sorting.h"
 #include "core/taskdb.h"
 #include "core/view.h"
+#include "persistence/autosave.h"
 #include "persistence/errorlog.h"
 #include "persistence/save.h"
 #include "platform/desktop.h"
@@ -19,6 +20,10 @@
 #include <algorithm>
 
 namespace {
+
+// Made before main: the quit that runs at exit, after the X server went,
+// comes after the function statics made during the run are gone.
+const QRegularExpression autosavename("^ZAR[A-Za-z0-9]{6}$");
 
 QString logpath() {
     return logfilepath + "zarn.log";
@@ -59,6 +64,7 @@ int readrecords(const QByteArray& data, bool autosave) {
 }
 
 void finish(bool autosave) {
+    if (autosave) tempfilename = logfile; // the file recovered, for newautosavefile
     switchtolog();
     if (autosave) {
         // The log lacks these entries until the next save to it; a reload
@@ -68,6 +74,7 @@ void finish(bool autosave) {
         svc.view->setreloadenabled(false);
     } else {
         logunreadable = false;
+        setknownlog(logpath());
     }
     rebuildagekeys();
     sortdatabase();
@@ -81,14 +88,25 @@ bool retry(int number) {
     return a == Answer::Retry;
 }
 
-// True when the entries came from the autosave file. autosaveonly: the
-// start-up's completion of the last run's save, which never falls back to the log.
-bool load(bool autosaveonly) {
+// The log was neither read nor started anew: a file at its path that this run
+// did not keep aside is never replaced by a save (kept: it has a second name).
+void notloaded(bool kept) {
+    if (kept) return;
+    logunreadable = true;
+    setknownlog(QString());
+}
+
+// True when the entries came from an autosave file: the first of autosaves
+// that loads. autosaveonly: the start-up's completion of the last run's
+// save, which never falls back to the log.
+bool load(QStringList autosaves, bool autosaveonly) {
     BusyGuard guard;
-    bool newlog = false; // the log could not be used and a new one is being started
+    loadfromautosave = false; // taken by this load: every load leaves it clear
+    bool newlog = false;      // the log could not be used and a new one is being started
+    bool kept = false;        // the log has a second name
     for (;;) {
-        const bool autosave = loadfromautosave;
-        logfile = autosave ? tempfilename : logpath();
+        const bool autosave = !autosaves.isEmpty();
+        logfile = autosave ? autosaves.first() : logpath();
         int r;
         if (newlog) {
             backupsoff = true;
@@ -123,6 +141,8 @@ bool load(bool autosaveonly) {
 
         if (autosave) {
             if (r != 53 && r != 55 && r != 62 && r != 68 && r != 76 && retry(r)) continue;
+            autosaves.removeFirst();
+            if (!autosaves.isEmpty()) continue;
             if (autosaveonly) {
                 lastused = 0;
                 switchtolog();
@@ -143,16 +163,16 @@ bool load(bool autosaveonly) {
                              r == 62
                                  ? "The log file " + logpath() + " ends inside an entry."
                                  : "Zarn could not read the log file " + logpath() + ".") != 0) {
-                logunreadable = true;
+                notloaded(false);
                 return false;
             }
-            newlog = true;
+            kept = newlog = true;
             continue;
         case 68:
             svc.view->message("ERROR 68: Drive " + mountpointof(logpath()) + ": not available.",
                               "Zarn", Buttons::Ok, Icon::None);
             // Never a new log here: it would replace the log as soon as the drive is back.
-            if (!newlog) logunreadable = true;
+            notloaded(kept);
             return false;
         case 76:
             if (logfilepath != windir + "/") {
@@ -161,13 +181,13 @@ bool load(bool autosaveonly) {
                 logfilepath = windir + "/";
                 writesetting("database", "logfilepath", logfilepath);
                 // A log already standing in the Windows directory is loaded, not emptied.
-                newlog = false;
+                newlog = kept = false;
                 continue;
             }
             [[fallthrough]];
         default:
             if (retry(r)) continue;
-            if (!newlog) logunreadable = true;
+            notloaded(kept);
             return false;
         }
     }
@@ -176,27 +196,34 @@ bool load(bool autosaveonly) {
 } // namespace
 
 bool ownautosavefile(const QString& path) {
-    static const QRegularExpression name("^ZAR[A-Za-z0-9]{6}$");
     const QFileInfo info(path);
-    return !path.isEmpty() && name.match(info.fileName()).hasMatch() &&
+    return !path.isEmpty() && autosavename.match(info.fileName()).hasMatch() &&
            QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(statedirectory());
 }
 
 void loaddatabase() {
-    load(false);
+    load(loadfromautosave ? QStringList{tempfilename} : QStringList{}, false);
 }
 
 void loadatstartup() {
+    const QStringList autosaves = autosavecandidates();
     if (newlogthistime == 0) {
-        loaddatabase();
+        // The recovered database belongs to the log that its run knew.
+        if (load(autosaves, false)) setknownlog(autosavelog(tempfilename));
         return;
     }
-    if (!loadfromautosave) return;
+    // The log retires on purpose: the first save replaces it, as a backup
+    // where backups are made.
+    if (autosaves.isEmpty() || !load(autosaves, true)) {
+        setknownlog(logpath());
+        return;
+    }
+    if (quitting) return;
+    setknownlog(autosavelog(tempfilename));
     const QString previous = tempfilename;
-    if (!load(true) || quitting) return;
     // When the save fails, the entries stay, recovered, for this run's autosave file.
     if (savedatabase(false) != 0) return;
-    removefile(previous);
+    removeautosavefile(previous);
     for (int i = 1; i <= lastused; ++i)
         tasks[i] = blankrec;
     lastused = 0;

@@ -7,13 +7,19 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "core/view.h"
+#include "persistence/autosave.h"
 #include "persistence/errorlog.h"
 #include "persistence/logfile.h"
 #include "persistence/undo.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/desktop.h"
 #include "platform/fileio.h"
 #include "platform/profile.h"
+
+#include <QDir>
+
+std::function<void()> betweenwrites;
 
 namespace {
 
@@ -86,17 +92,28 @@ void backupfailed(int number) {
     }
 }
 
-int save(bool toautosave, Report report) {
+// The log file holds this database, or the file at its path has a second name.
+bool knowslog() {
+    return !knownlog.isEmpty() && QDir::cleanPath(knownlog) == QDir::cleanPath(logpath());
+}
+
+// target: the file that was written, or that failed.
+int save(bool toautosave, Report report, QString& target) {
     if (!dbchanged) return 0;
     BusyGuard guard;
     int r;
-    QString target;
     const QByteArray lines = entrylines();
+    const bool own = ownautosavefile(tempfilename);
+    int first = 0; // the autosave file's write before the log's
     if (toautosave) {
         target = tempfilename;
         lfh = 1;
         r = target.isEmpty() ? 52 : writefileatomic(target, lines);
     } else {
+        // The autosave file first: the next start reads it in place of the
+        // log, so at every moment it holds the newest save, never an older one.
+        if (own) first = writefileatomic(tempfilename, lines);
+        if (betweenwrites) betweenwrites();
         svc.view->setcaption("Saving Zarn logfile");
         r = createlogfile(lines);
         target = logpath();
@@ -110,17 +127,14 @@ int save(bool toautosave, Report report) {
     lastsave = secondsofday(now);
     lastsavemono = svc.clock->monotonic();
     autosaved = true;
-    if (toautosave) {
-        autosavefailing = false;
-    } else {
+    if (toautosave || (own && first == 0)) autosavefailing = false;
+    if (!toautosave) {
         dbchanged = false;
         loadfromautosave = false;
         recovered = false;
         setundokind(undokind); // the resting offer names the log again
-        // After a crash the next start reads the autosave file in place of the
-        // log, so it never holds less than the log: the same lines, or none.
-        if (ownautosavefile(tempfilename) && writefileatomic(tempfilename, lines) != 0)
-            removefile(tempfilename);
+        // An autosave file older than the log would be read in its place.
+        if (own && first != 0) removefile(tempfilename);
         // Only the log enables a reload: after a recovery the log lacks entries
         // that an autosave may already hold.
         svc.view->setreloadenabled(true);
@@ -129,43 +143,89 @@ int save(bool toautosave, Report report) {
     return 0;
 }
 
+// The quit could write neither file: said everywhere it can be, the screen
+// only where the user asked for the quit.
+void reportnothingsaved(int lognumber, const QString& log, int autosavenumber) {
+    const QString text =
+        "Zarn could not save the database: the work since the last save is lost.\r\n"
+        "The log file " +
+        log + ": " + reason(lognumber) + ".\r\n" +
+        (tempfilename.isEmpty()
+             ? "No autosave file could be made in " + statedirectory() + "."
+             : "The autosave file " + tempfilename + ": " + reason(autosavenumber) + ".");
+    writestderr(text);
+    logerror(text);
+    svc.view->message(text, "Zarn", Buttons::Ok, Icon::Critical);
+}
+
+// The final save, the autosave file removed, the program ended; asked: the
+// user's own command in the window, whose messages are shown.
+void quit(bool asked) {
+    BusyGuard guard;
+    // A quit by a signal or the session's end waits for no answer: what goes
+    // wrong is written to the error log.
+    closingdown = !asked;
+    pendingmode = 0;
+    creditwaitingsamples(); // the time worked behind an open question goes into the log too
+    if (quitting) return;   // out of memory while crediting: the autosave is what stays
+    int status = 0;
+    QString log, autosave;
+    if (const int r = save(false, Report::Quiet, log)) {
+        if (const int a = save(true, Report::Quiet, autosave)) {
+            reportnothingsaved(r, log, a);
+            status = 1;
+        } else {
+            reportfailure(false, r, log, Report::Quit);
+        }
+    } else {
+        endautosave();
+        tempfilename.clear();
+        writesetting("autosave", "tempfile", "");
+    }
+    quitting = true;
+    svc.view->endprogram(status);
+}
+
 } // namespace
 
 int savedatabase(bool toautosave) {
-    return save(toautosave, Report::Save);
+    QString target;
+    return save(toautosave, Report::Save, target);
 }
 
 int createlogfile(const QByteArray& entries) {
     const QByteArray data = logheading + entries;
-    const bool backup = makebackup == 1 && !backupsoff && !logunreadable;
     QString tmp;
     int r = preparefile(logpath(), data, tmp);
     if (r == 76) {
         // A lost directory moves the log to the Windows directory, with the
-        // backup's message, also when no backup is made: otherwise every save
+        // backup's message also when no backup is made: otherwise every save
         // would fail for the rest of the run.
-        if (backup)
-            backuplogfile();
-        else
-            backupfailed(76);
+        backupfailed(76);
         r = preparefile(logpath(), data, tmp);
-        if (r != 0) return r;
-    } else if (r != 0) {
-        return r;
-    } else if (logunreadable) {
-        r = keeplogaside("unreadable", "Zarn could not read the log file " + logpath() + ".");
+    }
+    if (r != 0) return r;
+    // A log that this database did not come from (one that could not be
+    // read, or stood already where the log moved to) is kept, not backed up:
+    // the next backup would delete it.
+    if (!knowslog()) {
+        r = logunreadable
+                ? keeplogaside("unreadable", "Zarn could not read the log file " + logpath() + ".")
+                : keeplogaside("unread", "The database in memory did not come from the log file " +
+                                             logpath() + ".");
         if (r != 0) {
             removefile(tmp);
             return r;
         }
-        logunreadable = false;
-    } else if (backup) {
+    } else if (makebackup == 1 && !backupsoff) {
         backuplogfile();
     }
     lfh = 1;
     r = commitfile(tmp, logpath());
     if (r != 0) return r;
     logfile = logpath();
+    logunreadable = false;
+    setknownlog(logpath());
     // Rewritten only when the day changed: the settings file has its own flush.
     const QString today = QString::number(daynumber(svc.clock->now().date()));
     if (profilestring(inipath(), "autosave", "newlogfile", QString()) != today)
@@ -190,8 +250,10 @@ int keeplogaside(const QString& kind, const QString& why) {
         const QString aside = log + "." + kind + "-" + QString::number(n);
         const int r = linkorcopy(log, aside);
         if (r == 58) continue;
+        if (r != 0 && r != 53) return r;
+        // With a second name, or none there: replacing it loses nothing.
+        setknownlog(log);
         if (r == 53) return 0;
-        if (r != 0) return r;
         logerror(why + " It is kept as " + aside + ".");
         svc.view->message(why + "\r\nIt is kept as " + aside + ", and a new log file begins.",
                           "Zarn", Buttons::Ok, Icon::Exclamation);
@@ -206,37 +268,42 @@ void newautosavefile() {
     const QString dir = statedirectory();
     QString path;
     int r = makedirectory(dir);
-    if (r == 0) r = maketempfile(dir, "ZAR", path);
+    if (r == 0) r = makeautosavefile(path);
     // A recovered database lives in one file at every moment: the new file
     // holds it before the old one goes.
     if (r == 0 && carry) r = writefileatomic(path, entrylines());
-    if (r == 0) r = writesetting("autosave", "tempfile", path);
-    if (r == 0) {
+    if (r != 0) {
+        if (!path.isEmpty()) removeautosavefile(path);
+        // A recovered file stays this run's autosave file; otherwise there is none.
+        if (carry)
+            keepautosavefile(previous);
+        else
+            tempfilename.clear();
+        reportfailure(true, r, path.isEmpty() ? dir + "/ZAR" : path, Report::Save);
+    } else {
         tempfilename = path;
-        if (carry) removefile(previous);
-        return;
+        // Without the key the autosave goes on: after a crash the next start
+        // finds the file by its run file.
+        if (const int k = writesetting("autosave", "tempfile", path)) {
+            const QString text =
+                "Zarn could not write the settings file " + inipath() + ": " + reason(k) + ".";
+            logerror(text);
+            svc.view->message(text + "\r\nThe autosave file " + path +
+                                  " works all the same: after a crash the next start finds it.",
+                              "Zarn", Buttons::Ok, Icon::Exclamation);
+        }
+        if (carry) removeautosavefile(previous);
     }
-    if (!path.isEmpty()) removefile(path);
-    // A recovered file stays this run's autosave file; otherwise there is none.
-    if (!carry) tempfilename.clear();
-    reportfailure(true, r, path.isEmpty() ? dir + "/ZAR" : path, Report::Save);
+    // What finished runs left goes only now, after the recovered file.
+    tidystatedirectory();
 }
 
 void quitprogram() {
-    BusyGuard guard;
-    closingdown = true; // what goes wrong now is written to the error log only
-    pendingmode = 0;
-    creditwaitingsamples(); // the time worked behind an open question goes into the log too
-    if (quitting) return;   // out of memory while crediting: the autosave is what stays
-    if (save(false, Report::Quit) != 0) {
-        save(true, Report::Quiet);
-    } else {
-        if (ownautosavefile(tempfilename)) removefile(tempfilename);
-        tempfilename.clear();
-        writesetting("autosave", "tempfile", "");
-    }
-    quitting = true;
-    svc.view->endprogram();
+    quit(false);
+}
+
+void quitcommand() {
+    quit(true);
 }
 
 void savecommand() {

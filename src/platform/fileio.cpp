@@ -352,15 +352,6 @@ int linkorcopy(const QString& linked, const QString& newname) {
     return 0;
 }
 
-int maketempfile(const QString& dir, const QString& prefix, QString& path) {
-    QByteArray name = native(dir + "/" + prefix) + "XXXXXX";
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return fail(dir + "/" + prefix);
-    ::close(fd);
-    path = QFile::decodeName(name);
-    return 0;
-}
-
 int makedirectory(const QString& path) {
     if (QFileInfo(path).isDir()) return 0;
     QString parent = QFileInfo(path).absolutePath();

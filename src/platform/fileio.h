@@ -57,8 +57,6 @@ int linkfile(const QString& existing, const QString& newname);
 // on a file system without hard links, a copy flushed to disk. A link at
 // existing is followed as a write would follow it.
 int linkorcopy(const QString& existing, const QString& newname);
-// A new empty file prefix + six characters in dir, mode 0600.
-int maketempfile(const QString& dir, const QString& prefix, QString& path);
 int makedirectory(const QString& path); // with its parents, mode 0700
 
 bool fileexists(const QString& path);

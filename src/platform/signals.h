@@ -4,3 +4,5 @@
 #include <functional>
 
 void installquitsignals(std::function<void()> onquit);
+// Stops the process as SIGSTOP does, until it gets SIGCONT or SIGKILL.
+void stopprocess();

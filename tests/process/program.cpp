@@ -2,8 +2,11 @@
 
 #include "platform/profile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <iostream>
 
 #include <signal.h>
 
@@ -19,7 +22,13 @@ Program::Program(XServer& x, const QString& home, int tickms, const QStringList&
         env.insert(e.section('=', 0, 0), e.section('=', 1));
     process_ = std::make_unique<QProcess>();
     process_->setProcessEnvironment(env);
-    process_->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Standard error is kept for the test, and still shown.
+    process_->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    QObject::connect(process_.get(), &QProcess::readyReadStandardError, [this] {
+        const QByteArray text = process_->readAllStandardError();
+        errors_ += text;
+        std::cerr << text.toStdString();
+    });
     process_->start(ZARN_BINARY, {});
     process_->waitForStarted(10000);
 }
@@ -51,6 +60,11 @@ bool Program::waitwindow(int timeoutms) {
 
 void Program::signal(int sig) {
     ::kill(pid_t(pid()), sig);
+}
+
+QByteArray Program::errors() {
+    QCoreApplication::processEvents();
+    return errors_;
 }
 
 int Program::waitexit(int timeoutms) {

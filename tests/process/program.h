@@ -19,11 +19,13 @@ class Program {
     int waitexit(int timeoutms = 20000); // exit code, -1 when killed or still running
     bool running() const { return process_->state() == QProcess::Running; }
     qint64 pid() const { return process_->processId(); }
+    QByteArray errors(); // what it wrote on standard error so far
     unsigned long window = 0;
 
   private:
     XServer& x_;
     std::unique_ptr<QProcess> process_;
+    QByteArray errors_;
 };
 
 // A test's home for the program: windir, state and config directories.

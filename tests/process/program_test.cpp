@@ -2,6 +2,9 @@
 // its own never, every way it ends, and recovery after it was killed.
 #include "program.h"
 
+#include "persistence/logfile.h"
+#include "platform/profile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +16,26 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
+
+// The process stands stopped, as SIGSTOP leaves it.
+bool stopped(qint64 pid) {
+    QFile stat("/proc/" + QString::number(pid) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
+}
+
+QByteArray entries(const QString& title, int count) {
+    QByteArray out;
+    for (int i = 1; i <= count; ++i)
+        out += "\"20261222\",\"10:45\",\"/usr/bin/prog\",\"" + title.toUtf8() + " " +
+               QByteArray::number(i) + "\",\"\",12,\"202612221045\"\r\n";
+    return out;
+}
 
 QStringList listing(const QString& dir) {
     QStringList out;
@@ -24,6 +44,28 @@ QStringList listing(const QString& dir) {
                    QString::number(f.lastModified().toMSecsSinceEpoch());
     return out;
 }
+
+// A directory read-only for everyone, root too: a read-only bind mount of
+// itself, until the object goes or end() is called.
+class ReadOnly {
+  public:
+    explicit ReadOnly(const QString& dir) : at_(QFile::encodeName(dir)) {
+        ok_ = ::mount(at_.constData(), at_.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (ok_)
+            ok_ = ::mount(nullptr, at_.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                          nullptr) == 0;
+    }
+    ~ReadOnly() { end(); }
+    bool ok() const { return ok_; }
+    void end() {
+        while (::umount(at_.constData()) == 0) {
+        }
+    }
+
+  private:
+    QByteArray at_;
+    bool ok_ = false;
+};
 
 class ProgramTest : public ::testing::Test {
   protected:
@@ -39,10 +81,33 @@ class ProgramTest : public ::testing::Test {
         x.activate(id);
         return id;
     }
+    // A start that recovers what it must, and a quit at once.
+    void startandquit() {
+        Program zarn(x, home.dir.path(), 60000);
+        ASSERT_TRUE(zarn.waitwindow());
+        zarn.signal(SIGTERM);
+        ASSERT_EQ(zarn.waitexit(), 0);
+    }
+    void put(const QString& path, const QByteArray& data) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    // A run that recorded this title and autosaved it, then was killed.
+    void crashafter(const QString& title) {
+        Program zarn(x, home.dir.path());
+        ASSERT_TRUE(zarn.waitwindow());
+        work(title);
+        ASSERT_TRUE(waitfor([&] { return autosaved(title); }));
+        zarn.signal(SIGKILL);
+        zarn.waitexit();
+    }
     // The autosave file holds the task with at least a minute, which a load
     // keeps (one tick is written as 0 minutes).
     bool autosaved(const QString& title) {
-        const QByteArray text = home.read(home.setting("autosave", "tempfile"));
+        return holds(home.read(home.setting("autosave", "tempfile")), title);
+    }
+    static bool holds(const QByteArray& text, const QString& title) {
         return QRegularExpression(QRegularExpression::escape(title) + "\",\"\",[1-9]")
             .match(QString::fromUtf8(text))
             .hasMatch();
@@ -53,13 +118,15 @@ class ProgramTest : public ::testing::Test {
         x.activate(zarn.window);
         x.run("xdotool", {"key", keys});
     }
-    // A message box of the program: its window that is neither minimised nor gone.
+    // A message box of the program: its dialog that is neither minimised nor
+    // gone (the splash has the same name).
     unsigned long messagebox(Program& zarn) {
         const QStringList ids = x.run("xdotool", {"search", "--pid", QString::number(zarn.pid())})
                                     .split('\n', Qt::SkipEmptyParts);
         for (const QString& id : ids)
             if (id.toULong() != zarn.window &&
-                x.run("xprop", {"-id", id, "WM_STATE"}).contains("Normal"))
+                x.run("xprop", {"-id", id, "WM_STATE"}).contains("Normal") &&
+                x.run("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}).contains("DIALOG"))
                 return id.toULong();
         return 0;
     }
@@ -72,6 +139,25 @@ class ProgramTest : public ::testing::Test {
         for (const QString& id : ids)
             out += x.run("xprop", {"-id", id, "WM_STATE", "_NET_WM_WINDOW_TYPE"});
         return out;
+    }
+    // Waits for a message box and answers it with Enter.
+    bool answer(Program& zarn) {
+        unsigned long box = 0;
+        if (!waitfor([&] { return (box = messagebox(zarn)) != 0; })) return false;
+        x.activate(box);
+        x.run("xdotool", {"key", "Return"});
+        return waitfor([&] { return messagebox(zarn) != box; });
+    }
+    // The files of the state directory, by name.
+    QStringList statefiles() const {
+        return QDir(home.state()).entryList(QDir::Files | QDir::System, QDir::Name);
+    }
+    // The autosave file in the state directory holds the task with at least
+    // a minute, also where the tempfile key could not name it.
+    bool autosavedbeside(const QString& title) {
+        for (const QString& f : statefiles())
+            if (!f.contains('.') && holds(home.read(home.state() + "/" + f), title)) return true;
+        return false;
     }
     XServer x;
     ProgramHome home;
@@ -172,14 +258,7 @@ TEST_F(ProgramTest, HangupAndInterruptSaveToo) {
 }
 
 TEST_F(ProgramTest, KilledRunIsRecoveredFromTheAutosave) {
-    {
-        Program zarn(x, home.dir.path());
-        ASSERT_TRUE(zarn.waitwindow());
-        work("Before the crash");
-        ASSERT_TRUE(waitfor([&] { return autosaved("Before the crash"); }));
-        zarn.signal(SIGKILL);
-        zarn.waitexit();
-    }
+    crashafter("Before the crash");
     const QString crashed = home.setting("autosave", "tempfile");
     EXPECT_FALSE(home.read(home.file("zarn.log")).contains("Before the crash"));
     Program again(x, home.dir.path(), 60000);
@@ -197,14 +276,7 @@ TEST_F(ProgramTest, KilledRunIsRecoveredFromTheAutosave) {
 
 TEST_F(ProgramTest, KilledRunReachesTheLogAndThenTheBackupWhenEachStartBeginsANewLog) {
     home.ini("[database]\nmintime=0\ndaystokeep=0\nmakebackup=1\n[autosave]\nautosavetime=0\n");
-    {
-        Program zarn(x, home.dir.path());
-        ASSERT_TRUE(zarn.waitwindow());
-        work("Lost unless recovered");
-        ASSERT_TRUE(waitfor([&] { return autosaved("Lost unless recovered"); }));
-        zarn.signal(SIGKILL);
-        zarn.waitexit();
-    }
+    crashafter("Lost unless recovered");
     {
         Program zarn(x, home.dir.path(), 60000);
         ASSERT_TRUE(zarn.waitwindow());
@@ -222,6 +294,148 @@ TEST_F(ProgramTest, KilledRunReachesTheLogAndThenTheBackupWhenEachStartBeginsANe
     }
     EXPECT_TRUE(home.read(home.file("zarn.bak")).contains("Lost unless recovered"));
     EXPECT_TRUE(home.read(home.file("zarn.log")).contains("Next run"));
+}
+
+TEST_F(ProgramTest, KilledBetweenTheTwoWritesOfASaveTheNextStartHasTheNewerSave) {
+    crashafter("Before");
+    // No tick autosaves from now on: the quit's save is the only one.
+    ASSERT_EQ(writeprofilestring(home.file("zarn.ini"), "autosave", "autosavetime", "60"), 0);
+    {
+        Program zarn(x, home.dir.path(), 200, {"ZARN_STOP_IN_SAVE=1"});
+        ASSERT_TRUE(zarn.waitwindow());
+        work("After");
+        QThread::msleep(1000);
+        zarn.signal(SIGTERM);
+        ASSERT_TRUE(waitfor([&] { return stopped(zarn.pid()); }));
+        zarn.signal(SIGKILL);
+        zarn.waitexit();
+    }
+    startandquit();
+    const QByteArray log = home.read(home.file("zarn.log"));
+    EXPECT_TRUE(log.contains("\"Before\""));
+    EXPECT_TRUE(log.contains("\"After\""));
+}
+
+TEST_F(ProgramTest, ALogOnAMediumThatWasOutIsKeptWhenTheRecoveredDatabaseIsSaved) {
+    // A removable medium's directory, gone while the medium is out.
+    const QString medium = "/media/zarn-test-" + QFileInfo(home.dir.path()).fileName();
+    ASSERT_FALSE(QFileInfo::exists(medium));
+    const std::unique_ptr<const QString, void (*)(const QString*)> unplug(
+        &medium, [](const QString* dir) { QDir(*dir).removeRecursively(); });
+    home.ini("[database]\nmintime=0\ndaystokeep=30\nlogfilepath=" + medium.toUtf8() +
+             "/\n[autosave]\nautosavetime=0\n");
+    {
+        Program zarn(x, home.dir.path());
+        ASSERT_TRUE(answer(zarn)); // "ERROR 68": the log is not there to be read
+        ASSERT_TRUE(zarn.waitwindow());
+        work("While the medium was out");
+        ASSERT_TRUE(waitfor([&] { return autosaved("While the medium was out"); }));
+        zarn.signal(SIGTERM);
+        ASSERT_EQ(zarn.waitexit(), 0); // the final save fails, the autosave file holds it
+    }
+    // The medium is back, with its log.
+    const QByteArray log = logheading + entries("On the medium", 6);
+    ASSERT_TRUE(QDir().mkpath(medium));
+    put(medium + "/zarn.log", log);
+    startandquit();
+    EXPECT_EQ(home.read(medium + "/zarn.log.unread-1"), log);
+    EXPECT_TRUE(home.read(medium + "/zarn.log").contains("\"While the medium was out\""));
+    EXPECT_TRUE(home.read(medium + "/zarn.err")
+                    .contains("It is kept as " + medium.toUtf8() + "/zarn.log.unread-1."));
+}
+
+TEST_F(ProgramTest, ALogStandingWhereALostLogDirectoryMovesTheLogIsKept) {
+    const QString logs = home.dir.path() + "/logs";
+    ASSERT_TRUE(QDir().mkpath(logs));
+    home.ini("[database]\nmintime=0\ndaystokeep=30\nlogfilepath=" + logs.toUtf8() +
+             "/\n[autosave]\nautosavetime=0\n");
+    const QByteArray earlier = logheading + entries("From an earlier year", 3);
+    put(home.file("zarn.log"), earlier);
+    Program zarn(x, home.dir.path());
+    ASSERT_TRUE(zarn.waitwindow());
+    work("Moved with the log");
+    ASSERT_TRUE(waitfor([&] { return autosaved("Moved with the log"); }));
+    ASSERT_TRUE(QDir(logs).removeRecursively());
+    zarn.signal(SIGTERM);
+    ASSERT_EQ(zarn.waitexit(), 0);
+    EXPECT_EQ(home.setting("database", "logfilepath"), home.windir() + "/");
+    EXPECT_EQ(home.read(home.file("zarn.log.unread-1")), earlier);
+    EXPECT_TRUE(home.read(home.file("zarn.log")).contains("\"Moved with the log\""));
+}
+
+TEST_F(ProgramTest, WithTheSettingsFileReadOnlyTheAutosaveGoesOnAndTheNextStartRecoversIt) {
+    const QString logs = home.dir.path() + "/logs";
+    ASSERT_TRUE(QDir().mkpath(logs));
+    home.ini("[database]\nmintime=0\ndaystokeep=30\nlogfilepath=" + logs.toUtf8() +
+             "/\n[autosave]\nautosavetime=0\n");
+    {
+        ReadOnly settings(home.windir());
+        ASSERT_TRUE(settings.ok());
+        Program zarn(x, home.dir.path());
+        ASSERT_TRUE(answer(zarn)); // the tempfile key cannot be written
+        ASSERT_TRUE(zarn.waitwindow());
+        work("Settings read-only");
+        ASSERT_TRUE(waitfor([&] { return autosavedbeside("Settings read-only"); }));
+        zarn.signal(SIGKILL);
+        zarn.waitexit();
+    }
+    EXPECT_TRUE(home.read(logs + "/zarn.err")
+                    .contains("Zarn could not write the settings file " +
+                              home.file("zarn.ini").toUtf8() + ": path/file access error."));
+    EXPECT_EQ(home.setting("autosave", "tempfile"), "<absent>");
+    startandquit();
+    EXPECT_TRUE(home.read(logs + "/zarn.log").contains("\"Settings read-only\""));
+    EXPECT_TRUE(statefiles().isEmpty());
+}
+
+TEST_F(ProgramTest, AQuitThatCanSaveNothingAnywhereSaysSoAndFails) {
+    put(home.file("zarn.log"), logheading);
+    ASSERT_TRUE(QDir().mkpath(home.state()));
+    ReadOnly settings(home.windir()), state(home.state());
+    ASSERT_TRUE(settings.ok() && state.ok());
+    for (const bool fromthemenu : {false, true}) {
+        Program zarn(x, home.dir.path());
+        ASSERT_TRUE(answer(zarn)); // no autosave file can be made
+        ASSERT_TRUE(zarn.waitwindow());
+        work("Lost");
+        QThread::msleep(800);
+        if (fromthemenu) {
+            x.run("xdotool", {"windowmap", "--sync", QString::number(zarn.window)});
+            x.activate(zarn.window);
+            x.run("xdotool", {"key", "ctrl+q"});
+            EXPECT_TRUE(answer(zarn)) << "on screen, where the user asked for the quit";
+        } else {
+            zarn.signal(SIGTERM);
+        }
+        EXPECT_EQ(zarn.waitexit(), 1) << fromthemenu;
+        EXPECT_TRUE(QString::fromUtf8(zarn.errors())
+                        .contains("Zarn could not save the database: the work since the last "
+                                  "save is lost.\nThe log file " +
+                                  home.file("zarn.log") +
+                                  ": path/file access error.\nNo autosave file could be made in " +
+                                  home.state() + ".\n"))
+            << zarn.errors().toStdString();
+    }
+}
+
+TEST_F(ProgramTest, WhatKilledRunsLeftInTheStateDirectoryGoesAtTheNextStart) {
+    {
+        Program zarn(x, home.dir.path(), 60000);
+        ASSERT_TRUE(zarn.waitwindow());
+        zarn.signal(SIGKILL); // before its first autosave
+        zarn.waitexit();
+    }
+    ASSERT_EQ(statefiles().size(), 2) << "its empty autosave file and its run file";
+    // And a run killed inside a save, whose autosave file was recovered since.
+    put(home.state() + "/ZARkilled.run", "ini=/x/zarn.ini\n");
+    put(home.state() + "/ZARkilled.Ab12Cd", entries("Half-saved", 2));
+    Program zarn(x, home.dir.path(), 60000);
+    ASSERT_TRUE(zarn.waitwindow());
+    const QString own = QFileInfo(home.setting("autosave", "tempfile")).fileName();
+    EXPECT_EQ(statefiles(), (QStringList{own, own + ".run"}));
+    zarn.signal(SIGTERM);
+    ASSERT_EQ(zarn.waitexit(), 0);
+    EXPECT_TRUE(statefiles().isEmpty());
 }
 
 TEST_F(ProgramTest, OutOfMemoryForTheAgeKeysEndsAtOnceAndTheNextStartRecovers) {

@@ -1,22 +1,39 @@
-// What the next start finds when the program dies right after a save.
+// What the next start finds when the program dies right after a save, or
+// between its two writes.
 #include "persistence_fixture.h"
 
-class Crash : public PersistenceTest {};
+#include "persistence/autosave.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+class Crash : public PersistenceTest {
+  protected:
+    void TearDown() override {
+        betweenwrites = nullptr;
+        PersistenceTest::TearDown();
+    }
+};
 
 TEST_F(Crash, TheAutosaveFileNeverHoldsLessThanTheLog) {
-    const QString autosave = oldautosave(""); // this run's, named in zarn.ini
-    loadfromautosave = false;
+    newautosavefile();
     addentry("Worked on", 300);
     dbchanged = true;
     ASSERT_EQ(savedatabase(true), 0);
     tasks[1].taskduration = 400; // more work, then Save
+    // Killed between the two writes: the next start reads the autosave file,
+    // which already holds the new save while the log still holds the old.
+    QByteArray autosave, log;
+    betweenwrites = [&] {
+        autosave = contents(tempfilename);
+        log = readall("zarn.log");
+    };
     ASSERT_EQ(savedatabase(false), 0);
-    // Killed now: the next start reads the autosave file, which must not be older.
-    const QByteArray log = readall("zarn.log");
-    QFile f(autosave);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(logheading + f.readAll(), log);
-    EXPECT_TRUE(log.contains(",200,"));
+    EXPECT_TRUE(autosave.contains(",200,"));
+    EXPECT_TRUE(log.isEmpty());
+    // Killed after it: both hold it.
+    EXPECT_EQ(logheading + contents(tempfilename), readall("zarn.log"));
+    EXPECT_TRUE(readall("zarn.log").contains(",200,"));
 }
 
 TEST_F(Crash, ALostLogDirectoryMovesTheLogAlsoWithoutBackups) {
@@ -30,4 +47,37 @@ TEST_F(Crash, ALostLogDirectoryMovesTheLogAlsoWithoutBackups) {
     EXPECT_TRUE(
         errors().value(0).endsWith("ERROR 76: That path doesn't exist." + dir.path() + "/gone/"));
     EXPECT_EQ(errors().value(1), "Using Windows directory for logfile");
+}
+
+// The state directory on a small file system of its own, which a test fills.
+TEST_F(Crash, AnAutosaveFileThatCannotBeRewrittenGoesOnceTheLogHoldsTheSave) {
+    const QString state = dir.path() + "/state";
+    QDir().mkpath(state);
+    ASSERT_EQ(::geteuid(), 0u) << "mounts a file system";
+    const QByteArray at = QFile::encodeName(state);
+    ASSERT_EQ(::mount("tmpfs", at.constData(), "tmpfs", 0, "size=64k"), 0);
+    // This run's files go first: a file held open keeps the file system busy.
+    struct Unmount {
+        const QByteArray& at;
+        ~Unmount() {
+            endautosave();
+            ::umount(at.constData());
+        }
+    } unmount{at};
+    newautosavefile();
+    addentry("Worked on", 300);
+    dbchanged = true;
+    ASSERT_EQ(savedatabase(true), 0);
+    {
+        QFile filler(state + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+        }
+    }
+    for (int i = 0; i < 40; ++i)
+        addentry("Long title number " + QString::number(i), 30);
+    ASSERT_EQ(savedatabase(false), 0);
+    // Older than the log, it would be read in the log's place after a crash.
+    EXPECT_FALSE(fileexists(tempfilename));
+    EXPECT_TRUE(readall("zarn.log").contains("Long title number 39"));
 }

@@ -16,17 +16,34 @@
 
 class PersistenceTest : public ZarnTest {
   protected:
+    void SetUp() override {
+        ZarnTest::SetUp();
+        knownlog = logfile; // as after the start-up's load
+    }
     QString statedir() const { return dir.path() + "/state/zarn"; }
-    // An autosave file of an earlier run, named in the settings as the start-up reads them.
-    QString oldautosave(const QByteArray& content, const QString& name = "ZARabc123") {
+    static QByteArray contents(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A file in the state directory.
+    QString statefile(const QString& name, const QByteArray& content) const {
         QDir().mkpath(statedir());
-        const QString p = statedir() + "/" + name;
-        QFile f(p);
+        QFile f(statedir() + "/" + name);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
-        tempfilename = p;
+        return f.fileName();
+    }
+    // The text of a run file: the run's settings file and the log it knew.
+    QByteArray runtext(const QString& log) const {
+        return "ini=" + inipath().toUtf8() + "\nlog=" + log.toUtf8() + "\n";
+    }
+    // An autosave file of an earlier run that knew the log, named in the
+    // settings as the start-up reads them.
+    QString oldautosave(const QByteArray& content, const QString& name = "ZARabc123") {
+        statefile(name + ".run", runtext(logfile));
+        tempfilename = statefile(name, content);
         loadfromautosave = true;
-        return p;
+        return tempfilename;
     }
     QString setting(const QString& section, const QString& key) const {
         return profilestring(inipath(), section, key, "(absent)");

@@ -302,11 +302,12 @@ TEST_F(Load, UnusableAutosaveFileFallsBackToTheLog) {
     struct Case {
         const char* name;
         std::function<QString()> make; // the file that the tempfile key names
-        bool exists;
+        bool exists;                   // after the start
         int boxes;
     } cases[] = {
         {"missing", [&] { return named(statedir() + "/ZARgone12"); }, false, 0},
-        {"empty", [&] { return oldautosave(""); }, true, 0},
+        // Empty, its finished run's file is cleared away by the start.
+        {"empty", [&] { return oldautosave(""); }, false, 0},
         {"cut inside a record", [&] { return oldautosave(line("A", 1) + "\"x\""); }, true, 0},
         {"not a ZAR name", [&] { return oldautosave(line("A", 1), "notes.txt"); }, true, 0},
         {"outside the state directory",
@@ -338,7 +339,7 @@ TEST_F(Load, UnusableAutosaveFileFallsBackToTheLog) {
         EXPECT_FALSE(loadfromautosave) << c.name;
         EXPECT_EQ(readall("zarn.log"), log) << c.name;
         newautosavefile();
-        EXPECT_EQ(fileexists(file), c.exists) << c.name << ": never deleted";
+        EXPECT_EQ(fileexists(file), c.exists) << c.name << ": never deleted unless empty";
         EXPECT_NE(tempfilename, file) << c.name;
     }
 }

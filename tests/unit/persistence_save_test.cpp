@@ -132,21 +132,47 @@ TEST_F(Save, BackupKeepsOneGenerationAndLogsItsFailures) {
     EXPECT_EQ(mode(path("zarn.bak")), 0600);
 }
 
-TEST_F(Save, BackupInALostDirectoryMovesTheLogToTheWindowsDirectory) {
-    makebackup = 1;
-    logfilepath = dir.path() + "/gone/";
-    addentry("Doc", 30);
-    dbchanged = true;
-    ASSERT_EQ(savedatabase(false), 0);
-    EXPECT_EQ(logfilepath, windir + "/");
-    EXPECT_EQ(setting("database", "logfilepath"), windir + "/");
-    EXPECT_EQ(readall("zarn.log"), logheading + entry("Doc", 15));
-    const QStringList err = errors();
-    ASSERT_EQ(err.size(), 3);
-    EXPECT_EQ(text(err[0]), "ERROR 76: That path doesn't exist." + dir.path() + "/gone/");
-    EXPECT_EQ(err[1], "Using Windows directory for logfile") << "no stamp";
-    // The backup goes on in the Windows directory, which holds no log yet.
-    EXPECT_EQ(text(err[2]), "ERROR 53: Logfile doesn't exist " + logfile);
+TEST_F(Save, ALostDirectoryMovesTheLogAndKeepsALogThatStoodThere) {
+    struct Case {
+        const char* name;
+        int16_t backups;
+        bool earlier; // the Windows directory holds a log of its own
+    } cases[] = {
+        {"nothing there", 1, false},
+        {"a log there, backups on", 1, true},
+        {"a log there, backups off", 0, true},
+    };
+    for (const Case& c : cases) {
+        for (const QString& f : files())
+            QFile::remove(path(f));
+        view.boxes.clear();
+        makebackup = c.backups;
+        logfilepath = dir.path() + "/gone/";
+        knownlog = logfilepath + "zarn.log"; // loaded before its directory went
+        if (c.earlier) writeall("zarn.log", logheading + entry("Earlier", 20));
+        lastused = 0;
+        addentry("Doc", 30);
+        dbchanged = true;
+        ASSERT_EQ(savedatabase(false), 0) << c.name;
+        EXPECT_EQ(logfilepath, windir + "/") << c.name;
+        EXPECT_EQ(setting("database", "logfilepath"), windir + "/") << c.name;
+        EXPECT_EQ(readall("zarn.log"), logheading + entry("Doc", 15)) << c.name;
+        const QStringList err = errors();
+        ASSERT_EQ(err.size(), c.earlier ? 3 : 2) << c.name;
+        EXPECT_EQ(text(err[0]), "ERROR 76: That path doesn't exist." + dir.path() + "/gone/");
+        EXPECT_EQ(err[1], "Using Windows directory for logfile") << "no stamp";
+        // Never read by this run: kept under a name of its own, not made the
+        // backup that the next save would delete.
+        EXPECT_FALSE(fileexists(path("zarn.bak"))) << c.name;
+        EXPECT_EQ(readall("zarn.log.unread-1"),
+                  c.earlier ? logheading + entry("Earlier", 20) : QByteArray())
+            << c.name;
+        ASSERT_EQ(view.boxes.size(), c.earlier ? 1 : 0) << c.name;
+        if (c.earlier) {
+            EXPECT_TRUE(text(err[2]).endsWith("It is kept as " + path("zarn.log.unread-1") + "."));
+            EXPECT_TRUE(view.boxes[0].text.contains(path("zarn.log.unread-1")));
+        }
+    }
 }
 
 TEST_F(Save, ErrorLogLines) {
@@ -254,6 +280,26 @@ TEST_F(ReadOnlyLocation, FailedSaveLosesNothing) {
     readonly(false);
     ASSERT_EQ(savedatabase(false), 0);
     EXPECT_EQ(read("zarn.log"), logheading + entry("Doc", 15) + entry("New", 20));
+}
+
+TEST_F(ReadOnlyLocation, ALogNotFoundAndNotStartedIsNeverReplacedWhenItAppears) {
+    mountsmall();
+    readonly(true);
+    addentry("Recorded", 30);
+    loaddatabase(); // no log, and no new one can be made
+    ASSERT_EQ(view.boxes.size(), 1);
+    EXPECT_EQ(view.boxes[0].buttons, Buttons::RetryCancel);
+    readonly(false);
+    // The medium was a copy that lacked its log: the user's one is back now.
+    {
+        QFile f(logdir + "/zarn.log");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(logheading + entry("Elsewhere", 20));
+    }
+    dbchanged = true;
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_EQ(read("zarn.log.unreadable-1"), logheading + entry("Elsewhere", 20));
+    EXPECT_EQ(read("zarn.log"), logheading + entry("Recorded", 15));
 }
 
 TEST_F(ReadOnlyLocation, FullDiskKeepsTheLogAndTheBackup) {
@@ -466,6 +512,7 @@ TEST_F(Save, QuitSavesAndRemovesTheAutosaveFile) {
         EXPECT_TRUE(tempfilename.isEmpty()) << c.name;
         EXPECT_EQ(setting("autosave", "tempfile"), "") << c.name << ": present and empty";
         EXPECT_TRUE(quitting && view.ended) << c.name;
+        EXPECT_EQ(view.endstatus, 0) << c.name;
     }
     EXPECT_TRUE(QDir(statedir()).isEmpty());
 }
@@ -490,6 +537,7 @@ TEST_F(Save, FailedFinalSaveLeavesTheAutosaveForTheNextStart) {
     quitprogram();
     windir = QFileInfo(ini).absolutePath();
     EXPECT_TRUE(view.ended);
+    EXPECT_EQ(view.endstatus, 0) << "the autosave file holds the database";
     ASSERT_EQ(view.boxes.size(), 1);
     EXPECT_TRUE(view.boxes[0].text.contains("next start recovers"))
         << view.boxes[0].text.toStdString();
@@ -497,6 +545,135 @@ TEST_F(Save, FailedFinalSaveLeavesTheAutosaveForTheNextStart) {
     QFile f(autosave);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), entry("Doc", 15)) << "with the newest entries";
+}
+
+TEST_F(Save, AQuitThatSavesNothingAnywhereSaysSoAndFails) {
+    struct Case {
+        const char* name;
+        bool autosavefile; // one was made at the start
+        QString says;
+    } cases[] = {
+        {"no autosave file", false, "No autosave file could be made in " + statedir() + "."},
+        {"its directory gone", true, "The autosave file " + statedir() + "/ZAR"},
+    };
+    for (const Case& c : cases) {
+        resetstate();
+        windir = dir.path();
+        view.boxes.clear();
+        QDir(dir.path() + "/state").removeRecursively();
+        if (c.autosavefile) {
+            newautosavefile();
+            QDir(statedir()).removeRecursively();
+        }
+        addentry("Doc", 30);
+        dbchanged = true;
+        logfilepath = dir.path() + "/gone/";
+        windir = dir.path() + "/gone too";
+        quitprogram();
+        windir = dir.path();
+        EXPECT_EQ(view.endstatus, 1) << c.name;
+        ASSERT_EQ(view.boxes.size(), 1) << c.name;
+        const QString text = view.boxes[0].text;
+        EXPECT_TRUE(text.startsWith("Zarn could not save the database: the work since the last "
+                                    "save is lost.\r\nThe log file " +
+                                    dir.path() + "/gone too/zarn.log: path not found.\r\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        EXPECT_EQ(view.boxes[0].icon, Icon::Critical);
+    }
+}
+
+TEST_F(Save, AutosaveGoesOnWhenTheSettingsFileCannotBeWritten) {
+    QDir().mkdir(path("zarn.ini")); // a directory where the settings file should be
+    newautosavefile();
+    ASSERT_TRUE(ownautosavefile(tempfilename));
+    ASSERT_EQ(view.boxes.size(), 1);
+    EXPECT_TRUE(view.boxes[0].text.startsWith("Zarn could not write the settings file " +
+                                              inipath() + ": path/file access error.\r\n"))
+        << view.boxes[0].text.toStdString();
+    EXPECT_TRUE(view.boxes[0].text.contains(tempfilename));
+    EXPECT_TRUE(
+        errors().value(0).endsWith("the settings file " + inipath() + ": path/file access error."));
+    // Its run file tells a later start whose it is.
+    EXPECT_TRUE(contents(tempfilename + ".run").startsWith("ini=" + inipath().toUtf8() + "\n"));
+    addentry("Doc", 30);
+    dbchanged = true;
+    ASSERT_EQ(savedatabase(true), 0);
+    EXPECT_EQ(contents(tempfilename), entry("Doc", 15));
+    EXPECT_EQ(view.boxes.size(), 1);
+}
+
+TEST_F(Save, ASaveKeepsAsideALogThatTheDatabaseDidNotComeFrom) {
+    const QByteArray ondisk = logheading + entry("On disk", 20);
+    auto recovered = [this](const QByteArray& run) {
+        return [this, run] {
+            const QString file = oldautosave(entry("Recovered", 30));
+            if (run.isEmpty())
+                QFile::remove(file + ".run");
+            else
+                statefile("ZARabc123.run", run);
+            loadatstartup();
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> start; // how the run came by its database
+        bool keptaside;
+    } cases[] = {
+        {"recovered from a run that had read the log", recovered(runtext(path("zarn.log"))), false},
+        {"recovered from a run that could not read it", recovered(runtext("")), true},
+        {"recovered from a run whose log was elsewhere", recovered(runtext(path("old/zarn.log"))),
+         true},
+        {"recovered from a file without a run file", recovered({}), true},
+        {"the log's directory changed since the load",
+         [this] {
+             logfilepath = path("old/");
+             loaddatabase();
+             logfilepath = dir.path() + "/";
+             addentry("Recorded", 30);
+             dbchanged = true;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        resetstate();
+        windir = dir.path();
+        logfilepath = dir.path() + "/";
+        makebackup = 1;
+        view.boxes.clear();
+        for (const QString& f : files())
+            QFile::remove(path(f));
+        QDir(dir.path() + "/state").removeRecursively();
+        QDir().mkpath(path("old"));
+        writeall("old/zarn.log", logheading);
+        writeall("zarn.log", ondisk);
+        c.start();
+        newautosavefile();
+        // A crash now, and the next start still knows whether the log is this database's.
+        const QString run = tempfilename + ".run";
+        const QByteArray known = "\nlog=" + path("zarn.log").toUtf8() + "\n";
+        EXPECT_EQ(contents(run).contains(known), !c.keptaside) << c.name;
+
+        ASSERT_EQ(savedatabase(false), 0) << c.name;
+        EXPECT_EQ(readall("zarn.log.unread-1"), c.keptaside ? ondisk : QByteArray()) << c.name;
+        EXPECT_EQ(readall("zarn.bak"), c.keptaside ? QByteArray() : ondisk)
+            << c.name << ": what was never read is no backup";
+        EXPECT_EQ(view.boxes.size(), c.keptaside ? 1 : 0) << c.name;
+        if (c.keptaside) {
+            EXPECT_EQ(view.boxes.value(0).text,
+                      "The database in memory did not come from the log file " + path("zarn.log") +
+                          ".\r\nIt is kept as " + path("zarn.log.unread-1") +
+                          ", and a new log file begins.");
+        }
+        EXPECT_TRUE(contents(run).contains(known)) << c.name;
+
+        // From now on the log is this database's: the next save backs it up.
+        const QByteArray saved = readall("zarn.log");
+        dbchanged = true;
+        ASSERT_EQ(savedatabase(false), 0) << c.name;
+        EXPECT_EQ(readall("zarn.bak"), saved) << c.name;
+        EXPECT_FALSE(fileexists(path("zarn.log.unread-2"))) << c.name;
+    }
 }
 
 TEST_F(Save, StartupCompletesTheSaveOfARunThatDidNotEnd) {
