@@ -456,6 +456,7 @@ TEST_F(Save, FailureMessagesNameTheFileAndTheReason) {
          [this](const QString& f) {
              QFile(f + "/zarn.log").open(QIODevice::WriteOnly);
              QDir().mkpath(f + "/zarn.bak");
+             loaddatabase(); // only a log that was read is backed up
              makebackup = 1;
              addentry("Doc", 30);
              dbchanged = true;
