@@ -39,8 +39,19 @@ namespace {
 // What the module lookup leaves in its buffer when it fails.
 const QString failedexe(255, ' ');
 
-void creditsample() {
-    if (exename == ownexe || wtask == ownpid()) return; // the program's own windows
+// A window is the program's own by the window system's word on its process;
+// where the window only claims a process id, by its id, since any window
+// may claim this program's process.
+bool ownwindow(uint32_t window, int64_t pid, bool claimed) {
+    return claimed ? svc.view->ownswindow(window) : pid == ownpid();
+}
+
+// The program's own windows earn nothing, nor those of another copy of it.
+void creditsample(const ActiveWindow& a) {
+    if (ownwindow(a.window, a.pid, a.pidclaimed)) return;
+    if (a.owner != 0 && ownwindow(a.owner, a.ownerpid, a.ownerpidclaimed)) return;
+    const int64_t taskpid = a.owner != 0 ? a.ownerpid : a.pid;
+    if (exename == ownexe && taskpid != ownpid()) return;
     recordsample();
 }
 
@@ -73,7 +84,7 @@ void takesample() {
     }
     exename = a.exe ? cuttext(cleantitle(*a.exe), 255) : failedexe;
 
-    creditsample();
+    creditsample(a);
     // A program ending at once saves nothing more: the last autosave is what the next start
     // recovers.
     if (quitting) return;

@@ -45,6 +45,7 @@ class GridForm : public QMainWindow, public View {
     void setgridvisible(bool visible) override;
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
     void endprogram() override;
+    bool ownswindow(uint32_t window) const override;
 
     // Runs once start-up knows this is the only copy (installs the quit signals).
     std::function<void()> onsingleinstance;

@@ -144,6 +144,7 @@ class X11WindowSystem::Connection {
         bool exists = false;
         QByteArray title;
         int64_t pid = 0;
+        bool pidclaimed = false;
         xcb_window_t transientfor = XCB_NONE;
     };
 
@@ -252,7 +253,10 @@ class X11WindowSystem::Connection::WindowQuery {
                 }
             }
         }
-        if (info.pid == 0) info.pid = value32(netpid.get(), XCB_ATOM_CARDINAL).value_or(0);
+        if (info.pid == 0) {
+            info.pid = value32(netpid.get(), XCB_ATOM_CARDINAL).value_or(0);
+            info.pidclaimed = info.pid != 0;
+        }
         info.transientfor = value32(transient.get(), XCB_ATOM_WINDOW).value_or(XCB_NONE);
         return info;
     }
@@ -396,6 +400,7 @@ ActiveWindow X11WindowSystem::Connection::describe(xcb_window_t window, WindowQu
     a.window = window;
     a.title = info.title;
     a.pid = info.pid;
+    a.pidclaimed = info.pidclaimed;
     // Transient for nothing, the root window or itself: for its group, which
     // names no owner.
     const xcb_window_t owner = info.transientfor;
@@ -408,6 +413,7 @@ ActiveWindow X11WindowSystem::Connection::describe(xcb_window_t window, WindowQu
             a.owner = owner;
             a.ownertitle = o.title;
             a.ownerpid = o.pid;
+            a.ownerpidclaimed = o.pidclaimed;
         }
     }
     if (lapsed_ || broken()) return {};

@@ -105,6 +105,7 @@ TEST_F(X11Sample, WindowOfAProgramNamesItsTaskAndProgramFile) {
     EXPECT_EQ(a.window, id);
     EXPECT_EQ(a.title, "zarn plain");
     EXPECT_EQ(a.pid, p->processId());
+    EXPECT_FALSE(a.pidclaimed);
     EXPECT_EQ(a.owner, 0u);
     EXPECT_EQ(real.roundtrips(), 2);
 
@@ -139,6 +140,7 @@ TEST_F(X11Sample, DialogIsNamedWithinItsOwnersTask) {
     EXPECT_EQ(a.owner, main);
     EXPECT_EQ(a.ownertitle, "zarn main");
     EXPECT_EQ(a.ownerpid, wish->processId());
+    EXPECT_FALSE(a.ownerpidclaimed);
     EXPECT_EQ(real.roundtrips(), 3);
 
     svc.windows = &real;
@@ -185,6 +187,47 @@ TEST_F(X11Sample, ProgramFileIsTheOwnersAndTheOwnWindowIsNotCredited) {
     EXPECT_EQ(pws, "zarn owner");
     EXPECT_EQ(ws, "zarn helper");
     EXPECT_EQ(lastused, 0);
+}
+
+// Without the X-Resource extension a process id is only what a window
+// claims: the program knows its own windows by their ids, and a window of
+// another program that claims the program's process earns time.
+TEST_F(X11Sample, WithoutXResourceTheOwnWindowsAreKnownByTheirIds) {
+    XServer x(true, false, {"-extension", "X-Resource"});
+    ASSERT_TRUE(x.ok());
+    unsigned long foreign = 0;
+    xterm(x, "zarn foreign", &foreign);
+    ASSERT_NE(foreign, 0u);
+    Client me(x.display());
+    ASSERT_TRUE(me.ok());
+    me.set(foreign, "_NET_WM_PID", "CARDINAL", uint32_t(ownpid()));
+    const xcb_window_t own = me.window();
+    me.set(own, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn own"));
+    me.set(own, "_NET_WM_PID", "CARDINAL", uint32_t(ownpid()));
+    view.ownwindows << own;
+    X11WindowSystem real(x.display().toUtf8());
+    svc.windows = &real;
+
+    x.activate(foreign);
+    ActiveWindow a = real.sample();
+    EXPECT_EQ(a.pid, ownpid());
+    EXPECT_TRUE(a.pidclaimed);
+    takesample();
+    ASSERT_EQ(lastused, 1);
+    EXPECT_EQ(tasks[1].tasktitle, "zarn foreign");
+    const taskrecord credited = tasks[1];
+
+    x.activate(own);
+    takesample();
+    // Another program's window as a dialog of the program's own.
+    me.set(foreign, "WM_TRANSIENT_FOR", "WINDOW", uint32_t(own));
+    x.activate(foreign);
+    a = real.sample();
+    EXPECT_EQ(a.owner, own);
+    EXPECT_TRUE(a.ownerpidclaimed);
+    takesample();
+    EXPECT_EQ(lastused, 1);
+    EXPECT_EQ(tasks[1], credited);
 }
 
 TEST_F(X11Sample, TitlesComeWholeAndAreCleaned) {
@@ -245,6 +288,7 @@ TEST_F(X11Sample, WindowWithoutProcessOrTitle) {
     EXPECT_EQ(a.window, w);
     EXPECT_EQ(a.title, "");
     EXPECT_EQ(a.pid, 0);
+    EXPECT_FALSE(a.pidclaimed);
     EXPECT_EQ(a.exe, std::nullopt);
 
     svc.windows = &real;
