@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+// Last: its macros (None, Bool, Status) would reach into the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 struct FreeReply {
@@ -81,47 +85,67 @@ QByteArray bytes(const xcb_get_property_reply_t* r) {
                       xcb_get_property_value_length(r));
 }
 
-// WM_NAME of type STRING is Latin-1; of type COMPOUND_TEXT it is ISO 2022
-// with Latin-1 as its start state, and Xlib writes what Latin-1 lacks as
-// UTF-8 between ESC % G and ESC % @ (xterm titles come this way). Text in
-// the other character sets a compound text may switch to comes out as U+FFFD.
-QByteArray fromcompoundtext(const QByteArray& text) {
-    QString out;
-    bool asciigl = true, latin1gr = true;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const auto c = uchar(text[i]);
-        if (c != 0x1b && c != 0x9b) {
-            const bool known = c < 0x20 || c == 0x7f || (c < 0x7f ? asciigl : c < 0xa0 || latin1gr);
-            out += known ? QChar(c) : QChar(QChar::ReplacementCharacter);
-            ++i;
-            continue;
-        }
-        // ESC: intermediate bytes, then a final byte; CSI: parameter bytes too.
-        const uchar last = c == 0x1b ? 0x2f : 0x3f;
-        qsizetype j = i + 1;
-        while (j < n && uchar(text[j]) >= 0x20 && uchar(text[j]) <= last)
-            ++j;
-        const QByteArray seq = text.mid(i + 1, j - i);
-        i = j + 1;
-        if (c == 0x9b) continue;
-        if (seq == "%G") {
-            const qsizetype end = text.indexOf("\x1b%@", i);
-            out += QString::fromUtf8(text.mid(i, (end < 0 ? n : end) - i));
-            i = end < 0 ? n : end + 3;
-        } else if (seq.startsWith("%/") && i + 1 < n) {
-            // An extended segment: two length bytes, then data of an encoding named inside.
-            i += 2 + (uchar(text[i]) & 0x7f) * 128 + (uchar(text[i + 1]) & 0x7f);
-            out += QChar::ReplacementCharacter;
-        } else if (seq.startsWith('(') || seq.startsWith("$(") || seq == "$A" || seq == "$B") {
-            asciigl = seq == "(B";
-        } else if (seq.startsWith('-') || seq.startsWith("$)")) {
-            latin1gr = seq == "-A";
-        }
+// Xlib ends the program when a connection of its own breaks, unless both its
+// handlers return. They are ours only while this file calls Xlib, so the
+// handlers that Qt or anyone else set stay in force for their own displays.
+class XlibGuard {
+  public:
+    XlibGuard() : old_(XSetIOErrorHandler([](Display*) { return 0; })) {}
+    ~XlibGuard() { XSetIOErrorHandler(old_); }
+    XlibGuard(const XlibGuard&) = delete;
+    XlibGuard& operator=(const XlibGuard&) = delete;
+
+  private:
+    XIOErrorHandler old_;
+};
+
+// Compound text decoded by Xlib, which knows every character set it may
+// switch to. Xlib asks for the names of the encodings on a Display of its
+// own; they are asked for once when it opens, so decoding is no request.
+class XlibText {
+  public:
+    static std::unique_ptr<XlibText> open(const QByteArray& display) {
+        XlibGuard guard;
+        Display* d = XOpenDisplay(display.isEmpty() ? nullptr : display.constData());
+        if (!d) return nullptr;
+        XSetIOErrorExitHandler(
+            d, [](Display*, void*) {}, nullptr);
+        std::unique_ptr<XlibText> t(new XlibText(d));
+        char utf8[] = "UTF8_STRING", compound[] = "COMPOUND_TEXT";
+        char* names[] = {utf8, compound};
+        Atom atoms[2] = {};
+        if (!XInternAtoms(d, names, 2, False, atoms) || atoms[1] == None) return nullptr;
+        t->compoundtext_ = atoms[1];
+        return t;
     }
-    return out.toUtf8();
-}
+    ~XlibText() {
+        XlibGuard guard;
+        XCloseDisplay(d_);
+    }
+    XlibText(const XlibText&) = delete;
+    XlibText& operator=(const XlibText&) = delete;
+
+    // UTF-8 up to the first NUL; nothing where Xlib cannot decode it.
+    std::optional<QByteArray> toutf8(const QByteArray& text) const {
+        XlibGuard guard;
+        const qsizetype nul = text.indexOf('\0');
+        const QByteArray first = nul < 0 ? text : text.left(nul);
+        XTextProperty p{reinterpret_cast<unsigned char*>(const_cast<char*>(first.constData())),
+                        compoundtext_, 8, static_cast<unsigned long>(first.size())};
+        char** list = nullptr;
+        int count = 0;
+        const int status = Xutf8TextPropertyToTextList(d_, &p, &list, &count);
+        QByteArray out = count > 0 && list ? QByteArray(list[0]) : QByteArray();
+        if (list) XFreeStringList(list);
+        if (status < 0) return std::nullopt;
+        return out;
+    }
+
+  private:
+    explicit XlibText(Display* d) : d_(d) {}
+    Display* d_;
+    Atom compoundtext_ = None;
+};
 
 } // namespace
 
@@ -148,7 +172,7 @@ class X11WindowSystem::Connection {
         xcb_window_t transientfor = XCB_NONE;
     };
 
-    explicit Connection(xcb_connection_t* c) : c_(c) {}
+    Connection(xcb_connection_t* c, const QByteArray& display) : c_(c), display_(display) {}
     void begin() {
         deadline_ = SteadyClock::now() + replytimeout;
         lapsed_ = false;
@@ -156,11 +180,15 @@ class X11WindowSystem::Connection {
     }
     bool intern();
     void* wait(unsigned sequence);
+    QByteArray title(const xcb_get_property_reply_t* netname, const xcb_get_property_reply_t* name);
+    std::optional<QByteArray> fromcompoundtext(const QByteArray& text);
     std::optional<ActiveWindow> fromwindowmanager(xcb_window_t check, xcb_window_t active);
     xcb_window_t toplevel(xcb_window_t focus);
     ActiveWindow describe(xcb_window_t window, WindowQuery& query);
 
     xcb_connection_t* c_;
+    QByteArray display_;
+    std::unique_ptr<XlibText> xlib_; // opened for the first compound text
     xcb_window_t root_ = XCB_NONE;
     bool res_ = false;
     struct {
@@ -237,12 +265,7 @@ class X11WindowSystem::Connection::WindowQuery {
         info.exists = netname != nullptr;
         if (!info.exists) return info;
 
-        info.title = bytes(netname.get());
-        if (info.title.isEmpty()) {
-            info.title = bytes(name.get());
-            if (name && (name->type == XCB_ATOM_STRING || name->type == x_.atom_.compoundtext))
-                info.title = fromcompoundtext(info.title);
-        }
+        info.title = x_.title(netname.get(), name.get());
         if (ids) {
             for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
                  xcb_res_client_id_value_next(&it)) {
@@ -271,8 +294,8 @@ class X11WindowSystem::Connection::WindowQuery {
 std::unique_ptr<X11WindowSystem::Connection>
 X11WindowSystem::Connection::open(const QByteArray& display) {
     int screen = 0;
-    std::unique_ptr<Connection> x(
-        new Connection(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen)));
+    std::unique_ptr<Connection> x(new Connection(
+        xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen), display));
     if (x->broken()) return nullptr;
     auto it = xcb_setup_roots_iterator(xcb_get_setup(x->c_));
     for (int i = 0; it.rem && i < screen; ++i)
@@ -327,6 +350,28 @@ void* X11WindowSystem::Connection::wait(unsigned sequence) {
     }
     lapsed_ = true;
     return nullptr;
+}
+
+// The title as UTF-8: _NET_WM_NAME, else WM_NAME in the encoding its type
+// names. A title that cannot be decoded gives the sample up, as a server
+// that does not answer would.
+QByteArray X11WindowSystem::Connection::title(const xcb_get_property_reply_t* netname,
+                                              const xcb_get_property_reply_t* name) {
+    const QByteArray utf8 = bytes(netname);
+    if (!utf8.isEmpty()) return utf8;
+    const QByteArray text = bytes(name);
+    if (!name || name->type == XCB_ATOM_STRING) return QString::fromLatin1(text).toUtf8();
+    if (name->type != atom_.compoundtext) return text;
+    if (auto decoded = fromcompoundtext(text)) return *decoded;
+    lapsed_ = true;
+    return {};
+}
+
+std::optional<QByteArray> X11WindowSystem::Connection::fromcompoundtext(const QByteArray& text) {
+    // Another try on the next such title, where the server refused a connection.
+    if (!xlib_) xlib_ = XlibText::open(display_);
+    if (!xlib_) return std::nullopt;
+    return xlib_->toutf8(text);
 }
 
 ActiveWindow X11WindowSystem::Connection::sample() {
@@ -427,7 +472,12 @@ X11WindowSystem::X11WindowSystem(const QByteArray& display) : display_(display) 
     x_ = Connection::open(display_);
 }
 
-X11WindowSystem::~X11WindowSystem() = default;
+// Xlib's display is closed with a last request, which a server gone would
+// answer with SIGPIPE.
+X11WindowSystem::~X11WindowSystem() {
+    SigpipeGuard guard;
+    x_.reset();
+}
 
 ActiveWindow X11WindowSystem::sample() {
     SigpipeGuard guard;

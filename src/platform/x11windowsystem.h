@@ -17,11 +17,12 @@ class X11WindowSystem : public WindowSystem {
     X11WindowSystem(const X11WindowSystem&) = delete;
     X11WindowSystem& operator=(const X11WindowSystem&) = delete;
 
-    // An empty ActiveWindow whenever the server cannot be reached or does not
-    // answer within a second.
+    // An empty ActiveWindow whenever the server cannot be reached, does not
+    // answer within a second, or refuses Xlib the connection it decodes
+    // compound text on.
     ActiveWindow sample() override;
     // Round trips to the server that the last sample took, the set-up of a
-    // new connection aside.
+    // new connection (and of Xlib's, for compound text) aside.
     int roundtrips() const { return roundtrips_; }
 
   private:

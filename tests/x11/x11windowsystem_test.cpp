@@ -12,6 +12,8 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -230,7 +232,7 @@ TEST_F(X11Sample, WithoutXResourceTheOwnWindowsAreKnownByTheirIds) {
     EXPECT_EQ(tasks[1], credited);
 }
 
-TEST_F(X11Sample, TitlesComeWholeAndAreCleaned) {
+TEST_F(X11Sample, TitlesAreDecodedAndCleaned) {
     XServer x;
     ASSERT_TRUE(x.ok());
     unsigned long id = 0;
@@ -257,7 +259,8 @@ TEST_F(X11Sample, TitlesComeWholeAndAreCleaned) {
         {"invalid UTF-8", "caf\xe9 \xff!", {}, "caf\uFFFD \uFFFD!"},
         {"64 KiB", big, {}, QString::fromLatin1(big).left(maxtextlength)},
         {"WM_NAME alone, Latin-1", {}, "caf\xe9", "café"},
-        {"compound text in Latin-2", {}, "a\x1b-B\xb1\x1b-A\xe9", "a\uFFFDé"},
+        {"compound text in Latin-2", {}, "a\x1b-B\xb1\x1b-A\xe9", "aąé"},
+        {"compound text ends at a NUL", {}, QByteArray("\x1b-L\xb4z\0b", 7), "Дz"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,6 +275,29 @@ TEST_F(X11Sample, TitlesComeWholeAndAreCleaned) {
         EXPECT_EQ(ws, "");
         EXPECT_EQ(exename, canonical("/usr/bin/xterm"));
     }
+}
+
+// xterm sets its title as compound text alone, in the character set of each
+// script: each reads back letter for letter, and each is a task of its own.
+TEST_F(X11Sample, XtermTitlesInAnyScriptReadBackLetterForLetter) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    X11WindowSystem real(x.display().toUtf8());
+    svc.windows = &real;
+    const QString titles[] = {"日本語の文書", "Документ", "Ελληνικά"};
+    for (const QString& title : titles) {
+        SCOPED_TRACE(title.toStdString());
+        unsigned long id = 0;
+        xterm(x, title, &id);
+        ASSERT_NE(id, 0u);
+        x.activate(id);
+        takesample();
+        EXPECT_EQ(pws, title);
+        EXPECT_EQ(exename, canonical("/usr/bin/xterm"));
+    }
+    ASSERT_EQ(lastused, 3);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(tasks[k].tasktitle, titles[k - 1]);
 }
 
 TEST_F(X11Sample, WindowWithoutProcessOrTitle) {
@@ -388,13 +414,17 @@ TEST_F(X11Sample, LostServerGivesEmptySamplesUntilItIsBack) {
     XServer x;
     ASSERT_TRUE(x.ok());
     unsigned long id = 0;
-    xterm(x, "zarn before", &id);
+    xterm(x, "zarn before ✓", &id);
     ASSERT_NE(id, 0u);
     x.activate(id);
     X11WindowSystem real(x.display().toUtf8());
-    ASSERT_EQ(real.sample().title, "zarn before");
+    auto other = std::make_unique<X11WindowSystem>(x.display().toUtf8());
+    // Compound text beyond Latin-1: Xlib's display is open too when the server goes.
+    ASSERT_EQ(real.sample().title, "zarn before ✓");
+    ASSERT_EQ(other->sample().title, "zarn before ✓");
 
     x.shutdown();
+    other.reset();
     for (int i = 0; i < 2; ++i) {
         const ActiveWindow a = real.sample();
         EXPECT_EQ(a.window, 0u);
@@ -407,6 +437,34 @@ TEST_F(X11Sample, LostServerGivesEmptySamplesUntilItIsBack) {
     ASSERT_NE(id, 0u);
     x.activate(id);
     EXPECT_EQ(real.sample().title, "zarn after");
+}
+
+// Xlib decodes compound text on a connection of its own: a server that
+// refuses it one gives empty samples, as one that does not answer, until it
+// lets it in.
+TEST_F(X11Sample, ServerRefusingXlibGivesEmptySamplesUntilItLetsItIn) {
+    XServer x(true, false, {"-maxclients", "64"});
+    ASSERT_TRUE(x.ok());
+    unsigned long id = 0;
+    xterm(x, "Документ", &id);
+    ASSERT_NE(id, 0u);
+    x.activate(id);
+    X11WindowSystem real(x.display().toUtf8());
+    std::vector<std::unique_ptr<Client>> clients;
+    for (;;) {
+        auto c = std::make_unique<Client>(x.display());
+        if (!c->ok()) break;
+        clients.push_back(std::move(c));
+        ASSERT_LT(clients.size(), 64u);
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        const ActiveWindow a = real.sample();
+        EXPECT_EQ(a.window, 0u);
+        EXPECT_EQ(a.title, "");
+    }
+    clients.pop_back();
+    EXPECT_EQ(QString::fromUtf8(real.sample().title), "Документ");
 }
 
 TEST_F(X11Sample, StalledServerGivesAnEmptySampleAndServesAgainAfter) {
