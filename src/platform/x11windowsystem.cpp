@@ -12,6 +12,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -34,10 +35,11 @@ using SteadyClock = std::chrono::steady_clock;
 
 // A server that has not answered by then is taken as stalled for this sample.
 constexpr std::chrono::milliseconds replytimeout{1000};
-// In 4-byte units: more than any property can hold, so a title comes whole.
-constexpr uint32_t wholeproperty = UINT32_MAX / 4;
 // Guards the walk up from the focus window against a broken tree.
 constexpr int maxdepth = 64;
+// Xlib decodes a run of one two-byte character set of compound text right
+// only up to its 4095th character; 8 KiB, in 4-byte units, hold no longer run.
+constexpr uint32_t xlibrun = 2048;
 
 // libxcb writes to its socket without MSG_NOSIGNAL: a server that dies just
 // before a write would end the program with SIGPIPE. The signal is held while xcb runs and a
@@ -83,6 +85,64 @@ QByteArray bytes(const xcb_get_property_reply_t* r) {
     if (!r || r->format != 8) return {};
     return QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
                       xcb_get_property_value_length(r));
+}
+
+bool cutoff(const xcb_get_property_reply_t* r) {
+    return r && r->bytes_after > 0;
+}
+
+// UTF-8 cut off by the bound ends at its last whole character.
+QByteArray wholeutf8(QByteArray text) {
+    // The lead byte of the last character lies at most 3 bytes back.
+    for (qsizetype i = text.size() - 1; i >= 0 && i >= text.size() - 4; --i) {
+        const auto c = uchar(text[i]);
+        if ((c & 0xc0) == 0x80) continue;
+        const int length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+        if (text.size() - i < length) text.truncate(i);
+        break;
+    }
+    return text;
+}
+
+// Compound text cut off by the bound ends before a control sequence it
+// leaves incomplete: Xlib would show its bytes, or drop the characters of
+// the segment before it. Only the sequences are read here; Xlib reads the
+// characters, and drops half of one by itself.
+QByteArray wholecompound(QByteArray text) {
+    const qsizetype n = text.size();
+    const auto within = [&](qsizetype i, uchar low, uchar high) {
+        return i < n && uchar(text[i]) >= low && uchar(text[i]) <= high;
+    };
+    bool utf8 = false; // between ESC % G and ESC % @, where 0x9b is part of a character
+    qsizetype i = 0;
+    while (i < n) {
+        const auto c = uchar(text[i]);
+        if (c != 0x1b && (c != 0x9b || utf8)) {
+            ++i;
+            continue;
+        }
+        // ESC: intermediate bytes, then a final byte; CSI: parameter bytes first.
+        const qsizetype start = i;
+        qsizetype j = i + 1;
+        while (c == 0x9b && within(j, 0x30, 0x3f))
+            ++j;
+        while (within(j, 0x20, 0x2f))
+            ++j;
+        if (j >= n) return text.left(start);
+        const QByteArray sequence = c == 0x1b ? text.mid(i + 1, j - i) : QByteArray();
+        i = j + 1;
+        if (sequence == "%G") {
+            utf8 = true;
+        } else if (sequence == "%@") {
+            utf8 = false;
+        } else if (sequence.startsWith("%/")) {
+            // An extended segment: two length bytes, then as many of data.
+            if (i + 2 > n) return text.left(start);
+            i += 2 + (uchar(text[i]) & 0x7f) * 128 + (uchar(text[i + 1]) & 0x7f);
+            if (i > n) return text.left(start);
+        }
+    }
+    return text;
 }
 
 // Xlib ends the program when a connection of its own breaks, unless both its
@@ -151,7 +211,7 @@ class XlibText {
 
 class X11WindowSystem::Connection {
   public:
-    static std::unique_ptr<Connection> open(const QByteArray& display);
+    static std::unique_ptr<Connection> open(const QByteArray& display, int titlelength);
     ~Connection() { xcb_disconnect(c_); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -160,6 +220,7 @@ class X11WindowSystem::Connection {
     bool broken() const { return xcb_connection_has_error(c_) != 0; }
     ActiveWindow sample();
     int roundtrips() const { return roundtrips_; }
+    int64_t replybytes() const { return replybytes_; }
 
   private:
     class Batch;
@@ -172,11 +233,14 @@ class X11WindowSystem::Connection {
         xcb_window_t transientfor = XCB_NONE;
     };
 
-    Connection(xcb_connection_t* c, const QByteArray& display) : c_(c), display_(display) {}
+    Connection(xcb_connection_t* c, const QByteArray& display, int titlelength)
+        : c_(c), display_(display), netnamelength_(uint32_t(titlelength)),
+          namelength_(std::min(uint32_t(titlelength), xlibrun)) {}
     void begin() {
         deadline_ = SteadyClock::now() + replytimeout;
         lapsed_ = false;
         roundtrips_ = 0;
+        replybytes_ = 0;
     }
     bool intern();
     void* wait(unsigned sequence);
@@ -188,6 +252,10 @@ class X11WindowSystem::Connection {
 
     xcb_connection_t* c_;
     QByteArray display_;
+    // What of a title is asked for, in 4-byte units as a request counts:
+    // _NET_WM_NAME up to 4 bytes a kept character, the most one takes in
+    // UTF-8; WM_NAME, often compound text, up to what Xlib decodes.
+    uint32_t netnamelength_, namelength_;
     std::unique_ptr<XlibText> xlib_; // opened for the first compound text
     xcb_window_t root_ = XCB_NONE;
     bool res_ = false;
@@ -197,6 +265,7 @@ class X11WindowSystem::Connection {
     SteadyClock::time_point deadline_;
     bool lapsed_ = false;
     int roundtrips_ = 0;
+    int64_t replybytes_ = 0;
 };
 
 // Requests that do not depend on each other, sent together and answered
@@ -242,8 +311,8 @@ class X11WindowSystem::Connection::Batch {
 class X11WindowSystem::Connection::WindowQuery {
   public:
     WindowQuery(Batch& b, Connection& x, xcb_window_t w, bool withowner) : b_(b), x_(x) {
-        netname_ = b.property(w, x.atom_.wmname, XCB_GET_PROPERTY_TYPE_ANY, wholeproperty);
-        name_ = b.property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, wholeproperty);
+        netname_ = b.property(w, x.atom_.wmname, XCB_GET_PROPERTY_TYPE_ANY, x.netnamelength_);
+        name_ = b.property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, x.namelength_);
         netpid_ = b.property(w, x.atom_.wmpid, XCB_ATOM_CARDINAL, 1);
         if (withowner) transient_ = b.property(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
         if (x.res_) {
@@ -292,10 +361,11 @@ class X11WindowSystem::Connection::WindowQuery {
 };
 
 std::unique_ptr<X11WindowSystem::Connection>
-X11WindowSystem::Connection::open(const QByteArray& display) {
+X11WindowSystem::Connection::open(const QByteArray& display, int titlelength) {
     int screen = 0;
-    std::unique_ptr<Connection> x(new Connection(
-        xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen), display));
+    std::unique_ptr<Connection> x(
+        new Connection(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen),
+                       display, titlelength));
     if (x->broken()) return nullptr;
     auto it = xcb_setup_roots_iterator(xcb_get_setup(x->c_));
     for (int i = 0; it.rem && i < screen; ++i)
@@ -339,6 +409,8 @@ void* X11WindowSystem::Connection::wait(unsigned sequence) {
         xcb_generic_error_t* error = nullptr;
         if (xcb_poll_for_reply(c_, sequence, &reply, &error)) {
             std::free(error);
+            if (reply)
+                replybytes_ += 32 + 4 * int64_t(static_cast<xcb_generic_reply_t*>(reply)->length);
             return reply;
         }
         if (broken()) return nullptr;
@@ -358,11 +430,11 @@ void* X11WindowSystem::Connection::wait(unsigned sequence) {
 QByteArray X11WindowSystem::Connection::title(const xcb_get_property_reply_t* netname,
                                               const xcb_get_property_reply_t* name) {
     const QByteArray utf8 = bytes(netname);
-    if (!utf8.isEmpty()) return utf8;
+    if (!utf8.isEmpty()) return cutoff(netname) ? wholeutf8(utf8) : utf8;
     const QByteArray text = bytes(name);
     if (!name || name->type == XCB_ATOM_STRING) return QString::fromLatin1(text).toUtf8();
-    if (name->type != atom_.compoundtext) return text;
-    if (auto decoded = fromcompoundtext(text)) return *decoded;
+    if (name->type != atom_.compoundtext) return cutoff(name) ? wholeutf8(text) : text;
+    if (auto decoded = fromcompoundtext(cutoff(name) ? wholecompound(text) : text)) return *decoded;
     lapsed_ = true;
     return {};
 }
@@ -467,9 +539,10 @@ ActiveWindow X11WindowSystem::Connection::describe(xcb_window_t window, WindowQu
     return a;
 }
 
-X11WindowSystem::X11WindowSystem(const QByteArray& display) : display_(display) {
+X11WindowSystem::X11WindowSystem(int titlelength, const QByteArray& display)
+    : display_(display), titlelength_(titlelength) {
     SigpipeGuard guard;
-    x_ = Connection::open(display_);
+    x_ = Connection::open(display_, titlelength_);
 }
 
 // Xlib's display is closed with a last request, which a server gone would
@@ -482,10 +555,12 @@ X11WindowSystem::~X11WindowSystem() {
 ActiveWindow X11WindowSystem::sample() {
     SigpipeGuard guard;
     roundtrips_ = 0;
-    if (!x_) x_ = Connection::open(display_);
+    replybytes_ = 0;
+    if (!x_) x_ = Connection::open(display_, titlelength_);
     if (!x_) return {};
     const ActiveWindow a = x_->sample();
     roundtrips_ = x_->roundtrips();
+    replybytes_ = x_->replybytes();
     if (x_->broken()) {
         x_.reset();
         return {};

@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -49,9 +50,17 @@ class Client {
         sync();
         return w;
     }
+    // In parts, so that a value of any size fits the server's longest request.
     void set(xcb_window_t w, const char* property, const char* type, const QByteArray& bytes) {
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom(property), atom(type), 8,
-                            uint32_t(bytes.size()), bytes.constData());
+        const xcb_atom_t name = atom(property), kind = atom(type);
+        const qsizetype part = qsizetype(xcb_get_maximum_request_length(c_)) * 4 - 64;
+        qsizetype at = 0;
+        do {
+            const qsizetype n = std::min(part, bytes.size() - at);
+            xcb_change_property(c_, at == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND, w, name,
+                                kind, 8, uint32_t(n), bytes.constData() + at);
+            at += n;
+        } while (at < bytes.size());
         sync();
     }
     void set(xcb_window_t w, const char* property, const char* type, uint32_t value) {
@@ -102,7 +111,7 @@ TEST_F(X11Sample, WindowOfAProgramNamesItsTaskAndProgramFile) {
     ASSERT_NE(id, 0u);
     x.activate(id);
 
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     const ActiveWindow a = real.sample();
     EXPECT_EQ(a.window, id);
     EXPECT_EQ(a.title, "zarn plain");
@@ -136,7 +145,7 @@ TEST_F(X11Sample, DialogIsNamedWithinItsOwnersTask) {
     ASSERT_NE(dialog, 0u);
     x.activate(dialog);
 
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     const ActiveWindow a = real.sample();
     EXPECT_EQ(a.window, dialog);
     EXPECT_EQ(a.owner, main);
@@ -175,7 +184,7 @@ TEST_F(X11Sample, ProgramFileIsTheOwnersAndTheOwnWindowIsNotCredited) {
     me.set(dialog, "_NET_WM_PID", "CARDINAL", uint32_t(p->processId()));
     x.activate(dialog);
 
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     const ActiveWindow a = real.sample();
     EXPECT_EQ(a.window, dialog);
     EXPECT_EQ(a.title, "zarn helper");
@@ -207,7 +216,7 @@ TEST_F(X11Sample, WithoutXResourceTheOwnWindowsAreKnownByTheirIds) {
     me.set(own, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn own"));
     me.set(own, "_NET_WM_PID", "CARDINAL", uint32_t(ownpid()));
     view.ownwindows << own;
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     svc.windows = &real;
 
     x.activate(foreign);
@@ -241,7 +250,7 @@ TEST_F(X11Sample, TitlesAreDecodedAndCleaned) {
     x.activate(id);
     Client me(x.display());
     ASSERT_TRUE(me.ok());
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     svc.windows = &real;
 
     QByteArray big;
@@ -282,7 +291,7 @@ TEST_F(X11Sample, TitlesAreDecodedAndCleaned) {
 TEST_F(X11Sample, XtermTitlesInAnyScriptReadBackLetterForLetter) {
     XServer x;
     ASSERT_TRUE(x.ok());
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     svc.windows = &real;
     const QString titles[] = {"日本語の文書", "Документ", "Ελληνικά"};
     for (const QString& title : titles) {
@@ -300,6 +309,118 @@ TEST_F(X11Sample, XtermTitlesInAnyScriptReadBackLetterForLetter) {
         EXPECT_EQ(tasks[k].tasktitle, titles[k - 1]);
 }
 
+// A private X server with one window of the test's own, active, that the
+// tick samples: for titles each case sets by hand.
+struct OwnWindow {
+    OwnWindow() {
+        x.activate(window);
+        svc.windows = &real;
+    }
+    bool ok() const { return x.ok() && me.ok(); }
+
+    XServer x;
+    Client me{x.display()};
+    const xcb_window_t window = me.window();
+    X11WindowSystem real{maxtextlength, x.display().toUtf8()};
+};
+
+// The kanji 亜 in JIS X 0208, as compound text switched to that set holds it.
+QByteArray kanji(int n) {
+    return QByteArray("0!").repeated(n);
+}
+
+// Where two long texts part, for a failure message that does not print them.
+qsizetype parting(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// What the bound cuts off a title ends at a whole character, never inside a
+// control sequence of compound text, where Xlib would show the sequence's
+// bytes or drop the segment before it. _NET_WM_NAME is asked for up to 16 KiB,
+// WM_NAME up to 8 KiB.
+TEST_F(X11Sample, TitlesCutOffByTheBoundEndAtAWholeCharacter) {
+    OwnWindow own;
+    ASSERT_TRUE(own.ok());
+
+    const QByteArray jis = "\x1b$(B";
+    const QString a = "a", ab = "ab", aki = QString(QChar(0x4E9C)), cross = "✛";
+    const struct {
+        const char* name;
+        QByteArray netwmname, wmname; // one of them
+        QString title;                // as the sample reads it, before the program cuts it
+    } cases[] = {
+        {"UTF-8 cut inside a character",
+         QByteArray(4 * maxtextlength - 1, 'a') + "✓ and more",
+         {},
+         QString(4 * maxtextlength - 1, 'a')},
+        {"compound text cut after an escape",
+         {},
+         "a" + jis + kanji(4093) + "\x1b%G✓\x1b%@",
+         a + aki.repeated(4093)},
+        {"cut inside an escape",
+         {},
+         "ab" + jis + kanji(4092) + "\x1b%G✓\x1b%@",
+         ab + aki.repeated(4092)},
+        {"cut inside a control sequence",
+         {},
+         "ab" + jis + kanji(4092) + QByteArray("\x9b") + "1]c",
+         ab + aki.repeated(4092)},
+        {"cut inside the name of an extended segment's encoding",
+         {},
+         "a" + jis + kanji(4088) + "\x1b%/1\x80\x8ciso8859-15\x02\xa4",
+         a + aki.repeated(4088)},
+        {"0x9b within UTF-8 is part of a character",
+         {},
+         "ab\x1b%G" + QByteArray("✛").repeated(3000) + "\x1b%@",
+         ab + cross.repeated(2729)},
+        {"a run of two-byte characters longer than Xlib decodes",
+         {},
+         "a" + jis + kanji(5000),
+         a + aki.repeated(4093)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.netwmname.isEmpty())
+            own.me.remove(own.window, "_NET_WM_NAME");
+        else
+            own.me.set(own.window, "_NET_WM_NAME", "UTF8_STRING", c.netwmname);
+        if (!c.wmname.isEmpty()) own.me.set(own.window, "WM_NAME", "COMPOUND_TEXT", c.wmname);
+        const QString title = QString::fromUtf8(own.real.sample().title);
+        EXPECT_TRUE(title == c.title) << "they part at " << parting(title, c.title) << " of "
+                                      << title.size() << " and " << c.title.size();
+        takesample();
+        EXPECT_TRUE(pws == c.title.left(maxtextlength)) << "they part at " << parting(pws, c.title);
+    }
+}
+
+// However long a title, a sample takes as much of it as of any beyond the bound.
+TEST_F(X11Sample, AHugeTitleCostsWhatTheKeptLengthDoes) {
+    OwnWindow own;
+    ASSERT_TRUE(own.ok());
+
+    const QByteArray text = "0123456789abcdef";
+    const QByteArray long64k = text.repeated(4 << 10), huge = text.repeated(4 << 20); // 64 MiB
+    for (const auto& [property, type] :
+         {std::pair{"_NET_WM_NAME", "UTF8_STRING"}, std::pair{"WM_NAME", "COMPOUND_TEXT"}}) {
+        SCOPED_TRACE(property);
+        own.me.remove(own.window, "_NET_WM_NAME");
+        own.me.set(own.window, property, type, long64k);
+        own.real.sample();
+        const int64_t bounded = own.real.replybytes();
+        EXPECT_LT(bounded, 2 * 4 * maxtextlength);
+
+        own.me.set(own.window, property, type, huge);
+        const ActiveWindow a = own.real.sample();
+        EXPECT_EQ(own.real.replybytes(), bounded);
+        EXPECT_TRUE(huge.startsWith(a.title));
+        takesample();
+        EXPECT_EQ(pws, QString::fromLatin1(huge.left(maxtextlength)));
+    }
+}
+
 TEST_F(X11Sample, WindowWithoutProcessOrTitle) {
     // The server knows the process of local clients alone.
     XServer x(true, true);
@@ -309,7 +430,7 @@ TEST_F(X11Sample, WindowWithoutProcessOrTitle) {
     const xcb_window_t w = remote.window();
     x.activate(w);
 
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     const ActiveWindow a = real.sample();
     EXPECT_EQ(a.window, w);
     EXPECT_EQ(a.title, "");
@@ -335,7 +456,7 @@ TEST_F(X11Sample, WithoutWindowManagerTheFocusWindowIsActive) {
     const xcb_window_t top = me.window();
     me.set(top, "WM_NAME", "STRING", QByteArray("zarn top"));
     const xcb_window_t inner = me.window(top);
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
 
     me.focus(term);
     ActiveWindow a = real.sample();
@@ -377,7 +498,7 @@ TEST_F(X11Sample, WindowsThatAreGoneGiveClearOutcomes) {
     me.focus(focused);
     const xcb_window_t other = me.window();
     me.set(other, "WM_NAME", "STRING", QByteArray("zarn other"));
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
 
     // A manager that died and left its properties behind: the focus decides.
     me.set(me.root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", gone);
@@ -417,8 +538,8 @@ TEST_F(X11Sample, LostServerGivesEmptySamplesUntilItIsBack) {
     xterm(x, "zarn before ✓", &id);
     ASSERT_NE(id, 0u);
     x.activate(id);
-    X11WindowSystem real(x.display().toUtf8());
-    auto other = std::make_unique<X11WindowSystem>(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
+    auto other = std::make_unique<X11WindowSystem>(maxtextlength, x.display().toUtf8());
     // Compound text beyond Latin-1: Xlib's display is open too when the server goes.
     ASSERT_EQ(real.sample().title, "zarn before ✓");
     ASSERT_EQ(other->sample().title, "zarn before ✓");
@@ -449,7 +570,7 @@ TEST_F(X11Sample, ServerRefusingXlibGivesEmptySamplesUntilItLetsItIn) {
     xterm(x, "Документ", &id);
     ASSERT_NE(id, 0u);
     x.activate(id);
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     std::vector<std::unique_ptr<Client>> clients;
     for (;;) {
         auto c = std::make_unique<Client>(x.display());
@@ -474,7 +595,7 @@ TEST_F(X11Sample, StalledServerGivesAnEmptySampleAndServesAgainAfter) {
     xterm(x, "zarn stalled", &id);
     ASSERT_NE(id, 0u);
     x.activate(id);
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     ASSERT_EQ(real.sample().title, "zarn stalled");
 
     x.freeze(true);
@@ -492,7 +613,7 @@ TEST_F(X11Sample, StalledServerGivesAnEmptySampleAndServesAgainAfter) {
 }
 
 TEST_F(X11Sample, NoServerGivesEmptySamples) {
-    X11WindowSystem real(":none");
+    X11WindowSystem real(maxtextlength, ":none");
     svc.windows = &real;
     takesample();
     EXPECT_EQ(wh, 0u);
