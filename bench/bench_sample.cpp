@@ -2,6 +2,7 @@
 // openbox: an xterm active, the same with a 64 KiB title, and a dialog of a
 // wish program. The counter "roundtrips" is how often the sample waited on
 // the server, "titlebytes" the length of the title it read.
+#include "core/state.h"
 #include "platform/x11windowsystem.h"
 #include "support/xserver.h"
 
@@ -10,7 +11,7 @@
 namespace {
 
 void run(benchmark::State& state, XServer& x, unsigned long window) {
-    X11WindowSystem windows(x.display().toUtf8());
+    X11WindowSystem windows(maxtextlength, x.display().toUtf8());
     if (windows.sample().window != window) {
         state.SkipWithError("the window is not active");
         return;

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
 
     SystemClock clock;
-    X11WindowSystem windows;
+    X11WindowSystem windows(maxtextlength);
     CanberraSound sound;
     QtPrinter printer([] { return logfilepath; });
     GridForm form;

@@ -39,6 +39,23 @@ namespace {
 // What the module lookup leaves in its buffer when it fails.
 const QString failedexe(255, ' ');
 
+// A window is the program's own by the window system's word on its process;
+// where the window only claims a process id, by its id, since any window
+// may claim this program's process.
+bool ownwindow(uint32_t window, int64_t pid, bool claimed) {
+    return claimed ? svc.view->ownswindow(window) : pid == ownpid();
+}
+
+// The program's own windows earn nothing, nor those of another copy of it.
+// Judged when the sample is taken: a queued sample's window may be gone by
+// the time it is credited.
+bool ownsample(const ActiveWindow& a, const QString& exe) {
+    if (ownwindow(a.window, a.pid, a.pidclaimed)) return true;
+    if (a.owner != 0 && ownwindow(a.owner, a.ownerpid, a.ownerpidclaimed)) return true;
+    const int64_t taskpid = a.owner != 0 ? a.ownerpid : a.pid;
+    return exe == ownexe && taskpid != ownpid();
+}
+
 windowsample readsample() {
     const ActiveWindow a = svc.windows->sample();
     windowsample s;
@@ -55,6 +72,7 @@ windowsample readsample() {
         s.ws.clear();
     }
     s.exename = a.exe ? cuttext(cleantitle(*a.exe), 255) : failedexe;
+    s.own = ownsample(a, s.exename);
     return s;
 }
 
@@ -69,8 +87,9 @@ void usesample(const windowsample& s) {
     exename = s.exename;
 }
 
-void creditsample() {
-    if (exename == ownexe || wtask == ownpid()) return; // the program's own windows
+void creditsample(const windowsample& s) {
+    usesample(s);
+    if (s.own) return;
     recordsample();
 }
 
@@ -88,8 +107,7 @@ void takesample() {
     setundokind(undokind == 3 ? 2 : 0);
     enableundo();
 
-    usesample(readsample());
-    creditsample();
+    creditsample(readsample());
     // A program ending at once saves nothing more: the last autosave is what the next start
     // recovers.
     if (quitting) return;
@@ -105,8 +123,8 @@ void queuesample() {
 void creditwaitingsamples() {
     // Taken off before it is credited, so that nothing credits it twice.
     while (!waitingsamples.empty() && !quitting) {
-        usesample(waitingsamples.front());
+        const windowsample sample = waitingsamples.front();
         waitingsamples.pop_front();
-        creditsample();
+        creditsample(sample);
     }
 }

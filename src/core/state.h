@@ -51,6 +51,7 @@ struct windowsample {
     uint32_t wh = 0, pwh = 0;
     int wtl = 0, pwtl = 0;
     int64_t wtask = 0;
+    bool own = false; // a window of this program or of another copy of it
 };
 // Taken by ticks that fell due while a command ran, oldest first; credited
 // when it ends. A day of ticks at 30 seconds is kept, the newest.

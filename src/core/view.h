@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 enum class Buttons { Ok, OkCancel, YesNo, RetryCancel };
 enum class Icon { None, Question, Exclamation, Information, Critical };
 enum class Answer { Ok, Cancel, Yes, No, Retry };
@@ -30,6 +32,8 @@ class View {
     virtual Answer message(const QString& text, const QString& title, Buttons buttons,
                            Icon icon) = 0;
     virtual void endprogram(int status) = 0; // ends the event loop with this exit status
+    // Whether a window of the window system is one of the program's own.
+    virtual bool ownswindow(uint32_t window) const = 0;
 };
 
 // Records every call; message boxes answer from a queue (OK, Yes, or Cancel for a
@@ -84,4 +88,6 @@ class RecordingView : public View {
         ended = true;
         endstatus = status;
     }
+    QList<uint32_t> ownwindows;
+    bool ownswindow(uint32_t window) const override { return ownwindows.contains(window); }
 };

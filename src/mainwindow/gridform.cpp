@@ -31,7 +31,9 @@
 #include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -561,6 +563,14 @@ void GridForm::endprogram(int status) {
     endstatus_ = status;
     timer_.stop();
     QCoreApplication::exit(status);
+}
+
+// An active window is a top-level one; a window Qt has not yet made on the
+// screen has no id to match.
+bool GridForm::ownswindow(uint32_t window) const {
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [window](QWindow* w) { return w->handle() && w->winId() == window; });
 }
 
 // ---- window events

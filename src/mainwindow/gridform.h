@@ -46,6 +46,7 @@ class GridForm : public QMainWindow, public View {
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
     void endprogram(int status) override;
     int endstatus() const { return endstatus_; }
+    bool ownswindow(uint32_t window) const override;
 
     // Runs once start-up knows this is the only copy (installs the quit signals).
     std::function<void()> onsingleinstance;

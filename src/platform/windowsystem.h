@@ -11,11 +11,15 @@
 
 struct ActiveWindow {
     uint32_t window = 0; // 0 when no window is active
-    QByteArray title;    // raw bytes as the server holds them (UTF-8 expected)
+    QByteArray title;    // UTF-8 as the window set it; a long one cut after what is kept
     int64_t pid = 0;     // 0 when unknown
-    uint32_t owner = 0;  // WM_TRANSIENT_FOR, one level; 0 when none
+    // The process id is only what the window says of itself, which may name
+    // any process; otherwise it is the window system's own word.
+    bool pidclaimed = false;
+    uint32_t owner = 0; // WM_TRANSIENT_FOR, one level; 0 when none
     QByteArray ownertitle;
     int64_t ownerpid = 0;
+    bool ownerpidclaimed = false;
     std::optional<QString> exe; // program file of the owner if any, else of the window
 };
 

@@ -12,12 +12,17 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
+
+// Last: its macros (None, Bool, Status) would reach into the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -30,10 +35,11 @@ using SteadyClock = std::chrono::steady_clock;
 
 // A server that has not answered by then is taken as stalled for this sample.
 constexpr std::chrono::milliseconds replytimeout{1000};
-// In 4-byte units: more than any property can hold, so a title comes whole.
-constexpr uint32_t wholeproperty = UINT32_MAX / 4;
 // Guards the walk up from the focus window against a broken tree.
 constexpr int maxdepth = 64;
+// Xlib decodes a run of one two-byte character set of compound text right
+// only up to its 4095th character; 8 KiB, in 4-byte units, hold no longer run.
+constexpr uint32_t xlibrun = 2048;
 
 // libxcb writes to its socket without MSG_NOSIGNAL: a server that dies just
 // before a write would end the program with SIGPIPE. The signal is held while xcb runs and a
@@ -81,53 +87,131 @@ QByteArray bytes(const xcb_get_property_reply_t* r) {
                       xcb_get_property_value_length(r));
 }
 
-// WM_NAME of type STRING is Latin-1; of type COMPOUND_TEXT it is ISO 2022
-// with Latin-1 as its start state, and Xlib writes what Latin-1 lacks as
-// UTF-8 between ESC % G and ESC % @ (xterm titles come this way). Text in
-// the other character sets a compound text may switch to comes out as U+FFFD.
-QByteArray fromcompoundtext(const QByteArray& text) {
-    QString out;
-    bool asciigl = true, latin1gr = true;
+bool cutoff(const xcb_get_property_reply_t* r) {
+    return r && r->bytes_after > 0;
+}
+
+// UTF-8 cut off by the bound ends at its last whole character.
+QByteArray wholeutf8(QByteArray text) {
+    // The lead byte of the last character lies at most 3 bytes back.
+    for (qsizetype i = text.size() - 1; i >= 0 && i >= text.size() - 4; --i) {
+        const auto c = uchar(text[i]);
+        if ((c & 0xc0) == 0x80) continue;
+        const int length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+        if (text.size() - i < length) text.truncate(i);
+        break;
+    }
+    return text;
+}
+
+// Compound text cut off by the bound ends before a control sequence it
+// leaves incomplete: Xlib would show its bytes, or drop the characters of
+// the segment before it. Only the sequences are read here; Xlib reads the
+// characters, and drops half of one by itself.
+QByteArray wholecompound(QByteArray text) {
     const qsizetype n = text.size();
+    const auto within = [&](qsizetype i, uchar low, uchar high) {
+        return i < n && uchar(text[i]) >= low && uchar(text[i]) <= high;
+    };
+    bool utf8 = false; // between ESC % G and ESC % @, where 0x9b is part of a character
     qsizetype i = 0;
     while (i < n) {
         const auto c = uchar(text[i]);
-        if (c != 0x1b && c != 0x9b) {
-            const bool known = c < 0x20 || c == 0x7f || (c < 0x7f ? asciigl : c < 0xa0 || latin1gr);
-            out += known ? QChar(c) : QChar(QChar::ReplacementCharacter);
+        if (c != 0x1b && (c != 0x9b || utf8)) {
             ++i;
             continue;
         }
-        // ESC: intermediate bytes, then a final byte; CSI: parameter bytes too.
-        const uchar last = c == 0x1b ? 0x2f : 0x3f;
+        // ESC: intermediate bytes, then a final byte; CSI: parameter bytes first.
+        const qsizetype start = i;
         qsizetype j = i + 1;
-        while (j < n && uchar(text[j]) >= 0x20 && uchar(text[j]) <= last)
+        while (c == 0x9b && within(j, 0x30, 0x3f))
             ++j;
-        const QByteArray seq = text.mid(i + 1, j - i);
+        while (within(j, 0x20, 0x2f))
+            ++j;
+        if (j >= n) return text.left(start);
+        const QByteArray sequence = c == 0x1b ? text.mid(i + 1, j - i) : QByteArray();
         i = j + 1;
-        if (c == 0x9b) continue;
-        if (seq == "%G") {
-            const qsizetype end = text.indexOf("\x1b%@", i);
-            out += QString::fromUtf8(text.mid(i, (end < 0 ? n : end) - i));
-            i = end < 0 ? n : end + 3;
-        } else if (seq.startsWith("%/") && i + 1 < n) {
-            // An extended segment: two length bytes, then data of an encoding named inside.
+        if (sequence == "%G") {
+            utf8 = true;
+        } else if (sequence == "%@") {
+            utf8 = false;
+        } else if (sequence.startsWith("%/")) {
+            // An extended segment: two length bytes, then as many of data.
+            if (i + 2 > n) return text.left(start);
             i += 2 + (uchar(text[i]) & 0x7f) * 128 + (uchar(text[i + 1]) & 0x7f);
-            out += QChar::ReplacementCharacter;
-        } else if (seq.startsWith('(') || seq.startsWith("$(") || seq == "$A" || seq == "$B") {
-            asciigl = seq == "(B";
-        } else if (seq.startsWith('-') || seq.startsWith("$)")) {
-            latin1gr = seq == "-A";
+            if (i > n) return text.left(start);
         }
     }
-    return out.toUtf8();
+    return text;
 }
+
+// Xlib ends the program when a connection of its own breaks, unless both its
+// handlers return. They are ours only while this file calls Xlib, so the
+// handlers that Qt or anyone else set stay in force for their own displays.
+class XlibGuard {
+  public:
+    XlibGuard() : old_(XSetIOErrorHandler([](Display*) { return 0; })) {}
+    ~XlibGuard() { XSetIOErrorHandler(old_); }
+    XlibGuard(const XlibGuard&) = delete;
+    XlibGuard& operator=(const XlibGuard&) = delete;
+
+  private:
+    XIOErrorHandler old_;
+};
+
+// Compound text decoded by Xlib, which knows every character set it may
+// switch to. Xlib asks for the names of the encodings on a Display of its
+// own; they are asked for once when it opens, so decoding is no request.
+class XlibText {
+  public:
+    static std::unique_ptr<XlibText> open(const QByteArray& display) {
+        XlibGuard guard;
+        Display* d = XOpenDisplay(display.isEmpty() ? nullptr : display.constData());
+        if (!d) return nullptr;
+        XSetIOErrorExitHandler(
+            d, [](Display*, void*) {}, nullptr);
+        std::unique_ptr<XlibText> t(new XlibText(d));
+        char utf8[] = "UTF8_STRING", compound[] = "COMPOUND_TEXT";
+        char* names[] = {utf8, compound};
+        Atom atoms[2] = {};
+        if (!XInternAtoms(d, names, 2, False, atoms) || atoms[1] == None) return nullptr;
+        t->compoundtext_ = atoms[1];
+        return t;
+    }
+    ~XlibText() {
+        XlibGuard guard;
+        XCloseDisplay(d_);
+    }
+    XlibText(const XlibText&) = delete;
+    XlibText& operator=(const XlibText&) = delete;
+
+    // UTF-8 up to the first NUL; nothing where Xlib cannot decode it.
+    std::optional<QByteArray> toutf8(const QByteArray& text) const {
+        XlibGuard guard;
+        const qsizetype nul = text.indexOf('\0');
+        const QByteArray first = nul < 0 ? text : text.left(nul);
+        XTextProperty p{reinterpret_cast<unsigned char*>(const_cast<char*>(first.constData())),
+                        compoundtext_, 8, static_cast<unsigned long>(first.size())};
+        char** list = nullptr;
+        int count = 0;
+        const int status = Xutf8TextPropertyToTextList(d_, &p, &list, &count);
+        QByteArray out = count > 0 && list ? QByteArray(list[0]) : QByteArray();
+        if (list) XFreeStringList(list);
+        if (status < 0) return std::nullopt;
+        return out;
+    }
+
+  private:
+    explicit XlibText(Display* d) : d_(d) {}
+    Display* d_;
+    Atom compoundtext_ = None;
+};
 
 } // namespace
 
 class X11WindowSystem::Connection {
   public:
-    static std::unique_ptr<Connection> open(const QByteArray& display);
+    static std::unique_ptr<Connection> open(const QByteArray& display, int titlelength);
     ~Connection() { xcb_disconnect(c_); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -136,6 +220,7 @@ class X11WindowSystem::Connection {
     bool broken() const { return xcb_connection_has_error(c_) != 0; }
     ActiveWindow sample();
     int roundtrips() const { return roundtrips_; }
+    int64_t replybytes() const { return replybytes_; }
 
   private:
     class Batch;
@@ -144,22 +229,34 @@ class X11WindowSystem::Connection {
         bool exists = false;
         QByteArray title;
         int64_t pid = 0;
+        bool pidclaimed = false;
         xcb_window_t transientfor = XCB_NONE;
     };
 
-    explicit Connection(xcb_connection_t* c) : c_(c) {}
+    Connection(xcb_connection_t* c, const QByteArray& display, int titlelength)
+        : c_(c), display_(display), netnamelength_(uint32_t(titlelength)),
+          namelength_(std::min(uint32_t(titlelength), xlibrun)) {}
     void begin() {
         deadline_ = SteadyClock::now() + replytimeout;
         lapsed_ = false;
         roundtrips_ = 0;
+        replybytes_ = 0;
     }
     bool intern();
     void* wait(unsigned sequence);
+    QByteArray title(const xcb_get_property_reply_t* netname, const xcb_get_property_reply_t* name);
+    std::optional<QByteArray> fromcompoundtext(const QByteArray& text);
     std::optional<ActiveWindow> fromwindowmanager(xcb_window_t check, xcb_window_t active);
     xcb_window_t toplevel(xcb_window_t focus);
     ActiveWindow describe(xcb_window_t window, WindowQuery& query);
 
     xcb_connection_t* c_;
+    QByteArray display_;
+    // What of a title is asked for, in 4-byte units as a request counts:
+    // _NET_WM_NAME up to 4 bytes a kept character, the most one takes in
+    // UTF-8; WM_NAME, often compound text, up to what Xlib decodes.
+    uint32_t netnamelength_, namelength_;
+    std::unique_ptr<XlibText> xlib_; // opened for the first compound text
     xcb_window_t root_ = XCB_NONE;
     bool res_ = false;
     struct {
@@ -168,6 +265,7 @@ class X11WindowSystem::Connection {
     SteadyClock::time_point deadline_;
     bool lapsed_ = false;
     int roundtrips_ = 0;
+    int64_t replybytes_ = 0;
 };
 
 // Requests that do not depend on each other, sent together and answered
@@ -213,8 +311,8 @@ class X11WindowSystem::Connection::Batch {
 class X11WindowSystem::Connection::WindowQuery {
   public:
     WindowQuery(Batch& b, Connection& x, xcb_window_t w, bool withowner) : b_(b), x_(x) {
-        netname_ = b.property(w, x.atom_.wmname, XCB_GET_PROPERTY_TYPE_ANY, wholeproperty);
-        name_ = b.property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, wholeproperty);
+        netname_ = b.property(w, x.atom_.wmname, XCB_GET_PROPERTY_TYPE_ANY, x.netnamelength_);
+        name_ = b.property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, x.namelength_);
         netpid_ = b.property(w, x.atom_.wmpid, XCB_ATOM_CARDINAL, 1);
         if (withowner) transient_ = b.property(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
         if (x.res_) {
@@ -236,12 +334,7 @@ class X11WindowSystem::Connection::WindowQuery {
         info.exists = netname != nullptr;
         if (!info.exists) return info;
 
-        info.title = bytes(netname.get());
-        if (info.title.isEmpty()) {
-            info.title = bytes(name.get());
-            if (name && (name->type == XCB_ATOM_STRING || name->type == x_.atom_.compoundtext))
-                info.title = fromcompoundtext(info.title);
-        }
+        info.title = x_.title(netname.get(), name.get());
         if (ids) {
             for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
                  xcb_res_client_id_value_next(&it)) {
@@ -252,7 +345,10 @@ class X11WindowSystem::Connection::WindowQuery {
                 }
             }
         }
-        if (info.pid == 0) info.pid = value32(netpid.get(), XCB_ATOM_CARDINAL).value_or(0);
+        if (info.pid == 0) {
+            info.pid = value32(netpid.get(), XCB_ATOM_CARDINAL).value_or(0);
+            info.pidclaimed = info.pid != 0;
+        }
         info.transientfor = value32(transient.get(), XCB_ATOM_WINDOW).value_or(XCB_NONE);
         return info;
     }
@@ -265,10 +361,11 @@ class X11WindowSystem::Connection::WindowQuery {
 };
 
 std::unique_ptr<X11WindowSystem::Connection>
-X11WindowSystem::Connection::open(const QByteArray& display) {
+X11WindowSystem::Connection::open(const QByteArray& display, int titlelength) {
     int screen = 0;
     std::unique_ptr<Connection> x(
-        new Connection(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen)));
+        new Connection(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen),
+                       display, titlelength));
     if (x->broken()) return nullptr;
     auto it = xcb_setup_roots_iterator(xcb_get_setup(x->c_));
     for (int i = 0; it.rem && i < screen; ++i)
@@ -312,6 +409,8 @@ void* X11WindowSystem::Connection::wait(unsigned sequence) {
         xcb_generic_error_t* error = nullptr;
         if (xcb_poll_for_reply(c_, sequence, &reply, &error)) {
             std::free(error);
+            if (reply)
+                replybytes_ += 32 + 4 * int64_t(static_cast<xcb_generic_reply_t*>(reply)->length);
             return reply;
         }
         if (broken()) return nullptr;
@@ -323,6 +422,28 @@ void* X11WindowSystem::Connection::wait(unsigned sequence) {
     }
     lapsed_ = true;
     return nullptr;
+}
+
+// The title as UTF-8: _NET_WM_NAME, else WM_NAME in the encoding its type
+// names. A title that cannot be decoded gives the sample up, as a server
+// that does not answer would.
+QByteArray X11WindowSystem::Connection::title(const xcb_get_property_reply_t* netname,
+                                              const xcb_get_property_reply_t* name) {
+    const QByteArray utf8 = bytes(netname);
+    if (!utf8.isEmpty()) return cutoff(netname) ? wholeutf8(utf8) : utf8;
+    const QByteArray text = bytes(name);
+    if (!name || name->type == XCB_ATOM_STRING) return QString::fromLatin1(text).toUtf8();
+    if (name->type != atom_.compoundtext) return cutoff(name) ? wholeutf8(text) : text;
+    if (auto decoded = fromcompoundtext(cutoff(name) ? wholecompound(text) : text)) return *decoded;
+    lapsed_ = true;
+    return {};
+}
+
+std::optional<QByteArray> X11WindowSystem::Connection::fromcompoundtext(const QByteArray& text) {
+    // Another try on the next such title, where the server refused a connection.
+    if (!xlib_) xlib_ = XlibText::open(display_);
+    if (!xlib_) return std::nullopt;
+    return xlib_->toutf8(text);
 }
 
 ActiveWindow X11WindowSystem::Connection::sample() {
@@ -396,6 +517,7 @@ ActiveWindow X11WindowSystem::Connection::describe(xcb_window_t window, WindowQu
     a.window = window;
     a.title = info.title;
     a.pid = info.pid;
+    a.pidclaimed = info.pidclaimed;
     // Transient for nothing, the root window or itself: for its group, which
     // names no owner.
     const xcb_window_t owner = info.transientfor;
@@ -408,6 +530,7 @@ ActiveWindow X11WindowSystem::Connection::describe(xcb_window_t window, WindowQu
             a.owner = owner;
             a.ownertitle = o.title;
             a.ownerpid = o.pid;
+            a.ownerpidclaimed = o.pidclaimed;
         }
     }
     if (lapsed_ || broken()) return {};
@@ -416,20 +539,28 @@ ActiveWindow X11WindowSystem::Connection::describe(xcb_window_t window, WindowQu
     return a;
 }
 
-X11WindowSystem::X11WindowSystem(const QByteArray& display) : display_(display) {
+X11WindowSystem::X11WindowSystem(int titlelength, const QByteArray& display)
+    : display_(display), titlelength_(titlelength) {
     SigpipeGuard guard;
-    x_ = Connection::open(display_);
+    x_ = Connection::open(display_, titlelength_);
 }
 
-X11WindowSystem::~X11WindowSystem() = default;
+// Xlib's display is closed with a last request, which a server gone would
+// answer with SIGPIPE.
+X11WindowSystem::~X11WindowSystem() {
+    SigpipeGuard guard;
+    x_.reset();
+}
 
 ActiveWindow X11WindowSystem::sample() {
     SigpipeGuard guard;
     roundtrips_ = 0;
-    if (!x_) x_ = Connection::open(display_);
+    replybytes_ = 0;
+    if (!x_) x_ = Connection::open(display_, titlelength_);
     if (!x_) return {};
     const ActiveWindow a = x_->sample();
     roundtrips_ = x_->roundtrips();
+    replybytes_ = x_->replybytes();
     if (x_->broken()) {
         x_.reset();
         return {};

@@ -7,26 +7,34 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <memory>
 
 class X11WindowSystem : public WindowSystem {
   public:
-    // display names the server as $DISPLAY would; empty means $DISPLAY.
-    explicit X11WindowSystem(const QByteArray& display = {});
+    // titlelength: the characters the caller keeps of a title, and so all a
+    // sample asks the server for, whatever the title's size. display names
+    // the server as $DISPLAY would; empty means $DISPLAY.
+    explicit X11WindowSystem(int titlelength, const QByteArray& display = {});
     ~X11WindowSystem() override;
     X11WindowSystem(const X11WindowSystem&) = delete;
     X11WindowSystem& operator=(const X11WindowSystem&) = delete;
 
-    // An empty ActiveWindow whenever the server cannot be reached or does not
-    // answer within a second.
+    // An empty ActiveWindow whenever the server cannot be reached, does not
+    // answer within a second, or refuses Xlib the connection it decodes
+    // compound text on.
     ActiveWindow sample() override;
     // Round trips to the server that the last sample took, the set-up of a
-    // new connection aside.
+    // new connection (and of Xlib's, for compound text) aside.
     int roundtrips() const { return roundtrips_; }
+    // Bytes of the server's replies that the last sample took.
+    int64_t replybytes() const { return replybytes_; }
 
   private:
     class Connection;
     QByteArray display_;
+    int titlelength_;
     std::unique_ptr<Connection> x_;
     int roundtrips_ = 0;
+    int64_t replybytes_ = 0;
 };

@@ -243,6 +243,32 @@ TEST_F(ProgramTest, CreditsTheActiveWindowNotItsOwn) {
     EXPECT_TRUE(QDir(home.state()).entryList(QDir::Files).isEmpty());
 }
 
+// Without the X-Resource extension a process id is only what a window
+// claims: the program's own window still earns nothing, and another
+// program's window that claims the program's process id is credited.
+TEST_F(ProgramTest, WithoutXResourceTheOwnWindowIsKnownByItsId) {
+    XServer bare(true, false, {"-extension", "X-Resource"});
+    ASSERT_TRUE(bare.ok());
+    Program zarn(bare, home.dir.path());
+    ASSERT_TRUE(zarn.waitwindow());
+    bare.spawn("xterm", {"-T", "Borrowed id", "-e", "sleep", "300"});
+    const unsigned long id = bare.waitwindow("Borrowed id");
+    ASSERT_NE(id, 0u);
+    bare.run("xprop", {"-id", QString::number(id), "-f", "_NET_WM_PID", "32c", "-set",
+                       "_NET_WM_PID", QString::number(zarn.pid())});
+    bare.activate(id);
+    EXPECT_TRUE(waitfor([&] { return autosaved("Borrowed id"); }));
+    bare.run("xdotool", {"windowmap", QString::number(zarn.window)});
+    bare.activate(zarn.window);
+    QThread::msleep(1000);
+    zarn.signal(SIGTERM);
+    ASSERT_EQ(zarn.waitexit(), 0);
+    const QByteArray log = home.read(home.file("zarn.log"));
+    EXPECT_TRUE(log.contains(",\"Borrowed id\",\"\","));
+    EXPECT_TRUE(log.contains(QFileInfo(ZARN_BINARY).canonicalFilePath().toUtf8()));
+    EXPECT_FALSE(log.contains("\"Zarn\""));
+}
+
 TEST_F(ProgramTest, HangupAndInterruptSaveToo) {
     for (int sig : {SIGHUP, SIGINT}) {
         QFile::remove(home.file("zarn.log"));

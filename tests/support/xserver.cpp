@@ -18,7 +18,8 @@ bool waitfor(const std::function<bool()>& cond, int timeoutms) {
     return true;
 }
 
-XServer::XServer(bool windowmanager, bool tcp) : windowmanager_(windowmanager), tcp_(tcp) {
+XServer::XServer(bool windowmanager, bool tcp, const QStringList& serverargs)
+    : windowmanager_(windowmanager), tcp_(tcp), serverargs_(serverargs) {
     // A display is free when neither its lock nor its socket exists.
     int n = 90 + int(QCoreApplication::applicationPid() % 400);
     for (;; ++n) {
@@ -31,8 +32,9 @@ XServer::XServer(bool windowmanager, bool tcp) : windowmanager_(windowmanager), 
 }
 
 bool XServer::start() {
-    QProcess* x = spawn("Xvfb", {display_, "-screen", "0", "1280x1024x24",
-                                 tcp_ ? "-listen" : "-nolisten", "tcp", "-noreset"});
+    QProcess* x = spawn("Xvfb", QStringList{display_, "-screen", "0", "1280x1024x24",
+                                            tcp_ ? "-listen" : "-nolisten", "tcp", "-noreset"} +
+                                    serverargs_);
     const QString socket = QString("/tmp/.X11-unix/X%1").arg(display_.mid(1));
     if (!waitfor([&] { return QFile::exists(socket) || x->state() == QProcess::NotRunning; }) ||
         x->state() != QProcess::Running)

@@ -13,8 +13,10 @@
 
 class XServer {
   public:
-    // With tcp, clients may also connect through the loopback network.
-    explicit XServer(bool windowmanager = true, bool tcp = false);
+    // With tcp, clients may also connect through the loopback network;
+    // serverargs go to Xvfb as well (an extension turned off, a client limit).
+    explicit XServer(bool windowmanager = true, bool tcp = false,
+                     const QStringList& serverargs = {});
     ~XServer();
     // Stops every program it started, the server last.
     void shutdown();
@@ -43,6 +45,7 @@ class XServer {
     bool ok_ = false;
     bool windowmanager_;
     bool tcp_;
+    QStringList serverargs_;
     QString display_;
     std::vector<std::unique_ptr<QProcess>> processes_;
 };

@@ -67,6 +67,35 @@ TEST_F(Sampling, OwnWindowsAndUntitledWindowsAreNotCredited) {
     EXPECT_EQ(view.calls.count("updatestatus"), 3);
 }
 
+// A process id that a window only claims may name this program's process:
+// then its own windows are known by their ids. Another copy of the program
+// earns nothing by either word.
+TEST_F(Sampling, WhereAProcessIdIsOnlyClaimedTheOwnWindowsAreKnownByTheirIds) {
+    const uint32_t window = 0x400001, owner = 0x400002;
+    const struct {
+        const char* title;
+        int64_t pid;
+        bool claimed, dialog;
+        QList<uint32_t> own;
+        bool credited;
+    } cases[] = {
+        {"claims the program's process", ownpid(), true, false, {}, true},
+        {"the program's own, claiming it", ownpid(), true, false, {window}, false},
+        {"a dialog of the program's own window", ownpid(), true, true, {owner}, false},
+        {"another copy, claiming its process", ownpid() + 1, true, false, {}, false},
+        {"the program's, by the server's word", ownpid(), false, false, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        windows.set(c.title, ownexe, c.dialog ? "dialog" : "", c.pid);
+        windows.next.pidclaimed = windows.next.ownerpidclaimed = c.claimed;
+        view.ownwindows = c.own;
+        lastused = 0;
+        takesample();
+        EXPECT_EQ(lastused, c.credited ? 1 : 0);
+    }
+}
+
 TEST_F(Sampling, FailedProgramLookupLeavesBlanks) {
     windows.set("Mystery", "");
     windows.next.exe.reset();

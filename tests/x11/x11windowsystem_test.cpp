@@ -11,7 +11,10 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -47,9 +50,17 @@ class Client {
         sync();
         return w;
     }
+    // In parts, so that a value of any size fits the server's longest request.
     void set(xcb_window_t w, const char* property, const char* type, const QByteArray& bytes) {
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom(property), atom(type), 8,
-                            uint32_t(bytes.size()), bytes.constData());
+        const xcb_atom_t name = atom(property), kind = atom(type);
+        const qsizetype part = qsizetype(xcb_get_maximum_request_length(c_)) * 4 - 64;
+        qsizetype at = 0;
+        do {
+            const qsizetype n = std::min(part, bytes.size() - at);
+            xcb_change_property(c_, at == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND, w, name,
+                                kind, 8, uint32_t(n), bytes.constData() + at);
+            at += n;
+        } while (at < bytes.size());
         sync();
     }
     void set(xcb_window_t w, const char* property, const char* type, uint32_t value) {
@@ -100,11 +111,12 @@ TEST_F(X11Sample, WindowOfAProgramNamesItsTaskAndProgramFile) {
     ASSERT_NE(id, 0u);
     x.activate(id);
 
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     const ActiveWindow a = real.sample();
     EXPECT_EQ(a.window, id);
     EXPECT_EQ(a.title, "zarn plain");
     EXPECT_EQ(a.pid, p->processId());
+    EXPECT_FALSE(a.pidclaimed);
     EXPECT_EQ(a.owner, 0u);
     EXPECT_EQ(real.roundtrips(), 2);
 
@@ -133,12 +145,13 @@ TEST_F(X11Sample, DialogIsNamedWithinItsOwnersTask) {
     ASSERT_NE(dialog, 0u);
     x.activate(dialog);
 
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     const ActiveWindow a = real.sample();
     EXPECT_EQ(a.window, dialog);
     EXPECT_EQ(a.owner, main);
     EXPECT_EQ(a.ownertitle, "zarn main");
     EXPECT_EQ(a.ownerpid, wish->processId());
+    EXPECT_FALSE(a.ownerpidclaimed);
     EXPECT_EQ(real.roundtrips(), 3);
 
     svc.windows = &real;
@@ -171,7 +184,7 @@ TEST_F(X11Sample, ProgramFileIsTheOwnersAndTheOwnWindowIsNotCredited) {
     me.set(dialog, "_NET_WM_PID", "CARDINAL", uint32_t(p->processId()));
     x.activate(dialog);
 
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     const ActiveWindow a = real.sample();
     EXPECT_EQ(a.window, dialog);
     EXPECT_EQ(a.title, "zarn helper");
@@ -187,7 +200,48 @@ TEST_F(X11Sample, ProgramFileIsTheOwnersAndTheOwnWindowIsNotCredited) {
     EXPECT_EQ(lastused, 0);
 }
 
-TEST_F(X11Sample, TitlesComeWholeAndAreCleaned) {
+// Without the X-Resource extension a process id is only what a window
+// claims: the program knows its own windows by their ids, and a window of
+// another program that claims the program's process earns time.
+TEST_F(X11Sample, WithoutXResourceTheOwnWindowsAreKnownByTheirIds) {
+    XServer x(true, false, {"-extension", "X-Resource"});
+    ASSERT_TRUE(x.ok());
+    unsigned long foreign = 0;
+    xterm(x, "zarn foreign", &foreign);
+    ASSERT_NE(foreign, 0u);
+    Client me(x.display());
+    ASSERT_TRUE(me.ok());
+    me.set(foreign, "_NET_WM_PID", "CARDINAL", uint32_t(ownpid()));
+    const xcb_window_t own = me.window();
+    me.set(own, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn own"));
+    me.set(own, "_NET_WM_PID", "CARDINAL", uint32_t(ownpid()));
+    view.ownwindows << own;
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
+    svc.windows = &real;
+
+    x.activate(foreign);
+    ActiveWindow a = real.sample();
+    EXPECT_EQ(a.pid, ownpid());
+    EXPECT_TRUE(a.pidclaimed);
+    takesample();
+    ASSERT_EQ(lastused, 1);
+    EXPECT_EQ(tasks[1].tasktitle, "zarn foreign");
+    const taskrecord credited = tasks[1];
+
+    x.activate(own);
+    takesample();
+    // Another program's window as a dialog of the program's own.
+    me.set(foreign, "WM_TRANSIENT_FOR", "WINDOW", uint32_t(own));
+    x.activate(foreign);
+    a = real.sample();
+    EXPECT_EQ(a.owner, own);
+    EXPECT_TRUE(a.ownerpidclaimed);
+    takesample();
+    EXPECT_EQ(lastused, 1);
+    EXPECT_EQ(tasks[1], credited);
+}
+
+TEST_F(X11Sample, TitlesAreDecodedAndCleaned) {
     XServer x;
     ASSERT_TRUE(x.ok());
     unsigned long id = 0;
@@ -196,7 +250,7 @@ TEST_F(X11Sample, TitlesComeWholeAndAreCleaned) {
     x.activate(id);
     Client me(x.display());
     ASSERT_TRUE(me.ok());
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     svc.windows = &real;
 
     QByteArray big;
@@ -214,7 +268,8 @@ TEST_F(X11Sample, TitlesComeWholeAndAreCleaned) {
         {"invalid UTF-8", "caf\xe9 \xff!", {}, "caf\uFFFD \uFFFD!"},
         {"64 KiB", big, {}, QString::fromLatin1(big).left(maxtextlength)},
         {"WM_NAME alone, Latin-1", {}, "caf\xe9", "café"},
-        {"compound text in Latin-2", {}, "a\x1b-B\xb1\x1b-A\xe9", "a\uFFFDé"},
+        {"compound text in Latin-2", {}, "a\x1b-B\xb1\x1b-A\xe9", "aąé"},
+        {"compound text ends at a NUL", {}, QByteArray("\x1b-L\xb4z\0b", 7), "Дz"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,6 +286,141 @@ TEST_F(X11Sample, TitlesComeWholeAndAreCleaned) {
     }
 }
 
+// xterm sets its title as compound text alone, in the character set of each
+// script: each reads back letter for letter, and each is a task of its own.
+TEST_F(X11Sample, XtermTitlesInAnyScriptReadBackLetterForLetter) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
+    svc.windows = &real;
+    const QString titles[] = {"日本語の文書", "Документ", "Ελληνικά"};
+    for (const QString& title : titles) {
+        SCOPED_TRACE(title.toStdString());
+        unsigned long id = 0;
+        xterm(x, title, &id);
+        ASSERT_NE(id, 0u);
+        x.activate(id);
+        takesample();
+        EXPECT_EQ(pws, title);
+        EXPECT_EQ(exename, canonical("/usr/bin/xterm"));
+    }
+    ASSERT_EQ(lastused, 3);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(tasks[k].tasktitle, titles[k - 1]);
+}
+
+// A private X server with one window of the test's own, active, that the
+// tick samples: for titles each case sets by hand.
+struct OwnWindow {
+    OwnWindow() {
+        x.activate(window);
+        svc.windows = &real;
+    }
+    bool ok() const { return x.ok() && me.ok(); }
+
+    XServer x;
+    Client me{x.display()};
+    const xcb_window_t window = me.window();
+    X11WindowSystem real{maxtextlength, x.display().toUtf8()};
+};
+
+// The kanji 亜 in JIS X 0208, as compound text switched to that set holds it.
+QByteArray kanji(int n) {
+    return QByteArray("0!").repeated(n);
+}
+
+// Where two long texts part, for a failure message that does not print them.
+qsizetype parting(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// What the bound cuts off a title ends at a whole character, never inside a
+// control sequence of compound text, where Xlib would show the sequence's
+// bytes or drop the segment before it. _NET_WM_NAME is asked for up to 16 KiB,
+// WM_NAME up to 8 KiB.
+TEST_F(X11Sample, TitlesCutOffByTheBoundEndAtAWholeCharacter) {
+    OwnWindow own;
+    ASSERT_TRUE(own.ok());
+
+    const QByteArray jis = "\x1b$(B";
+    const QString a = "a", ab = "ab", aki = QString(QChar(0x4E9C)), cross = "✛";
+    const struct {
+        const char* name;
+        QByteArray netwmname, wmname; // one of them
+        QString title;                // as the sample reads it, before the program cuts it
+    } cases[] = {
+        {"UTF-8 cut inside a character",
+         QByteArray(4 * maxtextlength - 1, 'a') + "✓ and more",
+         {},
+         QString(4 * maxtextlength - 1, 'a')},
+        {"compound text cut after an escape",
+         {},
+         "a" + jis + kanji(4093) + "\x1b%G✓\x1b%@",
+         a + aki.repeated(4093)},
+        {"cut inside an escape",
+         {},
+         "ab" + jis + kanji(4092) + "\x1b%G✓\x1b%@",
+         ab + aki.repeated(4092)},
+        {"cut inside a control sequence",
+         {},
+         "ab" + jis + kanji(4092) + QByteArray("\x9b") + "1]c",
+         ab + aki.repeated(4092)},
+        {"cut inside the name of an extended segment's encoding",
+         {},
+         "a" + jis + kanji(4088) + "\x1b%/1\x80\x8ciso8859-15\x02\xa4",
+         a + aki.repeated(4088)},
+        {"0x9b within UTF-8 is part of a character",
+         {},
+         "ab\x1b%G" + QByteArray("✛").repeated(3000) + "\x1b%@",
+         ab + cross.repeated(2729)},
+        {"a run of two-byte characters longer than Xlib decodes",
+         {},
+         "a" + jis + kanji(5000),
+         a + aki.repeated(4093)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.netwmname.isEmpty())
+            own.me.remove(own.window, "_NET_WM_NAME");
+        else
+            own.me.set(own.window, "_NET_WM_NAME", "UTF8_STRING", c.netwmname);
+        if (!c.wmname.isEmpty()) own.me.set(own.window, "WM_NAME", "COMPOUND_TEXT", c.wmname);
+        const QString title = QString::fromUtf8(own.real.sample().title);
+        EXPECT_TRUE(title == c.title) << "they part at " << parting(title, c.title) << " of "
+                                      << title.size() << " and " << c.title.size();
+        takesample();
+        EXPECT_TRUE(pws == c.title.left(maxtextlength)) << "they part at " << parting(pws, c.title);
+    }
+}
+
+// However long a title, a sample takes as much of it as of any beyond the bound.
+TEST_F(X11Sample, AHugeTitleCostsWhatTheKeptLengthDoes) {
+    OwnWindow own;
+    ASSERT_TRUE(own.ok());
+
+    const QByteArray text = "0123456789abcdef";
+    const QByteArray long64k = text.repeated(4 << 10), huge = text.repeated(4 << 20); // 64 MiB
+    for (const auto& [property, type] :
+         {std::pair{"_NET_WM_NAME", "UTF8_STRING"}, std::pair{"WM_NAME", "COMPOUND_TEXT"}}) {
+        SCOPED_TRACE(property);
+        own.me.remove(own.window, "_NET_WM_NAME");
+        own.me.set(own.window, property, type, long64k);
+        own.real.sample();
+        const int64_t bounded = own.real.replybytes();
+        EXPECT_LT(bounded, 2 * 4 * maxtextlength);
+
+        own.me.set(own.window, property, type, huge);
+        const ActiveWindow a = own.real.sample();
+        EXPECT_EQ(own.real.replybytes(), bounded);
+        EXPECT_TRUE(huge.startsWith(a.title));
+        takesample();
+        EXPECT_EQ(pws, QString::fromLatin1(huge.left(maxtextlength)));
+    }
+}
+
 TEST_F(X11Sample, WindowWithoutProcessOrTitle) {
     // The server knows the process of local clients alone.
     XServer x(true, true);
@@ -240,11 +430,12 @@ TEST_F(X11Sample, WindowWithoutProcessOrTitle) {
     const xcb_window_t w = remote.window();
     x.activate(w);
 
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     const ActiveWindow a = real.sample();
     EXPECT_EQ(a.window, w);
     EXPECT_EQ(a.title, "");
     EXPECT_EQ(a.pid, 0);
+    EXPECT_FALSE(a.pidclaimed);
     EXPECT_EQ(a.exe, std::nullopt);
 
     svc.windows = &real;
@@ -265,7 +456,7 @@ TEST_F(X11Sample, WithoutWindowManagerTheFocusWindowIsActive) {
     const xcb_window_t top = me.window();
     me.set(top, "WM_NAME", "STRING", QByteArray("zarn top"));
     const xcb_window_t inner = me.window(top);
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
 
     me.focus(term);
     ActiveWindow a = real.sample();
@@ -307,7 +498,7 @@ TEST_F(X11Sample, WindowsThatAreGoneGiveClearOutcomes) {
     me.focus(focused);
     const xcb_window_t other = me.window();
     me.set(other, "WM_NAME", "STRING", QByteArray("zarn other"));
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
 
     // A manager that died and left its properties behind: the focus decides.
     me.set(me.root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", gone);
@@ -344,13 +535,17 @@ TEST_F(X11Sample, LostServerGivesEmptySamplesUntilItIsBack) {
     XServer x;
     ASSERT_TRUE(x.ok());
     unsigned long id = 0;
-    xterm(x, "zarn before", &id);
+    xterm(x, "zarn before ✓", &id);
     ASSERT_NE(id, 0u);
     x.activate(id);
-    X11WindowSystem real(x.display().toUtf8());
-    ASSERT_EQ(real.sample().title, "zarn before");
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
+    auto other = std::make_unique<X11WindowSystem>(maxtextlength, x.display().toUtf8());
+    // Compound text beyond Latin-1: Xlib's display is open too when the server goes.
+    ASSERT_EQ(real.sample().title, "zarn before ✓");
+    ASSERT_EQ(other->sample().title, "zarn before ✓");
 
     x.shutdown();
+    other.reset();
     for (int i = 0; i < 2; ++i) {
         const ActiveWindow a = real.sample();
         EXPECT_EQ(a.window, 0u);
@@ -365,6 +560,34 @@ TEST_F(X11Sample, LostServerGivesEmptySamplesUntilItIsBack) {
     EXPECT_EQ(real.sample().title, "zarn after");
 }
 
+// Xlib decodes compound text on a connection of its own: a server that
+// refuses it one gives empty samples, as one that does not answer, until it
+// lets it in.
+TEST_F(X11Sample, ServerRefusingXlibGivesEmptySamplesUntilItLetsItIn) {
+    XServer x(true, false, {"-maxclients", "64"});
+    ASSERT_TRUE(x.ok());
+    unsigned long id = 0;
+    xterm(x, "Документ", &id);
+    ASSERT_NE(id, 0u);
+    x.activate(id);
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
+    std::vector<std::unique_ptr<Client>> clients;
+    for (;;) {
+        auto c = std::make_unique<Client>(x.display());
+        if (!c->ok()) break;
+        clients.push_back(std::move(c));
+        ASSERT_LT(clients.size(), 64u);
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        const ActiveWindow a = real.sample();
+        EXPECT_EQ(a.window, 0u);
+        EXPECT_EQ(a.title, "");
+    }
+    clients.pop_back();
+    EXPECT_EQ(QString::fromUtf8(real.sample().title), "Документ");
+}
+
 TEST_F(X11Sample, StalledServerGivesAnEmptySampleAndServesAgainAfter) {
     XServer x;
     ASSERT_TRUE(x.ok());
@@ -372,7 +595,7 @@ TEST_F(X11Sample, StalledServerGivesAnEmptySampleAndServesAgainAfter) {
     xterm(x, "zarn stalled", &id);
     ASSERT_NE(id, 0u);
     x.activate(id);
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     ASSERT_EQ(real.sample().title, "zarn stalled");
 
     x.freeze(true);
@@ -390,7 +613,7 @@ TEST_F(X11Sample, StalledServerGivesAnEmptySampleAndServesAgainAfter) {
 }
 
 TEST_F(X11Sample, NoServerGivesEmptySamples) {
-    X11WindowSystem real(":none");
+    X11WindowSystem real(maxtextlength, ":none");
     svc.windows = &real;
     takesample();
     EXPECT_EQ(wh, 0u);
