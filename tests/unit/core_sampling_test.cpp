@@ -182,6 +182,20 @@ TEST_F(WaitingSamples, CreditedInOrderWhenTheCommandEnds) {
     EXPECT_EQ(view.calls.count("updatestatus"), 1);
 }
 
+// Known by its id only, the program's question is its own when the sample is
+// taken; by the time the queue is credited it has closed.
+TEST_F(WaitingSamples, AClosedQuestionOfTheProgramIsStillItsOwn) {
+    {
+        BusyGuard command;
+        windows.set("Zarn database", "/usr/bin/other", {}, 4242);
+        windows.next.pidclaimed = true;
+        view.ownwindows = {windows.next.window};
+        tick();
+        view.ownwindows.clear();
+    }
+    EXPECT_EQ(lastused, 0);
+}
+
 TEST_F(WaitingSamples, ADayOfThemIsKeptTheNewest) {
     {
         BusyGuard command;
