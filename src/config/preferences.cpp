@@ -343,12 +343,8 @@ void fConfig::applyfield(QObject* field) {
 }
 
 void fConfig::logfilepathleft() {
-    QString dir = cleantitle(tLogfilepath->text()).trimmed();
-    // The root directory is no place for a user's log: empty means the default.
-    if (dir.isEmpty()) dir = windir;
-    if (!dir.endsWith('/')) dir += '/';
-    logfilepath = dir;
-    tLogfilepath->setText(dir);
+    logfilepath = logdirectory(cleantitle(tLogfilepath->text()));
+    tLogfilepath->setText(logfilepath);
 }
 
 void fConfig::maxrecsleft() {

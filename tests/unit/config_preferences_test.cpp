@@ -188,8 +188,15 @@ TEST_F(PreferencesTest, NumbersOnAcceptAreRoundedAndKeptToSixteenBits) {
 
 TEST_F(PreferencesTest, LogfileLocationAppliesWhenLeft) {
     const std::vector<std::pair<QString, QString>> cases = {
-        {"/tmp/Logs", "/tmp/Logs/"}, {"  /a b/c  ", "/a b/c/"}, {"/x/", "/x/"},
-        {"", windir + "/"},          {"   ", windir + "/"},     {"/tmp/a\nb\"c", "/tmp/a b/c/"}};
+        {"/tmp/Logs", "/tmp/Logs/"},
+        {"  /a b/c  ", "/a b/c/"},
+        {"/x/", "/x/"},
+        {"", windir + "/"},
+        {"   ", windir + "/"},
+        {"/tmp/a\nb\"c", "/tmp/a b/c/"},
+        // Relative, as start-up reads it: in the Windows directory, wherever the program started.
+        {"logs", windir + "/logs/"},
+        {" logs/sub ", windir + "/logs/sub/"}};
     open();
     QLineEdit* field = edit("tLogfilepath");
     for (const auto& [text, expected] : cases) {
