@@ -1,6 +1,7 @@
 #include "config/preferences.h"
 
 #include "config/autoload.h"
+#include "config/bringtofront.h"
 #include "config/fonts.h"
 #include "config/settings.h"
 #include "config/twips.h"
@@ -117,9 +118,7 @@ fConfig* fConfig::instance() {
 
 void fConfig::openpreferences() {
     if (current_) {
-        current_->setWindowState(current_->windowState() & ~Qt::WindowMinimized);
-        current_->raise();
-        current_->activateWindow();
+        bringtofront(current_);
         return;
     }
     current_ = new fConfig();

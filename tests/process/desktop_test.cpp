@@ -1,5 +1,6 @@
 // The restored main window on a real X server: a merge dragged with Ctrl
-// held and the mouse, and a picture of the window for the README.
+// held and the mouse, the About window as the window manager sees it, and a
+// picture of the window for the README.
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QThread>
 
@@ -17,6 +20,8 @@
 #include <xcb/xcb.h>
 
 #include <signal.h>
+
+#include <functional>
 
 namespace {
 
@@ -33,9 +38,9 @@ QByteArray eightentries() {
     return log;
 }
 
-// Where entry k's title cell lies in the main window's client area: the same
-// window laid out here under the offscreen platform, at the same dpi.
-QPoint cellcentre(int entry) {
+// Where a point of the main window lies: the same window laid out here under
+// the offscreen platform, at the same dpi, with eight entries.
+QPoint laidout(const std::function<QPoint(GridForm&)>& where) {
     resetstate();
     FakeClock clock;
     GridForm form;
@@ -46,10 +51,24 @@ QPoint cellcentre(int entry) {
     lastused = 8;
     form.setupgrid();
     form.refreshgrid();
-    const QRect r = form.Grid1->visualItemRect(form.Grid1->item(entry - 1, 1));
-    const QPoint p = form.Grid1->viewport()->mapTo(form.centralWidget(), r.center());
+    const QPoint p = where(form);
     svc = Services{};
     return p;
+}
+
+// Entry k's title cell, in the client area.
+QPoint cellcentre(int entry) {
+    return laidout([entry](GridForm& form) {
+        const QRect r = form.Grid1->visualItemRect(form.Grid1->item(entry - 1, 1));
+        return form.Grid1->viewport()->mapTo(form.centralWidget(), r.center());
+    });
+}
+
+// "About Zarn..." in the menu bar, in the window.
+QPoint aboutitem() {
+    return laidout([](GridForm& form) {
+        return form.menuBar()->mapTo(&form, form.menuBar()->actionGeometry(form.mAbout).center());
+    });
 }
 
 QImage grab(const QString& display, unsigned long window) {
@@ -95,11 +114,31 @@ class DesktopTest : public ::testing::Test {
             if (image.pixel(3, y) == qRgb(192, 192, 192)) return y;
         return 0;
     }
-    void mouse(const QString& what, Program& zarn, QPoint p) {
-        p.ry() += clienttop(zarn);
+    // At a point of the window; mouse: of its client area.
+    void pointer(const QString& what, Program& zarn, QPoint p) {
         x.run("xdotool", {"mousemove", "--sync", "--window", QString::number(zarn.window),
                           QString::number(p.x()), QString::number(p.y())});
         if (!what.isEmpty()) x.run("xdotool", {what, "1"});
+    }
+    void mouse(const QString& what, Program& zarn, QPoint p) {
+        p.ry() += clienttop(zarn);
+        pointer(what, zarn, p);
+    }
+    bool iconic(unsigned long window) {
+        return x.run("xprop", {"-id", QString::number(window), "WM_STATE"}).contains("Iconic");
+    }
+    // Its size hints hold it at one size.
+    bool fixedsize(unsigned long window) {
+        static const QRegularExpression size("(minimum|maximum) size: (\\d+ by \\d+)");
+        QStringList sizes;
+        const QString hints = x.run("xprop", {"-id", QString::number(window), "WM_NORMAL_HINTS"});
+        for (auto it = size.globalMatch(hints); it.hasNext();)
+            sizes << it.next().captured(2);
+        return sizes.size() == 2 && sizes[0] == sizes[1];
+    }
+    bool infront(unsigned long window) {
+        return x.run("xprop", {"-id", QString::number(window), "WM_STATE"}).contains("Normal") &&
+               x.run("xdotool", {"getactivewindow"}).trimmed() == QString::number(window);
     }
     XServer x;
     ProgramHome home;
@@ -123,6 +162,29 @@ TEST_F(DesktopTest, CtrlDragMergesOneEntryIntoAnother) {
     EXPECT_FALSE(log.contains("\"Task 3\""));
     EXPECT_TRUE(log.contains("\"Task 7\",\"\",100,")) << log.constData();
     EXPECT_EQ(log.count("\r\n"), 8); // heading and seven entries
+}
+
+TEST_F(DesktopTest, AboutMinimisedComesBackInFrontWhenAskedForAgain) {
+    Program zarn(x, home.dir.path(), 60000);
+    ASSERT_TRUE(zarn.waitwindow());
+    restore(zarn);
+    pointer("click", zarn, aboutitem());
+    const unsigned long about = x.waitwindow("About Zarn");
+    ASSERT_NE(about, 0u);
+    ASSERT_TRUE(waitfor([&] { return infront(about); }));
+    // Once it has grown to its size, as a user meets it.
+    ASSERT_TRUE(waitfor([&] { return fixedsize(about); }));
+    x.run("xdotool", {"windowminimize", QString::number(about)});
+    ASSERT_TRUE(waitfor([&] { return iconic(about); }));
+    x.activate(zarn.window);
+    // A pixel aside: xdotool waits for a move to the point the pointer is at.
+    pointer("click", zarn, aboutitem() + QPoint(1, 0));
+    EXPECT_TRUE(waitfor([&] { return infront(about); }));
+    EXPECT_EQ(
+        x.run("xdotool", {"search", "--name", "^About Zarn$"}).split('\n', Qt::SkipEmptyParts),
+        QStringList{QString::number(about)});
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0);
 }
 
 TEST_F(DesktopTest, PictureOfTheRestoredWindow) {
