@@ -15,6 +15,7 @@
 #include "persistence/save.h"
 #include "persistence/undo.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -90,6 +91,13 @@ QIcon markericon(const QColor& colour, bool down) {
     return QIcon(pixmap);
 }
 
+// A picture of the icon's size with nothing on it.
+QIcon blankpicture() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 // The answer that changes nothing.
@@ -109,6 +117,7 @@ GridForm::GridForm() {
     setWindowTitle("Zarn");
     openicon = QIcon(":/zarn/zarn-open.svg");
     closedicon = QIcon(":/zarn/zarn-closed.svg");
+    blankicon = blankpicture();
     sourceicon = markericon(QColor(0, 128, 0), false);
     dropicon = markericon(QColor(192, 0, 0), true);
     setWindowIcon(openicon);
@@ -441,15 +450,13 @@ void GridForm::togglesuspend() {
     pendingmode = 0;
     suspended_ = !suspended_;
     const QString caption = suspended_ ? "&Wake up" : "S&uspend";
-    const QIcon& icon = suspended_ ? closedicon : openicon;
-    setWindowIcon(icon);
+    seticon(suspended_ ? closedicon : openicon);
     iconblank_ = false;
     popen->setVisible(!suspended_);
     pclosed->setVisible(suspended_);
     msuspend->setText(caption);
     bSuspend->setText(caption);
     if (traysuspend_) traysuspend_->setText(caption);
-    if (tray_) tray_->setIcon(icon);
     update();
     timer_.setInterval(suspended_ ? 500 : samplinginterval());
 }
@@ -464,16 +471,23 @@ void GridForm::timertick() {
 void GridForm::blink() {
     if (isMinimized()) {
         iconblank_ = !iconblank_;
-        setWindowIcon(iconblank_ ? QIcon() : closedicon);
+        seticon(iconblank_ ? blankicon : closedicon);
     } else {
         // Restored while the icon blinked off: the closed picture again.
         if (iconblank_) {
             iconblank_ = false;
-            setWindowIcon(closedicon);
+            seticon(closedicon);
         }
         pclosed->setVisible(!pclosed->isVisible());
     }
-    if (tray_) tray_->setIcon(windowIcon());
+}
+
+void GridForm::seticon(const QIcon& icon) {
+    setWindowIcon(icon);
+    if (tray_) tray_->setIcon(icon);
+    // From a timer the change would wait in the display connection until the
+    // server next sends something, and the next change would overtake it.
+    flushdisplay();
 }
 
 // ---- menus and commands

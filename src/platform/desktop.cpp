@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
 
 #include <langinfo.h>
 
@@ -82,4 +85,10 @@ QString desktopshell() {
         if (shells.contains(name)) return name;
     }
     return {};
+}
+
+void flushdisplay() {
+    // Qt sends its X requests when events come in, not when a timer set them.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr) xcb_flush(c);
 }

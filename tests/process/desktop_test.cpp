@@ -1,6 +1,6 @@
 // The restored main window on a real X server: a merge dragged with Ctrl
-// held and the mouse, the About window as the window manager sees it, and a
-// picture of the window for the README.
+// held and the mouse, the About window and the task bar icon as the window
+// manager sees them, and a picture of the window for the README.
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
@@ -69,6 +69,38 @@ QPoint aboutitem() {
     return laidout([](GridForm& form) {
         return form.menuBar()->mapTo(&form, form.menuBar()->actionGeometry(form.mAbout).center());
     });
+}
+
+// The pictures of a window's _NET_WM_ICON, each its width, height and pixels.
+QList<uint32_t> wmicon(const QString& display, unsigned long window) {
+    xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+    static const char name[] = "_NET_WM_ICON";
+    QList<uint32_t> icon;
+    if (xcb_intern_atom_reply_t* a =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr)) {
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, a->atom, XCB_ATOM_CARDINAL, 0, 1 << 20),
+                nullptr)) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            icon = QList<uint32_t>(data, data + xcb_get_property_value_length(r) / 4);
+            free(r);
+        }
+        free(a);
+    }
+    xcb_disconnect(c);
+    return icon;
+}
+
+// An icon whose every picture is wholly transparent.
+bool blank(const QList<uint32_t>& icon) {
+    qsizetype i = 0;
+    while (i + 2 <= icon.size()) {
+        const qsizetype end = i + 2 + qsizetype(icon[i]) * icon[i + 1];
+        if (end > icon.size()) return false;
+        for (i += 2; i < end; ++i)
+            if (icon[i] >> 24 != 0) return false;
+    }
+    return !icon.isEmpty();
 }
 
 QImage grab(const QString& display, unsigned long window) {
@@ -183,6 +215,35 @@ TEST_F(DesktopTest, AboutMinimisedComesBackInFrontWhenAskedForAgain) {
     EXPECT_EQ(
         x.run("xdotool", {"search", "--name", "^About Zarn$"}).split('\n', Qt::SkipEmptyParts),
         QStringList{QString::number(about)});
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0);
+}
+
+TEST_F(DesktopTest, SuspendedAndMinimisedTheTaskBarIconBlinks) {
+    Program zarn(x, home.dir.path(), 60000);
+    ASSERT_TRUE(zarn.waitwindow());
+    restore(zarn);
+    const QList<uint32_t> open = wmicon(x.display(), zarn.window);
+    ASSERT_FALSE(open.isEmpty());
+    x.run("xdotool", {"key", "ctrl+u"});
+    QList<uint32_t> closed;
+    ASSERT_TRUE(waitfor([&] {
+        closed = wmicon(x.display(), zarn.window);
+        return !closed.isEmpty() && closed != open;
+    }));
+    ASSERT_FALSE(blank(closed));
+    x.run("xdotool", {"windowminimize", QString::number(zarn.window)});
+    ASSERT_TRUE(waitfor([&] { return iconic(zarn.window); }));
+    // Both pictures in turn: the blank one, then the closed one again.
+    bool blanked = false, back = false;
+    EXPECT_TRUE(waitfor([&] {
+        const QList<uint32_t> icon = wmicon(x.display(), zarn.window);
+        back = back || (blanked && icon == closed);
+        blanked = blanked || blank(icon);
+        return back;
+    }));
+    EXPECT_TRUE(blanked);
+    EXPECT_TRUE(iconic(zarn.window));
     zarn.signal(SIGTERM);
     EXPECT_EQ(zarn.waitexit(), 0);
 }

@@ -174,13 +174,24 @@ TEST_F(Grid, SuspendAndWakeUp) {
     }
 }
 
-TEST_F(Grid, BlinkWhileMinimisedSwapsTheIcon) {
+TEST_F(Grid, BlinkWhileMinimisedSwapsTheIconForABlankOne) {
+    // What the task bar and the tray draw: an empty icon would let the
+    // window system fall back to the application's, the closed picture.
+    const auto picture = [this] { return form->windowIcon().pixmap(32, 32).toImage(); };
+    const auto blank = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0) return false;
+        return !image.isNull();
+    };
     form->togglesuspend();
     form->showMinimized();
+    const QImage closed = picture();
+    EXPECT_FALSE(blank(closed));
     form->timertick();
-    const bool first = form->windowIcon().isNull();
+    EXPECT_TRUE(blank(picture()));
     form->timertick();
-    EXPECT_NE(form->windowIcon().isNull(), first);
+    EXPECT_EQ(picture(), closed);
 }
 
 TEST_F(Grid, StatusLines) {
