@@ -290,7 +290,15 @@ void GridForm::buildtray() {
 void GridForm::command(const std::function<void()>& fn) {
     if (quitting) return;
     BusyGuard guard;
+    const int was = currentrow;
+    const taskrecord picked = isentry(was) ? tasks[was] : blankrec;
     fn();
+    // A merge by hand waits for its target with its source as it is.
+    if (pendingmode != 0) return;
+    // The selection stays with the entry the user picked, not with its row
+    // number: where the command moved it, or nowhere once it removed it.
+    currentrow = sourcerow = entrynow(picked, was);
+    selectrow(currentrow);
 }
 
 void GridForm::ontimer() {
@@ -682,12 +690,12 @@ bool GridForm::gridmouse(QObject* watched, QEvent* event) {
         const int target = header || Grid1->viewport()->rect().contains(pos) ? row : -1;
         // A merge by hand takes the next left click; the right button is the popup's.
         if (pendingmode == 2 || (pendingmode == 1 && mouse->button() == Qt::LeftButton)) {
+            if (isentry(target)) currentrow = target; // the merge's survivor
             command([target] {
                 targetrow = std::max(target, 0);
                 if (pendingmode == 2 && isentry(targetrow)) marktarget(targetrow);
                 consolidatepair(targetrow);
             });
-            if (pendingmode == 0) selectrow(currentrow);
         } else if (pendingmode == 0 && mouse->button() == Qt::RightButton && target >= 0) {
             // Below the last row the last entry is meant; the heading row is no entry.
             const int entry = header ? 0 : target == 0 ? lastused : target;
