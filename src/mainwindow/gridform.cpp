@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -96,6 +97,18 @@ QIcon blankpicture() {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     return QIcon(pixmap);
+}
+
+// Qt leaves a box 50 pixels beside its title, and the window manager's
+// title bar, with its icon and buttons and mostly in bold, cut "Zarn
+// Database Management" short: the box is made wide enough for both.
+void roomfortitle(QMessageBox& box) {
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    const int width = title.horizontalAdvance(box.windowTitle()) + 6 * title.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 } // namespace
@@ -566,6 +579,7 @@ Answer GridForm::message(const QString& text, const QString& title, Buttons butt
         QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Yes | QMessageBox::No,
         QMessageBox::Retry | QMessageBox::Cancel};
     box.setStandardButtons(sets[int(buttons)]);
+    roomfortitle(box);
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
