@@ -5,6 +5,7 @@
 #include "mainwindow/gridform.h"
 #include "persistence/save.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/printer.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
@@ -14,9 +15,15 @@
 #include <QSessionManager>
 
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    // Qt would abort without a word a user could act on.
+    if (const QString missing = missingdisplay(argc, argv); !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(missing));
+        return 1;
+    }
     QApplication app(argc, argv);
     app.setApplicationName("Zarn");
     app.setQuitOnLastWindowClosed(false);

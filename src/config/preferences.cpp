@@ -1,6 +1,7 @@
 #include "config/preferences.h"
 
 #include "config/autoload.h"
+#include "config/bringtofront.h"
 #include "config/fonts.h"
 #include "config/settings.h"
 #include "config/twips.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -23,10 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 
 QPointer<fConfig> fConfig::current_;
 
@@ -40,7 +42,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, const Q
     l->setAlignment(align | Qt::AlignTop);
     l->setGeometry(at);
     if (bold) l->setFont(sansfont(9.75, true));
-    fittobox(l, caption);
     return l;
 }
 
@@ -55,7 +56,6 @@ QCheckBox* checkbox(QWidget* parent, const char* name, const QString& caption, c
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(name);
     c->setGeometry(at);
-    fittobox(c, caption, c->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8);
     return c;
 }
 
@@ -101,6 +101,81 @@ int16_t fieldnumber(const QString& text) {
     return int16_t(std::clamp<int64_t>(negative ? -value : value, -32768, 32767));
 }
 
+// The boxes were measured for a narrower face than the desktop's. A control
+// too narrow for its text grows instead (a right-aligned caption to its
+// left) and what stands to its right moves along: the space is put in at the
+// grown control's edge, across the whole window, so columns stay aligned.
+const int gap = 60, margin = 120; // twips kept between controls and at the edges
+
+// A number field holds its widest value, a sign and five digits.
+int numberwidth(const QLineEdit* e) {
+    const QFontMetrics fm(e->font());
+    // Qt sizes a field for 17 "x"; the rest is its frame and margins.
+    const int around = e->sizeHint().width() - 17 * fm.horizontalAdvance(u'x');
+    return fm.horizontalAdvance("-32768") + around + 1; // and the cursor after it
+}
+
+int fitcontrols(QWidget* parent);
+
+// The width a control needs to show its text whole; a panel, that of its controls.
+int neededwidth(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return numberwidth(e);
+    if (qobject_cast<QFrame*>(w) && !qobject_cast<QLabel*>(w)) return w->width() + fitcontrols(w);
+    return w->sizeHint().width();
+}
+
+bool rightaligned(const QWidget* w) {
+    const auto* l = qobject_cast<const QLabel*>(w);
+    return l && (l->alignment() & Qt::AlignRight);
+}
+
+// Lays out the controls of parent so that each holds its text; how much
+// wider parent must become.
+int fitcontrols(QWidget* parent) {
+    struct Control {
+        QWidget* w;
+        QRect base;
+        int need;
+    };
+    QList<Control> controls;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        controls.append({w, w->geometry(), 0});
+    for (Control& c : controls)
+        c.need = std::max(neededwidth(c.w), c.base.width());
+    const auto beside = [](const QRect& a, const QRect& b) {
+        return a.top() <= b.bottom() && b.top() <= a.bottom();
+    };
+    // Space put in at a place of the original layout; one place, one amount.
+    std::map<int, int> extra;
+    for (const Control& c : controls) {
+        const int grow = c.need - c.base.width();
+        if (grow <= 0) continue;
+        const int at = c.base.left() + c.base.width();
+        int room = 0;
+        if (rightaligned(c.w)) {
+            room = c.base.left() - std::min(c.base.left(), twips(margin));
+        } else {
+            room = parent->width() - twips(margin) - at;
+            for (const Control& o : controls)
+                if (o.w != c.w && beside(o.base, c.base) && o.base.left() >= at)
+                    room = std::min(room, o.base.left() - twips(gap) - at);
+        }
+        if (grow > room) extra[at] = std::max(extra[at], grow - std::max(room, 0));
+    }
+    const auto moved = [&extra](int x) {
+        int by = 0;
+        for (auto it = extra.begin(); it != extra.end() && it->first <= x; ++it)
+            by += it->second;
+        return x + by;
+    };
+    for (const Control& c : controls) {
+        const int right = moved(c.base.left() + c.base.width());
+        const int left = rightaligned(c.w) ? right - c.need : moved(c.base.left());
+        c.w->setGeometry(left, c.base.top(), c.need, c.base.height());
+    }
+    return moved(parent->width()) - parent->width();
+}
+
 int16_t recordlimit(const QString& text) {
     return std::clamp<int16_t>(fieldnumber(text), 1, maxtasks);
 }
@@ -117,9 +192,7 @@ fConfig* fConfig::instance() {
 
 void fConfig::openpreferences() {
     if (current_) {
-        current_->setWindowState(current_->windowState() & ~Qt::WindowMinimized);
-        current_->raise();
-        current_->activateWindow();
+        bringtofront(current_);
         return;
     }
     current_ = new fConfig();
@@ -239,6 +312,7 @@ void fConfig::initialise() {
     tsoundon->setChecked(soundon != 0);
     tmakebackup->setChecked(makebackup != 0);
     tExpertmode->setChecked(expertmode != 0);
+    resize(width() + fitcontrols(this), height());
     centre();
     for (int k = 1; k <= exclusioncount; ++k)
         exclusionname[k]->setText(exclusions[k]);
@@ -343,12 +417,8 @@ void fConfig::applyfield(QObject* field) {
 }
 
 void fConfig::logfilepathleft() {
-    QString dir = cleantitle(tLogfilepath->text()).trimmed();
-    // The root directory is no place for a user's log: empty means the default.
-    if (dir.isEmpty()) dir = windir;
-    if (!dir.endsWith('/')) dir += '/';
-    logfilepath = dir;
-    tLogfilepath->setText(dir);
+    logfilepath = logdirectory(cleantitle(tLogfilepath->text()));
+    tLogfilepath->setText(logfilepath);
 }
 
 void fConfig::maxrecsleft() {

@@ -14,15 +14,6 @@
 
 namespace {
 
-QString withseparator(QString dir) {
-    dir = dir.trimmed();
-    // No log belongs in the root directory: an empty path means the default.
-    if (dir.isEmpty()) return windir + "/";
-    // A relative path would follow wherever the program was started from.
-    if (!dir.startsWith('/')) dir = windir + "/" + dir;
-    return dir.endsWith('/') ? dir : dir + "/";
-}
-
 QString today() {
     return QString::number(daynumber(svc.clock->now().date()));
 }
@@ -41,6 +32,15 @@ QString exclusionkey(int k) {
 }
 
 } // namespace
+
+QString logdirectory(QString dir) {
+    dir = dir.trimmed();
+    // No log belongs in the root directory: an empty path means the default.
+    if (dir.isEmpty()) return windir + "/";
+    // A relative path would follow wherever the program was started from.
+    if (!dir.startsWith('/')) dir = windir + "/" + dir;
+    return dir.endsWith('/') ? dir : dir + "/";
+}
 
 QString inipath() {
     return windir + "/zarn.ini";
@@ -79,7 +79,7 @@ void migratesettings() {
     const QString value =
         cleantitle(profilestring(old, "database", "logfilepath", "zz+z")).trimmed();
     if (value == "zz+z") return;
-    const QString p = withseparator(value);
+    const QString p = logdirectory(value);
     // Never replaces a file that already has the new name.
     renamenoreplace(p + "veldmark.log", p + "zarn.log");
     renamenoreplace(old, inipath());
@@ -90,7 +90,7 @@ void loadsettings() {
     auto text = [&](const char* section, const char* key, const QString& def, int limit = -1) {
         return cleantitle(ini.string(section, key, def, limit));
     };
-    logfilepath = withseparator(text("database", "logfilepath", windir));
+    logfilepath = logdirectory(text("database", "logfilepath", windir));
     lastnewlog = leadingnumber(text("autosave", "newlogfile", today(), 14));
     tempfilename = text("autosave", "tempfile", "");
     if (!tempfilename.isEmpty()) loadfromautosave = true;

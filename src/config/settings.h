@@ -5,6 +5,9 @@
 #include <QString>
 
 QString inipath(); // windir + "/zarn.ini"
+// A log directory as read or typed: trimmed, absolute (a relative one lies in
+// windir), ending in "/"; empty means windir.
+QString logdirectory(QString dir);
 // Writes one key of zarn.ini; 0 or the error number.
 int writesetting(const QString& section, const QString& key, const QString& value);
 

@@ -1,5 +1,6 @@
 #include "config/startupwindow.h"
 
+#include "config/bringtofront.h"
 #include "config/fonts.h"
 #include "config/settings.h"
 #include "config/twips.h"
@@ -103,8 +104,7 @@ Startup* Startup::showsplash() {
 
 void Startup::openabout() {
     if (aboutwindow_) {
-        aboutwindow_->raise();
-        aboutwindow_->activateWindow();
+        bringtofront(aboutwindow_);
         return;
     }
     aboutmode = 1;

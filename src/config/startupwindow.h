@@ -16,7 +16,8 @@ class Startup : public QWidget {
   public:
     // The splash, shown at once without waiting for it; aboutmode is 0.
     static Startup* showsplash();
-    // Sets aboutmode and opens the About window, or brings the open one to the front.
+    // Sets aboutmode and opens the About window, or brings the open one back in
+    // front, restored when it was minimised.
     static void openabout();
     // The grid is ready: the closed picture goes, uncovering the open one.
     void hideclosed();

@@ -48,6 +48,20 @@ bool isentry(int row) {
     return row >= 1 && row <= lastused;
 }
 
+int entrynow(const taskrecord& entry, int was) {
+    // Its program, titles and start tell it: a merge changes only its time.
+    const auto same = [&entry](int k) {
+        const taskrecord& t = tasks[k];
+        return t.taskexe == entry.taskexe && t.tasktitle == entry.tasktitle &&
+               t.taskchild == entry.taskchild && t.startcode == entry.startcode;
+    };
+    if (entry == blankrec) return 0;
+    if (isentry(was) && same(was)) return was;
+    for (int k = 1; k <= lastused; ++k)
+        if (same(k)) return k;
+    return 0;
+}
+
 void removetask(int n) {
     for (int k = n; k < lastused; ++k)
         tasks[k] = tasks[k + 1];
@@ -182,7 +196,6 @@ void consolidatebytype(char kind) {
         svc.view->refreshgrid();
     }
     tasks[survivor].taskduration = addticks(0, total);
-    currentrow = survivor;
     if (timeorder()) setsortstate(1);
     dbchanged = true;
     svc.view->refreshgrid();

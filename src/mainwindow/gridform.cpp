@@ -15,11 +15,13 @@
 #include "persistence/save.h"
 #include "persistence/undo.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -92,6 +94,25 @@ QIcon markericon(const QColor& colour, bool down) {
     return QIcon(pixmap);
 }
 
+// A picture of the icon's size with nothing on it.
+QIcon blankpicture() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    return QIcon(pixmap);
+}
+
+// Qt leaves a box 50 pixels beside its title, and the window manager's
+// title bar, with its icon and buttons and mostly in bold, cut "Zarn
+// Database Management" short: the box is made wide enough for both.
+void roomfortitle(QMessageBox& box) {
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    const int width = title.horizontalAdvance(box.windowTitle()) + 6 * title.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 // The answer that changes nothing.
@@ -111,6 +132,7 @@ GridForm::GridForm() {
     setWindowTitle("Zarn");
     openicon = QIcon(":/zarn/zarn-open.svg");
     closedicon = QIcon(":/zarn/zarn-closed.svg");
+    blankicon = blankpicture();
     sourceicon = markericon(QColor(0, 128, 0), false);
     dropicon = markericon(QColor(192, 0, 0), true);
     setWindowIcon(openicon);
@@ -281,7 +303,15 @@ void GridForm::buildtray() {
 void GridForm::command(const std::function<void()>& fn) {
     if (quitting) return;
     BusyGuard guard;
+    const int was = currentrow;
+    const taskrecord picked = isentry(was) ? tasks[was] : blankrec;
     fn();
+    // A merge by hand waits for its target with its source as it is.
+    if (pendingmode != 0) return;
+    // The selection stays with the entry the user picked, not with its row
+    // number: where the command moved it, or nowhere once it removed it.
+    currentrow = sourcerow = entrynow(picked, was);
+    selectrow(currentrow);
 }
 
 void GridForm::ontimer() {
@@ -445,15 +475,13 @@ void GridForm::togglesuspend() {
     pendingmode = 0;
     suspended_ = !suspended_;
     const QString caption = suspended_ ? "&Wake up" : "S&uspend";
-    const QIcon& icon = suspended_ ? closedicon : openicon;
-    setWindowIcon(icon);
+    seticon(suspended_ ? closedicon : openicon);
     iconblank_ = false;
     popen->setVisible(!suspended_);
     pclosed->setVisible(suspended_);
     msuspend->setText(caption);
     bSuspend->setText(caption);
     if (traysuspend_) traysuspend_->setText(caption);
-    if (tray_) tray_->setIcon(icon);
     update();
     timer_.setInterval(suspended_ ? 500 : samplinginterval());
 }
@@ -468,16 +496,23 @@ void GridForm::timertick() {
 void GridForm::blink() {
     if (isMinimized()) {
         iconblank_ = !iconblank_;
-        setWindowIcon(iconblank_ ? QIcon() : closedicon);
+        seticon(iconblank_ ? blankicon : closedicon);
     } else {
         // Restored while the icon blinked off: the closed picture again.
         if (iconblank_) {
             iconblank_ = false;
-            setWindowIcon(closedicon);
+            seticon(closedicon);
         }
         pclosed->setVisible(!pclosed->isVisible());
     }
-    if (tray_) tray_->setIcon(windowIcon());
+}
+
+void GridForm::seticon(const QIcon& icon) {
+    setWindowIcon(icon);
+    if (tray_) tray_->setIcon(icon);
+    // From a timer the change would wait in the display connection until the
+    // server next sends something, and the next change would overtake it.
+    flushdisplay();
 }
 
 // ---- menus and commands
@@ -548,6 +583,7 @@ Answer GridForm::message(const QString& text, const QString& title, Buttons butt
         QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Yes | QMessageBox::No,
         QMessageBox::Retry | QMessageBox::Cancel};
     box.setStandardButtons(sets[int(buttons)]);
+    roomfortitle(box);
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
@@ -681,12 +717,12 @@ bool GridForm::gridmouse(QObject* watched, QEvent* event) {
         const int target = header || Grid1->viewport()->rect().contains(pos) ? row : -1;
         // A merge by hand takes the next left click; the right button is the popup's.
         if (pendingmode == 2 || (pendingmode == 1 && mouse->button() == Qt::LeftButton)) {
+            if (isentry(target)) currentrow = target; // the merge's survivor
             command([target] {
                 targetrow = std::max(target, 0);
                 if (pendingmode == 2 && isentry(targetrow)) marktarget(targetrow);
                 consolidatepair(targetrow);
             });
-            if (pendingmode == 0) selectrow(currentrow);
         } else if (pendingmode == 0 && mouse->button() == Qt::RightButton && target >= 0) {
             // Below the last row the last entry is meant; the heading row is no entry.
             const int entry = header ? 0 : target == 0 ? lastused : target;

@@ -71,7 +71,9 @@ class GridForm : public QMainWindow, public View {
             *mPreferences = nullptr, *msuspend = nullptr, *mQuit = nullptr, *mDeltask = nullptr,
             *mExclude = nullptr, *mByHand = nullptr, *mByTitle = nullptr, *mByApp = nullptr,
             *mUndo = nullptr, *mAbout = nullptr;
-    QIcon openicon, closedicon, sourceicon, dropicon;
+    // blankicon: the closed picture's blink phase while minimised. An empty
+    // QIcon would not do: the window system then shows the application's icon.
+    QIcon openicon, closedicon, blankicon, sourceicon, dropicon;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,6 +86,7 @@ class GridForm : public QMainWindow, public View {
     void buildmenus();
     void buildtray();
     void blink();
+    void seticon(const QIcon& icon); // in the task bar and the tray
     void sortchosen(int index);
     void sortleft();
     void reloadcommand();

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
 
 #include <langinfo.h>
 
@@ -82,4 +85,35 @@ QString desktopshell() {
         if (shells.contains(name)) return name;
     }
     return {};
+}
+
+QString missingdisplay(int argc, char** argv) {
+    QString platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            platforms = QString::fromLocal8Bit(argv[i + 1]);
+    // Named: a list of plugins with their options ("wayland;xcb", "xcb:fontengine=...").
+    bool x11 = false, wayland = false;
+    for (const QString& plugin : platforms.split(';', Qt::SkipEmptyParts)) {
+        const QString name = plugin.section(':', 0, 0);
+        if (name == "xcb")
+            x11 = true;
+        else if (name.startsWith("wayland"))
+            wayland = true;
+        else
+            return {}; // offscreen, vnc, a framebuffer: no display server to find
+    }
+    if (!x11 && !wayland) x11 = wayland = true; // Qt picks what the session offers
+    if (!x11) return {}; // a Wayland plugin on its own tries the default socket
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") ||
+        (wayland && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+        return {};
+    return QString("Zarn needs a graphical desktop session: ") +
+           (wayland ? "neither DISPLAY nor WAYLAND_DISPLAY is set." : "DISPLAY is not set.");
+}
+
+void flushdisplay() {
+    // Qt sends its X requests when events come in, not when a timer set them.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr) xcb_flush(c);
 }

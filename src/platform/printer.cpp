@@ -175,6 +175,9 @@ QtPrinter::Document& QtPrinter::doc() {
     d.pagewidth = d.device->width() / d.scale;
     d.pageheight = d.device->height() / d.scale;
     d.painter.setPen(Qt::black);
+    // No ligatures: a path or title copied out of the PDF reads back letter
+    // for letter ("fi" stays two letters). Scripts that need shaping keep it.
+    d.font.setStyleStrategy(QFont::PreferNoShaping);
     return d;
 }
 

@@ -1,5 +1,6 @@
 // The restored main window on a real X server: a merge dragged with Ctrl
-// held and the mouse, and a picture of the window for the README.
+// held and the mouse, the About window and the task bar icon as the window
+// manager sees them, and a picture of the window for the README.
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QThread>
 
@@ -17,6 +20,8 @@
 #include <xcb/xcb.h>
 
 #include <signal.h>
+
+#include <functional>
 
 namespace {
 
@@ -33,9 +38,9 @@ QByteArray eightentries() {
     return log;
 }
 
-// Where entry k's title cell lies in the main window's client area: the same
-// window laid out here under the offscreen platform, at the same dpi.
-QPoint cellcentre(int entry) {
+// Where a point of the main window lies: the same window laid out here under
+// the offscreen platform, at the same dpi, with eight entries.
+QPoint laidout(const std::function<QPoint(GridForm&)>& where) {
     resetstate();
     FakeClock clock;
     GridForm form;
@@ -46,10 +51,56 @@ QPoint cellcentre(int entry) {
     lastused = 8;
     form.setupgrid();
     form.refreshgrid();
-    const QRect r = form.Grid1->visualItemRect(form.Grid1->item(entry - 1, 1));
-    const QPoint p = form.Grid1->viewport()->mapTo(form.centralWidget(), r.center());
+    const QPoint p = where(form);
     svc = Services{};
     return p;
+}
+
+// Entry k's title cell, in the client area.
+QPoint cellcentre(int entry) {
+    return laidout([entry](GridForm& form) {
+        const QRect r = form.Grid1->visualItemRect(form.Grid1->item(entry - 1, 1));
+        return form.Grid1->viewport()->mapTo(form.centralWidget(), r.center());
+    });
+}
+
+// "About Zarn..." in the menu bar, in the window.
+QPoint aboutitem() {
+    return laidout([](GridForm& form) {
+        return form.menuBar()->mapTo(&form, form.menuBar()->actionGeometry(form.mAbout).center());
+    });
+}
+
+// The pictures of a window's _NET_WM_ICON, each its width, height and pixels.
+QList<uint32_t> wmicon(const QString& display, unsigned long window) {
+    xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+    static const char name[] = "_NET_WM_ICON";
+    QList<uint32_t> icon;
+    if (xcb_intern_atom_reply_t* a =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr)) {
+        if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, a->atom, XCB_ATOM_CARDINAL, 0, 1 << 20),
+                nullptr)) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            icon = QList<uint32_t>(data, data + xcb_get_property_value_length(r) / 4);
+            free(r);
+        }
+        free(a);
+    }
+    xcb_disconnect(c);
+    return icon;
+}
+
+// An icon whose every picture is wholly transparent.
+bool blank(const QList<uint32_t>& icon) {
+    qsizetype i = 0;
+    while (i + 2 <= icon.size()) {
+        const qsizetype end = i + 2 + qsizetype(icon[i]) * icon[i + 1];
+        if (end > icon.size()) return false;
+        for (i += 2; i < end; ++i)
+            if (icon[i] >> 24 != 0) return false;
+    }
+    return !icon.isEmpty();
 }
 
 QImage grab(const QString& display, unsigned long window) {
@@ -95,11 +146,31 @@ class DesktopTest : public ::testing::Test {
             if (image.pixel(3, y) == qRgb(192, 192, 192)) return y;
         return 0;
     }
-    void mouse(const QString& what, Program& zarn, QPoint p) {
-        p.ry() += clienttop(zarn);
+    // At a point of the window; mouse: of its client area.
+    void pointer(const QString& what, Program& zarn, QPoint p) {
         x.run("xdotool", {"mousemove", "--sync", "--window", QString::number(zarn.window),
                           QString::number(p.x()), QString::number(p.y())});
         if (!what.isEmpty()) x.run("xdotool", {what, "1"});
+    }
+    void mouse(const QString& what, Program& zarn, QPoint p) {
+        p.ry() += clienttop(zarn);
+        pointer(what, zarn, p);
+    }
+    bool iconic(unsigned long window) {
+        return x.run("xprop", {"-id", QString::number(window), "WM_STATE"}).contains("Iconic");
+    }
+    // Its size hints hold it at one size.
+    bool fixedsize(unsigned long window) {
+        static const QRegularExpression size("(minimum|maximum) size: (\\d+ by \\d+)");
+        QStringList sizes;
+        const QString hints = x.run("xprop", {"-id", QString::number(window), "WM_NORMAL_HINTS"});
+        for (auto it = size.globalMatch(hints); it.hasNext();)
+            sizes << it.next().captured(2);
+        return sizes.size() == 2 && sizes[0] == sizes[1];
+    }
+    bool infront(unsigned long window) {
+        return x.run("xprop", {"-id", QString::number(window), "WM_STATE"}).contains("Normal") &&
+               x.run("xdotool", {"getactivewindow"}).trimmed() == QString::number(window);
     }
     XServer x;
     ProgramHome home;
@@ -123,6 +194,58 @@ TEST_F(DesktopTest, CtrlDragMergesOneEntryIntoAnother) {
     EXPECT_FALSE(log.contains("\"Task 3\""));
     EXPECT_TRUE(log.contains("\"Task 7\",\"\",100,")) << log.constData();
     EXPECT_EQ(log.count("\r\n"), 8); // heading and seven entries
+}
+
+TEST_F(DesktopTest, AboutMinimisedComesBackInFrontWhenAskedForAgain) {
+    Program zarn(x, home.dir.path(), 60000);
+    ASSERT_TRUE(zarn.waitwindow());
+    restore(zarn);
+    pointer("click", zarn, aboutitem());
+    const unsigned long about = x.waitwindow("About Zarn");
+    ASSERT_NE(about, 0u);
+    ASSERT_TRUE(waitfor([&] { return infront(about); }));
+    // Once it has grown to its size, as a user meets it.
+    ASSERT_TRUE(waitfor([&] { return fixedsize(about); }));
+    x.run("xdotool", {"windowminimize", QString::number(about)});
+    ASSERT_TRUE(waitfor([&] { return iconic(about); }));
+    x.activate(zarn.window);
+    // A pixel aside: xdotool waits for a move to the point the pointer is at.
+    pointer("click", zarn, aboutitem() + QPoint(1, 0));
+    EXPECT_TRUE(waitfor([&] { return infront(about); }));
+    EXPECT_EQ(
+        x.run("xdotool", {"search", "--name", "^About Zarn$"}).split('\n', Qt::SkipEmptyParts),
+        QStringList{QString::number(about)});
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0);
+}
+
+TEST_F(DesktopTest, SuspendedAndMinimisedTheTaskBarIconBlinks) {
+    Program zarn(x, home.dir.path(), 60000);
+    ASSERT_TRUE(zarn.waitwindow());
+    restore(zarn);
+    const QList<uint32_t> open = wmicon(x.display(), zarn.window);
+    ASSERT_FALSE(open.isEmpty());
+    x.run("xdotool", {"key", "ctrl+u"});
+    QList<uint32_t> closed;
+    ASSERT_TRUE(waitfor([&] {
+        closed = wmicon(x.display(), zarn.window);
+        return !closed.isEmpty() && closed != open;
+    }));
+    ASSERT_FALSE(blank(closed));
+    x.run("xdotool", {"windowminimize", QString::number(zarn.window)});
+    ASSERT_TRUE(waitfor([&] { return iconic(zarn.window); }));
+    // Both pictures in turn: the blank one, then the closed one again.
+    bool blanked = false, back = false;
+    EXPECT_TRUE(waitfor([&] {
+        const QList<uint32_t> icon = wmicon(x.display(), zarn.window);
+        back = back || (blanked && icon == closed);
+        blanked = blanked || blank(icon);
+        return back;
+    }));
+    EXPECT_TRUE(blanked);
+    EXPECT_TRUE(iconic(zarn.window));
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0);
 }
 
 TEST_F(DesktopTest, PictureOfTheRestoredWindow) {

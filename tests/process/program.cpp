@@ -10,14 +10,18 @@
 
 #include <signal.h>
 
-Program::Program(XServer& x, const QString& home, int tickms, const QStringList& extraenv) : x_(x) {
-    QProcessEnvironment env = x.environment();
+QProcessEnvironment homeenvironment(QProcessEnvironment env, const QString& home, int tickms) {
     env.insert("ZARN_WINDIR", home + "/win");
     env.insert("XDG_STATE_HOME", home + "/state");
     env.insert("XDG_CONFIG_HOME", home + "/config");
     env.insert("ZARN_TICK_MS", QString::number(tickms));
     env.insert("ZARN_SPLASH_MS", "50");
     env.insert("LC_ALL", "C.UTF-8");
+    return env;
+}
+
+Program::Program(XServer& x, const QString& home, int tickms, const QStringList& extraenv) : x_(x) {
+    QProcessEnvironment env = homeenvironment(x.environment(), home, tickms);
     for (const QString& e : extraenv)
         env.insert(e.section('=', 0, 0), e.section('=', 1));
     process_ = std::make_unique<QProcess>();

@@ -10,6 +10,11 @@
 
 #include <memory>
 
+// The program's environment on top of base: its Windows, state and config
+// directories in a test's home, a short tick and splash.
+QProcessEnvironment homeenvironment(QProcessEnvironment base, const QString& home,
+                                    int tickms = 200);
+
 class Program {
   public:
     Program(XServer& x, const QString& home, int tickms = 200, const QStringList& extraenv = {});

@@ -165,6 +165,65 @@ class ProgramTest : public ::testing::Test {
 
 } // namespace
 
+TEST(ProgramStart, WithoutADisplaySaysSoInOneLineAndWritesNothing) {
+    const QString neither =
+        "Zarn needs a graphical desktop session: neither DISPLAY nor WAYLAND_DISPLAY is set.\n";
+    const struct {
+        QStringList env; // NAME=value, or NAME alone to unset it
+        QString said;
+    } cases[] = {
+        {{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, neither},
+        {{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM"}, neither},
+        {{"DISPLAY", "WAYLAND_DISPLAY=wayland-9", "QT_QPA_PLATFORM=xcb"},
+         "Zarn needs a graphical desktop session: DISPLAY is not set.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env.join(' ').toStdString());
+        ProgramHome home;
+        QProcessEnvironment env =
+            homeenvironment(QProcessEnvironment::systemEnvironment(), home.dir.path());
+        for (const QString& e : c.env)
+            if (e.contains('='))
+                env.insert(e.section('=', 0, 0), e.section('=', 1));
+            else
+                env.remove(e);
+        QProcess zarn;
+        zarn.setProcessEnvironment(env);
+        zarn.start(ZARN_BINARY, {});
+        ASSERT_TRUE(zarn.waitForFinished(20000));
+        EXPECT_EQ(zarn.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(zarn.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(zarn.readAllStandardError()), c.said);
+        EXPECT_EQ(zarn.readAllStandardOutput(), "");
+        EXPECT_EQ(QDir(home.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
+}
+
+TEST(ProgramStart, TheOffscreenPlatformNeedsNoDisplay) {
+    ProgramHome home;
+    QProcessEnvironment env =
+        homeenvironment(QProcessEnvironment::systemEnvironment(), home.dir.path());
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess zarn;
+    zarn.setProcessEnvironment(env);
+    zarn.setProcessChannelMode(QProcess::ForwardedChannels);
+    zarn.start(ZARN_BINARY, {});
+    ASSERT_TRUE(zarn.waitForStarted());
+    // Started up once its autosave file is named.
+    ASSERT_TRUE(waitfor([&] {
+        return !home.setting("autosave", "tempfile").startsWith("<") ||
+               zarn.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(zarn.state(), QProcess::Running);
+    ::kill(pid_t(zarn.processId()), SIGTERM);
+    ASSERT_TRUE(zarn.waitForFinished(20000));
+    EXPECT_EQ(zarn.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zarn.exitCode(), 0);
+}
+
 TEST_F(ProgramTest, SecondInstanceEndsAndTouchesNothing) {
     Program first(x, home.dir.path());
     ASSERT_TRUE(first.waitwindow());

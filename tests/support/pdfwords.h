@@ -86,7 +86,6 @@ inline PdfText readpdf(const QString& file) {
             .replace("&quot;", "\"")
             .replace("&apos;", "'");
         text.replace("&amp;", "&");
-        text = text.normalized(QString::NormalizationForm_KC); // ligatures back to letters
         result.words << PdfWord{int(result.pages.size()) - 1, m.captured(3).toDouble(),
                                 m.captured(4).toDouble(),     m.captured(5).toDouble(),
                                 m.captured(6).toDouble(),     text};

@@ -186,10 +186,58 @@ TEST_F(PreferencesTest, NumbersOnAcceptAreRoundedAndKeptToSixteenBits) {
     }
 }
 
+TEST_F(PreferencesTest, EveryTextShowsWholeAtItsOwnSize) {
+    fConfig* d = open();
+    QList<QWidget*> controls;
+    for (QWidget* w : d->findChildren<QWidget*>())
+        if (w->parentWidget() == d || w->parentWidget()->objectName() == "Picture1") controls << w;
+    for (QWidget* w : controls) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())); // inside the window
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
+            EXPECT_GE(l->width(), QFontMetrics(l->font()).horizontalAdvance(l->text()));
+            // The bold captions all keep the size they were given.
+            if (l->font().bold()) {
+                EXPECT_EQ(l->font().pointSizeF(), 9.75);
+            }
+        }
+        if (auto* c = qobject_cast<QCheckBox*>(w)) {
+            EXPECT_GE(c->width(), c->sizeHint().width());
+        }
+    }
+    // No text runs into the one beside it.
+    for (QWidget* a : controls)
+        for (QWidget* b : controls) {
+            const QRect ra = a->geometry(), rb = b->geometry();
+            const int shared = std::min(ra.bottom(), rb.bottom()) - std::max(ra.top(), rb.top());
+            if (a != b && a->parentWidget() == b->parentWidget() &&
+                2 * shared > std::min(ra.height(), rb.height())) {
+                EXPECT_FALSE(ra.intersects(rb))
+                    << a->objectName().toStdString() << " and " << b->objectName().toStdString();
+            }
+        }
+    // A number field shows its widest value whole, from its first digit.
+    for (const char* name : {"tdaystokeep", "tautosave", "tmintime", "tmaxrecs"})
+        for (const QString value : {"32767", "-32768"}) {
+            SCOPED_TRACE(name + (" " + value).toStdString());
+            QLineEdit* e = edit(name);
+            e->setText(value); // the cursor after its last digit
+            e->grab();         // drawn, which scrolls a text that does not fit
+            EXPECT_EQ(e->cursorPositionAt(QPoint(e->rect().left() + 5, e->height() / 2)), 0);
+        }
+}
+
 TEST_F(PreferencesTest, LogfileLocationAppliesWhenLeft) {
     const std::vector<std::pair<QString, QString>> cases = {
-        {"/tmp/Logs", "/tmp/Logs/"}, {"  /a b/c  ", "/a b/c/"}, {"/x/", "/x/"},
-        {"", windir + "/"},          {"   ", windir + "/"},     {"/tmp/a\nb\"c", "/tmp/a b/c/"}};
+        {"/tmp/Logs", "/tmp/Logs/"},
+        {"  /a b/c  ", "/a b/c/"},
+        {"/x/", "/x/"},
+        {"", windir + "/"},
+        {"   ", windir + "/"},
+        {"/tmp/a\nb\"c", "/tmp/a b/c/"},
+        // Relative, as start-up reads it: in the Windows directory, wherever the program started.
+        {"logs", windir + "/logs/"},
+        {" logs/sub ", windir + "/logs/sub/"}};
     open();
     QLineEdit* field = edit("tLogfilepath");
     for (const auto& [text, expected] : cases) {

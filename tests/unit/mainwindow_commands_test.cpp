@@ -345,6 +345,8 @@ TEST_F(Commands, MenuItemsRunTheirCommands) {
     currentrow = sourcerow = 1;
     emit form->mDeltask->triggered();
     EXPECT_EQ(lastused, 2);
+    EXPECT_EQ(currentrow, 0); // the deleted entry took the selection with it
+    currentrow = sourcerow = 1;
     emit form->mByTitle->triggered();
     EXPECT_EQ(form->mUndo->text(), "Undo task deletion"); // no match: no new copy
     emit form->mExclude->triggered();
@@ -398,6 +400,82 @@ TEST_F(Commands, TheKeyboardSelectionIsWhatCommandsActOn) {
     QTest::keyClick(form->Grid1, Qt::Key_Delete, Qt::ControlModifier | Qt::KeypadModifier);
     EXPECT_EQ(exclusions[1], "/bin/p3"); // Ctrl with the keypad's Del excludes too
     EXPECT_EQ(titles(), (QStringList{"T1", "T2", "T4"}));
+}
+
+TEST_F(Commands, TheSelectionStaysWithTheEntryTheUserActedOn) {
+    // Two titles and one program that the merges by type find.
+    const QStringList titles = {"T1", "Mail", "T3", "T4", "Mail", "T6", "T7", "Mail"};
+    const QStringList exes = {"/bin/p1", "/bin/p2", "/bin/ed", "/bin/p4",
+                              "/bin/p5", "/bin/ed", "/bin/p7", "/bin/p8"};
+    const struct {
+        QStringList steps; // what the user does, in order
+        QString selected;  // program and title of the selected entry; empty for none
+        int at;            // its number now
+    } cases[] = {
+        {{"click 3", "by hand", "click 6"}, "/bin/ed T6", 5},
+        {{"click 6", "by hand", "click 2"}, "/bin/p2 Mail", 2},
+        {{"drag 2 7"}, "/bin/p7 T7", 6},
+        {{"click 5", "by title"}, "/bin/p5 Mail", 4},
+        {{"click 6", "by application"}, "/bin/ed T6", 5},
+        {{"click 3", "del"}, "", 0},
+        {{"click 4", "ctrl+del"}, "", 0},
+        {{"asking", "click 4", "ctrl+del"}, "/bin/p4 T4", 4}, // excluded, but kept in the database
+        {{"click 5", "by title", "undo"}, "/bin/p5 Mail", 5},
+        {{"click 2", "sort longest"}, "/bin/p2 Mail", 7},
+    };
+    QWidget* vp = form->Grid1->viewport();
+    const auto mouse = [&](QEvent::Type type, int entry, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent e(type, rowpoint(entry), vp->mapToGlobal(rowpoint(entry)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+        QApplication::sendEvent(vp, &e);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps.join(", ").toStdString());
+        lastused = 0;
+        for (int k = 0; k < 8; ++k)
+            addentry(titles[k], int16_t(10 * (k + 1)), exes[k]);
+        exclusions.fill({});
+        expertmode = 1;
+        form->refreshgrid();
+        for (const QString& step : c.steps) {
+            const QStringList w = step.split(' ');
+            if (w[0] == "click") {
+                QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, rowpoint(w[1].toInt()));
+            } else if (w[0] == "drag") {
+                mouse(QEvent::MouseButtonPress, w[1].toInt(), Qt::ControlModifier);
+                mouse(QEvent::MouseMove, w[2].toInt(), Qt::ControlModifier);
+                mouse(QEvent::MouseButtonRelease, w[2].toInt(), Qt::ControlModifier);
+            } else if (step == "asking") {
+                expertmode = 0;
+                answer({Answer::Yes, Answer::No}); // exclude: yes; remove its entries: no
+            } else if (step == "del" || step == "ctrl+del") {
+                QTest::keyClick(form->Grid1, Qt::Key_Delete,
+                                step == "del" ? Qt::NoModifier : Qt::ControlModifier);
+            } else if (step == "sort longest") {
+                form->cSortOrder->setCurrentIndex(1);
+            } else {
+                QAction* a = step == "by hand"    ? form->mByHand
+                             : step == "by title" ? form->mByTitle
+                             : step == "undo"     ? form->mUndo
+                                                  : form->mByApp;
+                emit a->triggered();
+            }
+        }
+        EXPECT_EQ(currentrow, c.at);
+        EXPECT_EQ(sourcerow, c.at);
+        const QString selected = isentry(currentrow)
+                                     ? tasks[currentrow].taskexe + " " + tasks[currentrow].tasktitle
+                                     : QString();
+        EXPECT_EQ(selected, c.selected);
+        // What the grid highlights is what the next Del acts on.
+        const QList<QTableWidgetSelectionRange> shown = form->Grid1->selectedRanges();
+        ASSERT_EQ(shown.size(), c.at ? 1 : 0);
+        if (c.at) {
+            EXPECT_EQ(shown[0].topRow(), c.at - 1);
+            EXPECT_EQ(shown[0].bottomRow(), c.at - 1);
+        }
+    }
 }
 
 TEST_F(Commands, NoMergeOutsideTheRowsOrWhileTheOrderChanges) {

@@ -1,5 +1,5 @@
 // The main window: grid contents and height, scrolling, sort controls, menus,
-// keys, suspend and the status lines.
+// keys, suspend, the status lines and the message boxes.
 #include "config/twips.h"
 #include "core/sampling.h"
 #include "core/sorting.h"
@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 class Grid : public FormTest {};
 
@@ -174,13 +175,46 @@ TEST_F(Grid, SuspendAndWakeUp) {
     }
 }
 
-TEST_F(Grid, BlinkWhileMinimisedSwapsTheIcon) {
+TEST_F(Grid, BlinkWhileMinimisedSwapsTheIconForABlankOne) {
+    // What the task bar and the tray draw: an empty icon would let the
+    // window system fall back to the application's, the closed picture.
+    const auto picture = [this] { return form->windowIcon().pixmap(32, 32).toImage(); };
+    const auto blank = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0) return false;
+        return !image.isNull();
+    };
     form->togglesuspend();
     form->showMinimized();
+    const QImage closed = picture();
+    EXPECT_FALSE(blank(closed));
     form->timertick();
-    const bool first = form->windowIcon().isNull();
+    EXPECT_TRUE(blank(picture()));
     form->timertick();
-    EXPECT_NE(form->windowIcon().isNull(), first);
+    EXPECT_EQ(picture(), closed);
+}
+
+TEST_F(Grid, MessageBoxesHoldTheirTitles) {
+    form->messagehook = nullptr; // the real box
+    for (const QString title : {"Zarn Database Management", "Database Consolidation", "Zarn"}) {
+        SCOPED_TRACE(title.toStdString());
+        int width = 0;
+        QFont font;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            font = box->font();
+            box->close();
+        });
+        form->message("Delete\r\n\r\nfrom Zarn log?", title, Buttons::YesNo, Icon::Question);
+        // A title bar sets it in bold beside its icon and three buttons, each
+        // about as wide as a line is high.
+        font.setBold(true);
+        const QFontMetrics bar(font);
+        EXPECT_GE(width, bar.horizontalAdvance(title) + 4 * bar.height());
+    }
 }
 
 TEST_F(Grid, StatusLines) {

@@ -165,6 +165,19 @@ TEST_F(PrintPdf, LongAndStrangeTextsStayOnThePage) {
     EXPECT_EQ(printedpath, path);
 }
 
+TEST_F(PrintPdf, TextReadsBackLetterForLetter) {
+    // Letter pairs that fonts join into one ligature glyph, which a copy out
+    // of the PDF would give back as that one character.
+    addentry("Office fluff: affine official", 130, "/usr/lib/firefox/firefox", "Dialog fit");
+    addentry("shuffle", 7, "/opt/ffi/ffl/fj");
+    printdatabase();
+    EXPECT_EQ(
+        printed().lines().join('\n'),
+        QStringList({"Zarn Database", "Office fluff: affine official", "Dialog fit 1 hr 5mins",
+                     "/usr/lib/firefox/firefox", "shuffle 4mins", "/opt/ffi/ffl/fj"})
+            .join('\n'));
+}
+
 TEST_F(PrintPdf, DumpGoesToANewPdfBesideEarlierOnes) {
     // Earlier printouts under the names of this second and the next ones stay.
     const QDateTime now = QDateTime::currentDateTime();
