@@ -3,8 +3,8 @@
 #include "core/services.h"
 #include "core/sorting.h"
 #include "core/state.h"
-#include "mainwindow/gridform.h"
 #include "platform/clock.h"
+#include "windows/gridform.h"
 
 #include <QHeaderView>
 #include <QPixmap>

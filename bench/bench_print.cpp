@@ -3,8 +3,8 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "core/view.h"
-#include "mainwindow/printing.h"
 #include "platform/printer.h"
+#include "windows/printing.h"
 
 #include <QDir>
 #include <QFile>

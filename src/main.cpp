@@ -2,7 +2,6 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "core/taskdb.h"
-#include "mainwindow/gridform.h"
 #include "persistence/save.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -10,6 +9,7 @@
 #include "platform/signals.h"
 #include "platform/sound.h"
 #include "platform/x11windowsystem.h"
+#include "windows/gridform.h"
 
 #include <QApplication>
 #include <QSessionManager>

@@ -86,7 +86,7 @@ extern bool backupsoff;
 extern bool autosavefailing; // the last autosave failed and was reported
 extern bool errorlogrefused; // the user was told that the error log is a link not followed
 
-// --- settings and system values (config/settings)
+// --- settings and system values (settings)
 extern QString windir, shortdatefmt, timesep, shellname;
 extern QString logfilepath;
 extern int16_t daystokeep, makebackup, mintime, autosavetime, soundon, expertmode, maxrecords;

@@ -1,6 +1,5 @@
 #include "core/taskdb.h"
 
-#include "config/settings.h"
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/sorting.h"
@@ -8,6 +7,7 @@
 #include "core/view.h"
 #include "persistence/dumpstate.h"
 #include "platform/clock.h"
+#include "settings/settings.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "persistence/autosave.h"
 
-#include "config/settings.h"
 #include "core/state.h"
 #include "persistence/logfile.h"
 #include "platform/desktop.h"
 #include "platform/fileio.h"
 #include "platform/runfile.h"
+#include "settings/settings.h"
 
 #include <QDir>
 #include <QMap>

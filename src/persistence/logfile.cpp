@@ -1,6 +1,5 @@
 #include "persistence/logfile.h"
 
-#include "config/settings.h"
 #include "core/busy.h"
 #include "core/sampling.h"
 #include "core/services.h"
@@ -12,6 +11,7 @@
 #include "persistence/save.h"
 #include "platform/desktop.h"
 #include "platform/fileio.h"
+#include "settings/settings.h"
 
 #include <QDir>
 #include <QFileInfo>

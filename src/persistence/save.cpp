@@ -1,6 +1,5 @@
 #include "persistence/save.h"
 
-#include "config/settings.h"
 #include "core/busy.h"
 #include "core/datefmt.h"
 #include "core/sampling.h"
@@ -16,6 +15,7 @@
 #include "platform/desktop.h"
 #include "platform/fileio.h"
 #include "platform/profile.h"
+#include "settings/settings.h"
 
 #include <QDir>
 

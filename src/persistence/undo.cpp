@@ -1,11 +1,11 @@
 #include "persistence/undo.h"
 
-#include "config/settings.h"
 #include "core/services.h"
 #include "core/sorting.h"
 #include "core/state.h"
 #include "core/view.h"
 #include "persistence/logfile.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
-#include "mainwindow/gridform.h"
 #include "platform/clock.h"
 #include "program.h"
+#include "windows/gridform.h"
 
 #include <QDir>
 #include <QFile>

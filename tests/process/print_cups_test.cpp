@@ -2,10 +2,10 @@
 // directory, with a queue that writes what it prints to a PDF file. The
 // printing itself runs in a child process that finds the server through
 // CUPS_SERVER from its first query on, as the program would.
-#include "mainwindow/printing.h"
 #include "platform/printer.h"
 #include "support/fixture.h"
 #include "support/pdfwords.h"
+#include "windows/printing.h"
 
 #include <QApplication>
 #include <QCoreApplication>

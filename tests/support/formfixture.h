@@ -2,8 +2,8 @@
 // core, with message boxes answered from a queue and recorded.
 #pragma once
 
-#include "mainwindow/gridform.h"
 #include "support/fixture.h"
+#include "windows/gridform.h"
 
 #include <QTableWidget>
 

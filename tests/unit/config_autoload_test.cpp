@@ -1,6 +1,6 @@
 // Autoload against real XDG autostart directories in the test's own folder.
-#include "config/autoload.h"
-#include "config/settings.h"
+#include "settings/autoload.h"
+#include "settings/settings.h"
 #include "support/fixture.h"
 #include "support/xserver.h"
 

@@ -1,9 +1,9 @@
 // The preferences dialog, driven through its real controls.
-#include "config/preferences.h"
-#include "config/settings.h"
 #include "core/sorting.h"
 #include "platform/profile.h"
+#include "settings/settings.h"
 #include "support/fixture.h"
+#include "windows/preferences.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // zarn.ini, the system values, migration of the former product's files, and
 // the exclusion test.
-#include "config/settings.h"
 #include "core/datefmt.h"
 #include "platform/profile.h"
+#include "settings/settings.h"
 #include "support/fixture.h"
 
 #include <QDir>

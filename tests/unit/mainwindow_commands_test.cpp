@@ -1,13 +1,13 @@
 // Delete, exclude, the merges, compact and undo on the real main window.
-#include "config/preferences.h"
 #include "core/sampling.h"
 #include "core/sorting.h"
-#include "mainwindow/commands.h"
 #include "persistence/logfile.h"
 #include "persistence/save.h"
 #include "persistence/undo.h"
 #include "platform/profile.h"
 #include "support/formfixture.h"
+#include "windows/commands.h"
+#include "windows/preferences.h"
 
 #include <QApplication>
 #include <QComboBox>

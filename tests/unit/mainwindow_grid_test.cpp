@@ -1,9 +1,9 @@
 // The main window: grid contents and height, scrolling, sort controls, menus,
 // keys, suspend, the status lines and the message boxes.
-#include "config/twips.h"
 #include "core/sampling.h"
 #include "core/sorting.h"
 #include "support/formfixture.h"
+#include "windows/twips.h"
 
 #include <QApplication>
 #include <QComboBox>

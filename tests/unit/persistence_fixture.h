@@ -2,11 +2,11 @@
 // state directory (where autosave files are made) is a folder of it too.
 #pragma once
 
-#include "config/settings.h"
 #include "persistence/logfile.h"
 #include "persistence/save.h"
 #include "platform/fileio.h"
 #include "platform/profile.h"
+#include "settings/settings.h"
 #include "support/fixture.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The printed database on the recording printer: the heading, the lines of
 // an entry, where the time goes, the question, and what the user is told.
-#include "mainwindow/printing.h"
 #include "platform/printer.h"
 #include "support/fixture.h"
+#include "windows/printing.h"
 
 #include <QApplication>
 #include <QCursor>

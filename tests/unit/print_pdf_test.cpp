@@ -1,10 +1,10 @@
 // The real printer with no printer installed: the printout becomes a PDF in
 // the log directory, read back here word by word with its position.
-#include "mainwindow/printing.h"
 #include "persistence/dumpstate.h"
 #include "platform/printer.h"
 #include "support/fixture.h"
 #include "support/pdfwords.h"
+#include "windows/printing.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,8 +1,6 @@
 // Start-up of the program, in the main window's load.
-#include "mainwindow/gridform.h"
+#include "windows/gridform.h"
 
-#include "config/settings.h"
-#include "config/startupwindow.h"
 #include "core/busy.h"
 #include "core/datefmt.h"
 #include "core/services.h"
@@ -15,6 +13,8 @@
 #include "platform/fileio.h"
 #include "platform/instance.h"
 #include "platform/windowsystem.h"
+#include "settings/settings.h"
+#include "windows/startupwindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,14 +1,14 @@
-#include "config/startupwindow.h"
+#include "windows/startupwindow.h"
 
-#include "config/bringtofront.h"
-#include "config/fonts.h"
-#include "config/settings.h"
-#include "config/twips.h"
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
+#include "settings/settings.h"
+#include "windows/bringtofront.h"
+#include "windows/fonts.h"
+#include "windows/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>

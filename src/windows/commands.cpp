@@ -1,7 +1,5 @@
-#include "mainwindow/commands.h"
+#include "windows/commands.h"
 
-#include "config/preferences.h"
-#include "config/settings.h"
 #include "core/services.h"
 #include "core/sorting.h"
 #include "core/state.h"
@@ -10,6 +8,8 @@
 #include "persistence/save.h"
 #include "persistence/undo.h"
 #include "platform/sound.h"
+#include "settings/settings.h"
+#include "windows/preferences.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mainwindow/printing.h"
+#include "windows/printing.h"
 
 #include "core/services.h"
 #include "core/sorting.h"

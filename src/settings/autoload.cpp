@@ -1,4 +1,4 @@
-#include "config/autoload.h"
+#include "settings/autoload.h"
 
 #include "core/state.h"
 #include "platform/autostart.h"

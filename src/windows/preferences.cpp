@@ -1,16 +1,16 @@
-#include "config/preferences.h"
+#include "windows/preferences.h"
 
-#include "config/autoload.h"
-#include "config/bringtofront.h"
-#include "config/fonts.h"
-#include "config/settings.h"
-#include "config/twips.h"
 #include "core/busy.h"
 #include "core/sampling.h"
 #include "core/services.h"
 #include "core/sorting.h"
 #include "core/state.h"
 #include "core/view.h"
+#include "settings/autoload.h"
+#include "settings/settings.h"
+#include "windows/bringtofront.h"
+#include "windows/fonts.h"
+#include "windows/twips.h"
 
 #include <QApplication>
 #include <QCheckBox>
