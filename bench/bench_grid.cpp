@@ -3,7 +3,7 @@
 #include "core/services.h"
 #include "core/sorting.h"
 #include "core/state.h"
-#include "platform/clock.h"
+#include "support/fakes.h"
 #include "windows/gridform.h"
 
 #include <QHeaderView>

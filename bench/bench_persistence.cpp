@@ -3,10 +3,9 @@
 // lie in a temporary directory on the disk that TMPDIR names.
 #include "core/services.h"
 #include "core/state.h"
-#include "core/view.h"
 #include "persistence/logfile.h"
 #include "persistence/save.h"
-#include "platform/clock.h"
+#include "support/fakes.h"
 
 #include <QTemporaryDir>
 

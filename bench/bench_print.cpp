@@ -2,8 +2,8 @@
 // against a bare QPainter writing 255 lines to a high-resolution PDF.
 #include "core/services.h"
 #include "core/state.h"
-#include "core/view.h"
 #include "platform/printer.h"
+#include "support/fakes.h"
 #include "windows/printing.h"
 
 #include <QDir>

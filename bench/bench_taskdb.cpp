@@ -3,8 +3,7 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "core/taskdb.h"
-#include "core/view.h"
-#include "platform/clock.h"
+#include "support/fakes.h"
 
 #include "fulldatabase.h"
 

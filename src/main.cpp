@@ -1,7 +1,7 @@
 #include "core/busy.h"
 #include "core/services.h"
 #include "core/state.h"
-#include "core/taskdb.h"
+#include "core/view.h"
 #include "persistence/save.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -59,19 +59,12 @@ int main(int argc, char** argv) {
         // saved on the way out, without a window to show anything in.
         std::atexit([] {
             if (quitting || busy) return;
-            static RecordingView silent;
-            svc.view = &silent;
+            static NullView gone;
+            svc.view = &gone;
             quitprogram();
-            if (silent.endstatus > 0) std::_Exit(silent.endstatus);
+            if (gone.endstatus > 0) std::_Exit(gone.endstatus);
         });
     };
-
-    // For tests: every key of the age key list fails with this number.
-    if (const int failure = qEnvironmentVariableIntValue("ZARN_FAIL_AGEKEYS"))
-        agekeyfailure = [failure](int) { return failure; };
-
-    // For tests: every save to the log stops the program between its two writes.
-    if (qEnvironmentVariableIsSet("ZARN_STOP_IN_SAVE")) betweenwrites = [] { stopprocess(); };
 
     if (!form.load()) return quitting ? form.endstatus() : 1;
     const int status = app.exec();

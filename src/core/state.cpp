@@ -1,6 +1,11 @@
 #include "core/state.h"
 
+#include "core/busy.h"
 #include "core/services.h"
+#include "core/taskdb.h"
+#include "persistence/autosave.h"
+#include "persistence/save.h"
+#include "platform/fileio.h"
 
 Services svc;
 
@@ -72,6 +77,7 @@ void resetstate() {
     wtl = pwtl = 0;
     wtask = 0;
     waitingsamples.clear();
+    ownexe.clear();
     ownerh1 = 0;
     started.clear();
     lastsave = lastsavemono = 0;
@@ -101,4 +107,10 @@ void resetstate() {
     aboutmode = 0;
     busy = 0;
     quitpending = quitting = closingdown = false;
+    deferredquit = nullptr;
+    // The seams and the state that other modules keep.
+    agekeyfailure = nullptr;
+    betweenwrites = nullptr;
+    forgetrunfile();
+    clearfilefailure();
 }

@@ -116,5 +116,6 @@ extern bool quitpending; // a quit arrived meanwhile
 extern bool quitting;    // quitprogram has run: nothing more happens
 extern bool closingdown; // quitprogram runs: no question may hold it up
 
-// Puts every variable back to its start-up value (start-up and tests).
+// Puts every piece of program state back to its start-up value, the test
+// seams unset: each test case starts from it.
 void resetstate();

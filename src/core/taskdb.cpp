@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-std::function<int(int entry)> agekeyfailure;
+AgeKeyFailure agekeyfailure = nullptr;
 
 int16_t addticks(int16_t duration, int ticks) {
     return int16_t(std::clamp(int(duration) + ticks, -32768, int(maxduration)));

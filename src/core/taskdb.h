@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 void recordsample();
 void newtask();
@@ -12,5 +11,8 @@ int oldestentry();
 int16_t addticks(int16_t duration, int ticks);
 
 // A test seam: when set, it is asked before each key is added and returns the
-// failure number for that key (0 to add it).
-extern std::function<int(int entry)> agekeyfailure;
+// failure number for that key (0 to add it). A plain pointer, set before any
+// of the program runs: the program exports it (src/zarn.dynlist) for the
+// faults the process tests preload (tests/support/seams.cpp).
+using AgeKeyFailure = int (*)(int entry);
+extern AgeKeyFailure agekeyfailure;

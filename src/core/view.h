@@ -1,10 +1,8 @@
 // What the core and persistence ask of the screen. The main window
-// implements it; tests record it.
+// implements it.
 #pragma once
 
-#include <QMap>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 
@@ -36,58 +34,34 @@ class View {
     virtual bool ownswindow(uint32_t window) const = 0;
 };
 
-// Records every call; message boxes answer from a queue (OK, Yes, or Cancel for a
-// retry, when it runs dry).
-class RecordingView : public View {
-  public:
-    struct Box {
-        QString text, title;
-        Buttons buttons;
-        Icon icon;
-    };
-    QList<Box> boxes;
-    QList<Answer> answers;
-    QStringList calls;
-    QString caption = "Zarn", undocaption;
-    bool reloadenabled = true, undoenabled = false, ended = false;
-    int endstatus = -1;
-    int sortstateshown = -1, sortindex = -2;
+// The answer that changes nothing: a question no one can answer is taken back.
+inline Answer nochange(Buttons buttons) {
+    return buttons == Buttons::YesNo ? Answer::No
+           : buttons == Buttons::Ok  ? Answer::Ok
+                                     : Answer::Cancel;
+}
 
-    void refreshgrid() override { calls << "refreshgrid"; }
-    void refreshtimecell(int entry) override { calls << QString("refreshtimecell %1").arg(entry); }
-    void showsortstate(int state) override {
-        sortstateshown = state;
-        calls << QString("setsortstate %1").arg(state);
+// The screen once the windows are gone (the quit at the program's exit):
+// nothing is shown and every question gets the answer that changes nothing.
+class NullView : public View {
+  public:
+    void refreshgrid() override {}
+    void refreshtimecell(int) override {}
+    void showsortstate(int) override {}
+    void updatestatus() override {}
+    void setcaption(const QString&) override {}
+    void setreloadenabled(bool) override {}
+    void setundo(const QString&, bool) override {}
+    void fillsortchoices(int) override {}
+    void selectsortchoice(int) override {}
+    void setmarker(int, Marker) override {}
+    void setdragpointer(bool) override {}
+    void setgridvisible(bool) override {}
+    Answer message(const QString&, const QString&, Buttons buttons, Icon) override {
+        return nochange(buttons);
     }
-    void updatestatus() override { calls << "updatestatus"; }
-    void setcaption(const QString& c) override {
-        caption = c;
-        calls << "caption " + c;
-    }
-    void setreloadenabled(bool e) override { reloadenabled = e; }
-    void setundo(const QString& c, bool e) override {
-        undocaption = c;
-        undoenabled = e;
-    }
-    void fillsortchoices(int index) override { sortindex = index; }
-    void selectsortchoice(int index) override {
-        calls << QString("selectsortchoice %1").arg(index);
-    }
-    QMap<int, Marker> markers;
-    bool dragpointer = false;
-    void setmarker(int entry, Marker m) override { markers[entry] = m; }
-    void setdragpointer(bool on) override { dragpointer = on; }
-    void setgridvisible(bool v) override { calls << (v ? "showgrid" : "hidegrid"); }
-    Answer message(const QString& text, const QString& title, Buttons b, Icon i) override {
-        boxes.append({text, title, b, i});
-        if (!answers.isEmpty()) return answers.takeFirst();
-        if (b == Buttons::RetryCancel) return Answer::Cancel;
-        return b == Buttons::YesNo ? Answer::Yes : Answer::Ok;
-    }
-    void endprogram(int status) override {
-        ended = true;
-        endstatus = status;
-    }
-    QList<uint32_t> ownwindows;
-    bool ownswindow(uint32_t window) const override { return ownwindows.contains(window); }
+    void endprogram(int status) override { endstatus = status; }
+    bool ownswindow(uint32_t) const override { return false; }
+
+    int endstatus = 0;
 };

@@ -82,6 +82,11 @@ void endautosave() {
     runautosave.clear();
 }
 
+void forgetrunfile() {
+    runfile.release();
+    runautosave.clear();
+}
+
 void setknownlog(const QString& path) {
     if (path == knownlog) return;
     knownlog = path;

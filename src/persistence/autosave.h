@@ -16,6 +16,9 @@ int keepautosavefile(const QString& path);
 void removeautosavefile(const QString& path);
 // The final save reached the log: this run's autosave file and run file go.
 void endautosave();
+// This run has no run file any more (a new start in the tests): its lock
+// goes, the files stay.
+void forgetrunfile();
 
 // Sets knownlog, and writes it into this run's run file.
 void setknownlog(const QString& path);

@@ -15,16 +15,3 @@ class SystemClock : public Clock {
     QDateTime now() override;
     double monotonic() override;
 };
-
-// Starts at a fixed moment and moves only when told.
-class FakeClock : public Clock {
-  public:
-    QDateTime current{QDate(2026, 12, 22), QTime(10, 45)};
-    double mono = 1000.0;
-    QDateTime now() override { return current; }
-    double monotonic() override { return mono; }
-    void advance(double seconds) {
-        current = current.addMSecs(qint64(seconds * 1000));
-        mono += seconds;
-    }
-};

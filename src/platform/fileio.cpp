@@ -205,6 +205,10 @@ QString mountpointof(const QString& path) {
     return deepest;
 }
 
+void clearfilefailure() {
+    lastfailure = {};
+}
+
 FileFailure lastfilefailure() {
     return lastfailure;
 }

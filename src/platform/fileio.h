@@ -37,6 +37,7 @@ struct FileFailure {
     QString reason;
 };
 FileFailure lastfilefailure();
+void clearfilefailure();
 
 // Reads a whole regular file; a directory or device is refused (75).
 int readfile(const QString& path, QByteArray& out);

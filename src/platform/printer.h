@@ -74,33 +74,3 @@ class QtPrinter : public Printer {
     std::function<QString()> pdfdirectory_;
     std::unique_ptr<Document> doc_;
 };
-
-// Records every call with the print position it left, on a page 10000 twips
-// wide whose characters are all 10 twips per point of font size wide and whose
-// lines are 20 twips per point high. Nothing wraps and there are no pages.
-class FakePrinter : public Printer {
-  public:
-    QStringList calls;
-    PrintResult next; // what enddoc() answers
-    double x = 0, y = 0, size = 10;
-    bool bold = false;
-
-    double width() override { return 10000; }
-    double currentx() override { return x; }
-    double currenty() override { return y; }
-    void setx(double twips) override;
-    void sety(double twips) override;
-    void setbold(bool on) override;
-    double fontsize() override { return size; }
-    void setfontsize(double points) override;
-    double textwidth(const QString& text) override { return charwidth() * double(text.size()); }
-    void print(const QString& text, bool endline) override;
-    void tab(int column) override;
-    void setlinewidth(int deviceunits) override;
-    void rule(double fromx, double tox) override;
-    PrintResult enddoc() override;
-
-  private:
-    double charwidth() const { return 10 * size; }
-    double lineheight() const { return 20 * size; }
-};

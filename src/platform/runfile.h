@@ -26,10 +26,11 @@ class RunFile {
     int write(const QByteArray& text);
     // Removes the run file and gives up its lock.
     int remove();
+    // Gives up the lock; the file stays.
+    void release();
     bool held() const { return fd_ >= 0; }
 
   private:
-    void release();
     int fd_ = -1;
     QString path_;
 };

@@ -39,7 +39,3 @@ void installquitsignals(std::function<void()> onquit) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         sigaction(sig, &sa, nullptr);
 }
-
-void stopprocess() {
-    ::raise(SIGSTOP);
-}

@@ -4,5 +4,3 @@
 #include <functional>
 
 void installquitsignals(std::function<void()> onquit);
-// Stops the process as SIGSTOP does, until it gets SIGCONT or SIGKILL.
-void stopprocess();

@@ -23,11 +23,3 @@ class CanberraSound : public Sound {
   private:
     struct ca_context* ctx = nullptr;
 };
-
-class FakeSound : public Sound {
-  public:
-    QStringList played;
-    int beeps = 0;
-    void play(const QString& file) override { played << file; }
-    void beep() override { ++beeps; }
-};

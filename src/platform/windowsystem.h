@@ -28,31 +28,3 @@ class WindowSystem {
     virtual ~WindowSystem() = default;
     virtual ActiveWindow sample() = 0;
 };
-
-// A window system that answers what the test set.
-class FakeWindowSystem : public WindowSystem {
-  public:
-    ActiveWindow next;
-    int samples = 0;
-    ActiveWindow sample() override {
-        ++samples;
-        return next;
-    }
-    // A top-level window of a program, or a dialog owned by one.
-    void set(const QString& title, const QString& exe, const QString& dialog = {},
-             int64_t pid = 4242) {
-        next = {};
-        next.window = 0x400001;
-        next.pid = pid;
-        next.exe = exe;
-        if (dialog.isEmpty()) {
-            next.title = title.toUtf8();
-        } else {
-            next.title = dialog.toUtf8();
-            next.owner = 0x400002;
-            next.ownertitle = title.toUtf8();
-            next.ownerpid = pid;
-        }
-    }
-    void none() { next = {}; }
-};

@@ -115,13 +115,6 @@ void roomfortitle(QMessageBox& box) {
 
 } // namespace
 
-// The answer that changes nothing.
-static Answer nochange(Buttons buttons) {
-    return buttons == Buttons::YesNo ? Answer::No
-           : buttons == Buttons::Ok  ? Answer::Ok
-                                     : Answer::Cancel;
-}
-
 int samplinginterval() {
     const int ms = qEnvironmentVariableIntValue("ZARN_TICK_MS");
     return ms > 0 ? ms : 30000;

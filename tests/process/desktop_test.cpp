@@ -4,8 +4,8 @@
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
-#include "platform/clock.h"
 #include "program.h"
+#include "support/fakes.h"
 #include "windows/gridform.h"
 
 #include <QDir>

@@ -10,6 +10,9 @@
 
 #include <memory>
 
+// The entry of extraenv that preloads the test faults of tests/support/seams.cpp.
+inline const QString seams = QStringLiteral("LD_PRELOAD=" ZARN_SEAMS);
+
 // The program's environment on top of base: its Windows, state and config
 // directories in a test's home, a short tick and splash.
 QProcessEnvironment homeenvironment(QProcessEnvironment base, const QString& home,

@@ -386,7 +386,7 @@ TEST_F(ProgramTest, KilledBetweenTheTwoWritesOfASaveTheNextStartHasTheNewerSave)
     // No tick autosaves from now on: the quit's save is the only one.
     ASSERT_EQ(writeprofilestring(home.file("zarn.ini"), "autosave", "autosavetime", "60"), 0);
     {
-        Program zarn(x, home.dir.path(), 200, {"ZARN_STOP_IN_SAVE=1"});
+        Program zarn(x, home.dir.path(), 200, {seams, "ZARN_STOP_IN_SAVE=1"});
         ASSERT_TRUE(zarn.waitwindow());
         work("After");
         QThread::msleep(1000);
@@ -527,7 +527,7 @@ TEST_F(ProgramTest, OutOfMemoryForTheAgeKeysEndsAtOnceAndTheNextStartRecovers) {
     home.ini("[database]\nmintime=0\ndaystokeep=30\n[autosave]\nautosavetime=0\n"
              "[config]\nmaxrecords=1\n");
     {
-        Program zarn(x, home.dir.path(), 200, {"ZARN_FAIL_AGEKEYS=14"});
+        Program zarn(x, home.dir.path(), 200, {seams, "ZARN_FAIL_AGEKEYS=14"});
         ASSERT_TRUE(zarn.waitwindow());
         work("First task");
         ASSERT_TRUE(waitfor([&] { return autosaved("First task"); }));

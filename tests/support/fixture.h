@@ -4,11 +4,7 @@
 
 #include "core/services.h"
 #include "core/state.h"
-#include "core/view.h"
-#include "platform/clock.h"
-#include "platform/printer.h"
-#include "platform/sound.h"
-#include "platform/windowsystem.h"
+#include "support/fakes.h"
 
 #include <QByteArray>
 #include <QString>

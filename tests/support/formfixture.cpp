@@ -7,9 +7,7 @@ void FormTest::SetUp() {
     form = std::make_unique<GridForm>();
     svc.view = form.get();
     form->messagehook = [this](const QString& text, const QString& title, Buttons b, Icon i) {
-        boxes.append({text, title, b, i});
-        if (!answers.isEmpty()) return answers.takeFirst();
-        return b == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+        return view.ask(text, title, b, i);
     };
     form->setupgrid();
     form->fillsortchoices(sortindex());

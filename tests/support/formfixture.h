@@ -1,5 +1,5 @@
 // The real main window under the offscreen platform, as the view of the
-// core, with message boxes answered from a queue and recorded.
+// core; its message boxes are those of the fixture's answer queue.
 #pragma once
 
 #include "support/fixture.h"
@@ -15,6 +15,6 @@ class FormTest : public ZarnTest {
     void answer(std::initializer_list<Answer> list) { answers = list; }
 
     std::unique_ptr<GridForm> form;
-    QList<RecordingView::Box> boxes;
-    QList<Answer> answers;
+    QList<AnswerQueue::Box>& boxes = view.boxes;
+    QList<Answer>& answers = view.answers;
 };

@@ -1,0 +1,43 @@
+// Faults for the process tests, preloaded into the real program
+// (LD_PRELOAD, the `seams` entry of tests/process/program.h), so that the
+// program itself reads no test variable:
+//   ZARN_FAIL_AGEKEYS=n  every key of the age key list fails with number n;
+//   ZARN_STOP_IN_SAVE    every save to the log stops the program (SIGSTOP)
+//                        once its autosave file is written, before the new
+//                        log file is begun.
+#include "core/taskdb.h"
+
+#include <dlfcn.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int agekeynumber = 0;
+
+int failagekey(int) {
+    return agekeynumber;
+}
+
+// Before any of the program runs, so the program finds the seam set.
+__attribute__((constructor)) void install() {
+    if (const char* n = std::getenv("ZARN_FAIL_AGEKEYS"); n && (agekeynumber = std::atoi(n)))
+        agekeyfailure = failagekey;
+}
+
+// The new log file is begun as a temporary file beside the log.
+bool beginslog(const char* name) {
+    const char* base = std::strrchr(name, '/');
+    return std::strcmp(base ? base + 1 : name, "zarn.log.XXXXXX") == 0;
+}
+
+} // namespace
+
+extern "C" int mkostemp(char* name, int flags) {
+    using Real = int (*)(char*, int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "mkostemp"));
+    if (std::getenv("ZARN_STOP_IN_SAVE") && beginslog(name)) ::raise(SIGSTOP);
+    return real(name, flags);
+}
