@@ -104,7 +104,7 @@ void checkautosave() {
 } // namespace
 
 void takesample() {
-    setundokind(undokind == 3 ? 2 : 0);
+    setundokind(undofallback(undokind));
     enableundo();
 
     creditsample(readsample());

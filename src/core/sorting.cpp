@@ -75,10 +75,10 @@ void sortdatabase() {
     // and the undo copy, as they were.
     if (sortindex() < 0) {
         svc.view->refreshgrid();
-        setsortstate(0);
+        setsortstate(Unsorted);
         return;
     }
-    const int kind = undokind;
+    const UndoKind kind = undokind;
     std::vector<QString> keys;
     for (int i = 1; i <= lastused; ++i)
         keys.push_back(sortkey(i));
@@ -90,11 +90,11 @@ void sortdatabase() {
     undocount = lastused;
     restoreundocopy();
     svc.view->refreshgrid();
-    setundokind(kind == 3 ? 2 : 0);
-    setsortstate(2);
+    setundokind(undofallback(kind));
+    setsortstate(Sorted);
 }
 
-void setsortstate(int state) {
+void setsortstate(SortState state) {
     sortstate = state;
     svc.view->showsortstate(state);
 }

@@ -1,6 +1,8 @@
 // The orders of the database and the texts the grid and the report share.
 #pragma once
 
+#include "core/state.h"
+
 #include <QString>
 
 enum class DurationStyle { Grid, Print };
@@ -18,4 +20,4 @@ QString sortcaption(int i);
 int sortindex();
 QString sortkey(int entry);
 void sortdatabase();
-void setsortstate(int state);
+void setsortstate(SortState state);

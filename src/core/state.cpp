@@ -50,15 +50,16 @@ int16_t newlogthistime = 0;
 QString tempfilename;
 
 QString sortorder = "O";
-int sortstate = 2;
+SortState sortstate = Sorted;
 
-int undokind = 0;
+UndoKind undokind = UndoReload;
 taskarray undotasks;
 int undocount = 0;
 std::array<QString, exclusioncount + 1> undoexclusions;
 bool undoenabled = false;
 
-int pendingmode = 0, currentrow = 0, sourcerow = 0, targetrow = 0;
+PendingMode pendingmode = NothingPending;
+int currentrow = 0, sourcerow = 0, targetrow = 0;
 int aboutmode = 0;
 
 int busy = 0;
@@ -97,13 +98,14 @@ void resetstate() {
     newlogthistime = 0;
     tempfilename.clear();
     sortorder = "O";
-    sortstate = 2;
-    undokind = 0;
+    sortstate = Sorted;
+    undokind = UndoReload;
     undotasks.fill(blankrec);
     undocount = 0;
     undoexclusions.fill(QString());
     undoenabled = false;
-    pendingmode = currentrow = sourcerow = targetrow = 0;
+    pendingmode = NothingPending;
+    currentrow = sourcerow = targetrow = 0;
     aboutmode = 0;
     busy = 0;
     quitpending = quitting = closingdown = false;

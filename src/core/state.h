@@ -95,19 +95,41 @@ extern int32_t lastnewlog;
 extern int16_t newlogthistime;
 extern QString tempfilename;
 
-// --- grid and sort (mainwindow, core/sorting)
+// --- grid and sort (windows, core/sorting)
 extern QString sortorder; // one letter of "SLONAT"
-extern int sortstate;     // 0 Unsorted, 1 Semi-sorted, 2 Sorted
+// Whether the grid is in that order: a tick of a time order or a new entry
+// halves it.
+enum SortState : int { Unsorted = 0, SemiSorted = 1, Sorted = 2 };
+extern SortState sortstate;
 
 // --- undo (persistence/undo)
-extern int undokind;
+// What the undo takes back; the resting offer reloads the last save.
+enum UndoKind : int {
+    UndoReload = 0,
+    UndoDeletion = 1,
+    UndoExclusion = 2,
+    UndoExclusionAndDeletion = 3,
+    UndoCompact = 4,
+    UndoConsolidate = 5,
+    UndoConsolidateByTitle = 6,
+    UndoConsolidateByApplication = 7,
+};
+extern UndoKind undokind;
 extern taskarray undotasks;
 extern int undocount;
 extern std::array<QString, exclusioncount + 1> undoexclusions;
 extern bool undoenabled;
 
-// --- database commands (mainwindow)
-extern int pendingmode, currentrow, sourcerow, targetrow;
+// --- database commands (windows)
+// What the grid's next click does, and whether a removal redraws the grid.
+enum PendingMode : int {
+    NothingPending = 0, // each removal redraws the grid
+    MergeByHand = 1,    // the next left click is the target of the merge
+    MergeByDrag = 2,    // the release of a Ctrl drag is the target
+    RemovingMany = 9,   // a command removes entries one by one and redraws once
+};
+extern PendingMode pendingmode;
+extern int currentrow, sourcerow, targetrow;
 extern int aboutmode;
 
 // --- event discipline (core/busy)

@@ -29,9 +29,9 @@ bool timeorder() {
     return sortorder == "S" || sortorder == "L";
 }
 
-// Half of the state, halves to even: 2 becomes 1, 1 becomes 0.
-int halfstate(int state) {
-    return state == 2 ? 1 : 0;
+// Half of the state, halves to even: sorted becomes semi-sorted, semi-sorted unsorted.
+SortState halfstate(SortState state) {
+    return state == Sorted ? SemiSorted : Unsorted;
 }
 
 // Zero-padded digits, written by hand: the key list is rebuilt at every new
@@ -62,7 +62,7 @@ void recordsample() {
     if (int k = findentry()) {
         tasks[k].taskduration = addticks(tasks[k].taskduration, 1);
         svc.view->refreshtimecell(k);
-        if (timeorder()) setsortstate(1);
+        if (timeorder()) setsortstate(SemiSorted);
         return;
     }
     if (isexcluded(exename)) return;

@@ -2,6 +2,8 @@
 // implements it.
 #pragma once
 
+#include "core/state.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -15,7 +17,7 @@ class View {
     virtual ~View() = default;
     virtual void refreshgrid() = 0;
     virtual void refreshtimecell(int entry) = 0;
-    virtual void showsortstate(int state) = 0;
+    virtual void showsortstate(SortState state) = 0;
     virtual void updatestatus() = 0;
     virtual void setcaption(const QString& caption) = 0;
     virtual void setreloadenabled(bool enabled) = 0;
@@ -47,7 +49,7 @@ class NullView : public View {
   public:
     void refreshgrid() override {}
     void refreshtimecell(int) override {}
-    void showsortstate(int) override {}
+    void showsortstate(SortState) override {}
     void updatestatus() override {}
     void setcaption(const QString&) override {}
     void setreloadenabled(bool) override {}

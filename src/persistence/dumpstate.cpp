@@ -4,6 +4,7 @@
 #include "core/state.h"
 #include "core/view.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/printer.h"
 
 #include <type_traits>
@@ -79,7 +80,7 @@ void dumpstate() {
 void agekeyproblem(int failure) {
     svc.view->message("String problem again", "Zarn", Buttons::Ok, Icon::None);
     dumpstate();
-    if (failure != 14) return;
+    if (failure != OutOfMemory) return;
     // Out of memory for texts: nothing more can be trusted, so the program
     // ends without a save and the next start recovers from the autosave file.
     quitting = true;

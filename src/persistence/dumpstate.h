@@ -5,6 +5,6 @@
 
 QStringList dumplines();
 void dumpstate();
-// The failure of a key of the age key list: message, dump, and for number 14
-// the end of the program without a save.
+// The failure of a key of the age key list: message, dump, and for
+// OutOfMemory the end of the program without a save.
 void agekeyproblem(int failure);

@@ -30,7 +30,7 @@ void logerror(const QString& text) {
     const QString why = lastfilefailure().reason;
     appendfile(fallback, data);
     // A link that is not followed is told once a run, with the file that has the lines.
-    if (r == linkrefused && !errorlogrefused) {
+    if (r == LinkRefused && !errorlogrefused) {
         errorlogrefused = true;
         svc.view->message("Zarn does not write to the error log " + beside + ": " + why +
                               ".\r\nIts lines go to " + fallback + " instead.",

@@ -42,17 +42,17 @@ QString clean(const QString& text) {
     return cuttext(plain ? text : cleantitle(text), maxtextlength);
 }
 
-// Reads the records into tasks, each stored as soon as it is read; 0, or 62
-// when the data ends inside a record.
+// Reads the records into tasks, each stored as soon as it is read; 0, or
+// InputPastEndOfFile when the data ends inside a record.
 int readrecords(const QByteArray& data, bool autosave) {
     RecordReader reader(data);
     if (!autosave) {
         taskrecord heading;
-        if (!reader.read(heading)) return 62;
+        if (!reader.read(heading)) return InputPastEndOfFile;
     }
     int n = 0;
     while (!reader.atend() && n <= maxrecords - 1) {
-        if (!reader.read(work)) return 62;
+        if (!reader.read(work)) return InputPastEndOfFile;
         for (QString* s : {&work.taskstardate, &work.taskstartime, &work.taskexe, &work.tasktitle,
                            &work.taskchild, &work.startcode})
             *s = clean(*s);
@@ -119,7 +119,7 @@ bool load(QStringList autosaves, bool autosaveonly) {
                 return false;
             }
         } else if (autosave && !ownautosavefile(logfile)) {
-            r = 53; // another file is neither read nor deleted
+            r = FileNotFound; // another file is neither read nor deleted
         } else {
             QByteArray data;
             lfh = 1;
@@ -129,7 +129,7 @@ bool load(QStringList autosaves, bool autosaveonly) {
                     finish(false);
                     return false;
                 }
-                r = 53; // the empty autosave file stays where it is
+                r = FileNotFound; // the empty autosave file stays where it is
             } else if (r == 0) {
                 r = readrecords(data, autosave);
                 if (r == 0) {
@@ -140,7 +140,9 @@ bool load(QStringList autosaves, bool autosaveonly) {
         }
 
         if (autosave) {
-            if (r != 53 && r != 55 && r != 62 && r != 68 && r != 76 && retry(r)) continue;
+            if (r != FileNotFound && r != FileAlreadyOpen && r != InputPastEndOfFile &&
+                r != DriveNotAvailable && r != PathNotFound && retry(r))
+                continue;
             autosaves.removeFirst();
             if (!autosaves.isEmpty()) continue;
             if (autosaveonly) {
@@ -153,14 +155,15 @@ bool load(QStringList autosaves, bool autosaveonly) {
         }
         // While the new log is being started, the answers for a missing or
         // damaged file would only start it again: those count as any other.
-        const bool again = newlog && (r == 53 || r == 55 || r == 62);
+        const bool again =
+            newlog && (r == FileNotFound || r == FileAlreadyOpen || r == InputPastEndOfFile);
         switch (again ? 0 : r) {
-        case 53: newlog = true; continue;
-        case 55:
-        case 62:
+        case FileNotFound: newlog = true; continue;
+        case FileAlreadyOpen:
+        case InputPastEndOfFile:
             // The file is replaced by a new log only once it has a second name.
-            if (keeplogaside(r == 62 ? "damaged" : "unreadable",
-                             r == 62
+            if (keeplogaside(r == InputPastEndOfFile ? "damaged" : "unreadable",
+                             r == InputPastEndOfFile
                                  ? "The log file " + logpath() + " ends inside an entry."
                                  : "Zarn could not read the log file " + logpath() + ".") != 0) {
                 notloaded(false);
@@ -168,13 +171,13 @@ bool load(QStringList autosaves, bool autosaveonly) {
             }
             kept = newlog = true;
             continue;
-        case 68:
+        case DriveNotAvailable:
             svc.view->message("ERROR 68: Drive " + mountpointof(logpath()) + ": not available.",
                               "Zarn", Buttons::Ok, Icon::None);
             // Never a new log here: it would replace the log as soon as the drive is back.
             notloaded(kept);
             return false;
-        case 76:
+        case PathNotFound:
             if (logfilepath != windir + "/") {
                 svc.view->message("ERROR 76: That path doesn't exist." + logfilepath, "Zarn",
                                   Buttons::Ok, Icon::None);

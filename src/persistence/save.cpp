@@ -40,18 +40,18 @@ QByteArray entrylines() {
 
 QString reason(int number) {
     switch (number) {
-    case 14: return "out of memory";
-    case 52: return "bad file name";
-    case 53: return "file not found";
-    case 55: return "file already open";
-    case 57: return "device I/O error";
-    case 58: return "file already exists";
-    case 61: return "disk full";
-    case 68: return "drive not available";
-    case 70: return "permission denied";
-    case 75: return "path/file access error";
-    case 76: return "path not found";
-    case linkrefused: return lastfilefailure().reason;
+    case OutOfMemory: return "out of memory";
+    case BadFileName: return "bad file name";
+    case FileNotFound: return "file not found";
+    case FileAlreadyOpen: return "file already open";
+    case DeviceIOError: return "device I/O error";
+    case FileAlreadyExists: return "file already exists";
+    case DiskFull: return "disk full";
+    case DriveNotAvailable: return "drive not available";
+    case PermissionDenied: return "permission denied";
+    case PathFileAccessError: return "path/file access error";
+    case PathNotFound: return "path not found";
+    case LinkRefused: return lastfilefailure().reason;
     default: return genericerror(number);
     }
 }
@@ -80,9 +80,11 @@ void reportfailure(bool toautosave, int number, const QString& path, Report repo
 void backupfailed(int number) {
     switch (number) {
     // The log's path: logfile is still empty when start-up loaded no log.
-    case 53: logerror("ERROR 53: Logfile doesn't exist " + logpath()); break;
-    case 68: logerror("ERROR 68: Drive " + mountpointof(logpath()) + ": not available."); break;
-    case 76:
+    case FileNotFound: logerror("ERROR 53: Logfile doesn't exist " + logpath()); break;
+    case DriveNotAvailable:
+        logerror("ERROR 68: Drive " + mountpointof(logpath()) + ": not available.");
+        break;
+    case PathNotFound:
         logerror("ERROR 76: That path doesn't exist." + logfilepath +
                  "\r\nUsing Windows directory for logfile");
         logfilepath = windir + "/";
@@ -108,7 +110,7 @@ int save(bool toautosave, Report report, QString& target) {
     if (toautosave) {
         target = tempfilename;
         lfh = 1;
-        r = target.isEmpty() ? 52 : writefileatomic(target, lines);
+        r = target.isEmpty() ? BadFileName : writefileatomic(target, lines);
     } else {
         // The autosave file first: the next start reads it in place of the
         // log, so at every moment it holds the newest save, never an older one.
@@ -165,7 +167,7 @@ void quit(bool asked) {
     // A quit by a signal or the session's end waits for no answer: what goes
     // wrong is written to the error log.
     closingdown = !asked;
-    pendingmode = 0;
+    pendingmode = NothingPending;
     creditwaitingsamples(); // the time worked behind an open question goes into the log too
     if (quitting) return;   // out of memory while crediting: the autosave is what stays
     int status = 0;
@@ -197,11 +199,11 @@ int createlogfile(const QByteArray& entries) {
     const QByteArray data = logheading + entries;
     QString tmp;
     int r = preparefile(logpath(), data, tmp);
-    if (r == 76) {
+    if (r == PathNotFound) {
         // A lost directory moves the log to the Windows directory, with the
         // backup's message also when no backup is made: otherwise every save
         // would fail for the rest of the run.
-        backupfailed(76);
+        backupfailed(PathNotFound);
         r = preparefile(logpath(), data, tmp);
     }
     if (r != 0) return r;
@@ -249,17 +251,17 @@ int keeplogaside(const QString& kind, const QString& why) {
     for (int n = 1; n < 10000; ++n) {
         const QString aside = log + "." + kind + "-" + QString::number(n);
         const int r = linkorcopy(log, aside);
-        if (r == 58) continue;
-        if (r != 0 && r != 53) return r;
+        if (r == FileAlreadyExists) continue;
+        if (r != 0 && r != FileNotFound) return r;
         // With a second name, or none there: replacing it loses nothing.
         setknownlog(log);
-        if (r == 53) return 0;
+        if (r == FileNotFound) return 0;
         logerror(why + " It is kept as " + aside + ".");
         svc.view->message(why + "\r\nIt is kept as " + aside + ", and a new log file begins.",
                           "Zarn", Buttons::Ok, Icon::Exclamation);
         return 0;
     }
-    return 58;
+    return FileAlreadyExists;
 }
 
 void newautosavefile() {
@@ -307,6 +309,6 @@ void quitcommand() {
 }
 
 void savecommand() {
-    pendingmode = 0;
+    pendingmode = NothingPending;
     savedatabase(false);
 }

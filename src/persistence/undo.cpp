@@ -17,27 +17,32 @@ QString restingsource() {
 
 } // namespace
 
-QString undocaption(int kind) {
+QString undocaption(UndoKind kind) {
     switch (kind) {
-    case 1: return "Undo task deletion";
-    case 2: return "Undo task exclusion";
-    case 3: return "Undo task exclusion and deletion";
-    case 4: return "Undo Compact database";
-    case 5: return "Undo Consolidate operation";
-    case 6: return "Undo Consolidate by task title";
-    case 7: return "Undo Consolidate by Application";
-    default: return "Reload from last " + restingsource();
+    case UndoDeletion: return "Undo task deletion";
+    case UndoExclusion: return "Undo task exclusion";
+    case UndoExclusionAndDeletion: return "Undo task exclusion and deletion";
+    case UndoCompact: return "Undo Compact database";
+    case UndoConsolidate: return "Undo Consolidate operation";
+    case UndoConsolidateByTitle: return "Undo Consolidate by task title";
+    case UndoConsolidateByApplication: return "Undo Consolidate by Application";
+    case UndoReload: break;
     }
+    return "Reload from last " + restingsource();
 }
 
-QString undoquestion(int kind) {
-    if (kind == 5) return "Undo Consolidation operation?";
+QString undoquestion(UndoKind kind) {
+    if (kind == UndoConsolidate) return "Undo Consolidation operation?";
     return undocaption(kind) + "?";
 }
 
-void setundokind(int kind) {
+UndoKind undofallback(UndoKind kind) {
+    return kind == UndoExclusionAndDeletion ? UndoExclusion : UndoReload;
+}
+
+void setundokind(UndoKind kind) {
     undokind = kind;
-    if (kind == 0) loadfromautosave = false;
+    if (kind == UndoReload) loadfromautosave = false;
     svc.view->setundo(undocaption(kind), undoenabled);
 }
 
@@ -46,7 +51,7 @@ void enableundo() {
     svc.view->setundo(undocaption(undokind), true);
 }
 
-void saveundocopy(int kind) {
+void saveundocopy(UndoKind kind) {
     for (int i = 1; i <= lastused; ++i)
         undotasks[i] = tasks[i];
     setundokind(kind);
@@ -54,7 +59,7 @@ void saveundocopy(int kind) {
     enableundo();
 }
 
-void saveexclusionundocopy(int kind) {
+void saveexclusionundocopy(UndoKind kind) {
     undoexclusions = exclusions;
     setundokind(kind);
     enableundo();
@@ -64,22 +69,22 @@ void restoreundocopy() {
     lastused = undocount;
     for (int i = 1; i <= lastused; ++i)
         tasks[i] = undotasks[i];
-    setundokind(0);
+    setundokind(UndoReload);
 }
 
 void restoreexclusions() {
     exclusions = undoexclusions;
     // Otherwise the exclusion the user took back returns at the next start.
     saveexclusions();
-    setundokind(0);
+    setundokind(UndoReload);
 }
 
 void undocommand() {
-    if (undokind == 0) {
+    if (undokind == UndoReload) {
         // The resting offer reloads; it always asks, even in expert mode.
         const QString source = restingsource();
         loadfromautosave = false;
-        if (svc.view->message(undoquestion(0), "Undo", Buttons::YesNo, Icon::Question) !=
+        if (svc.view->message(undoquestion(UndoReload), "Undo", Buttons::YesNo, Icon::Question) !=
             Answer::Yes)
             return;
         loadfromautosave = source == "autosave";
@@ -89,8 +94,8 @@ void undocommand() {
     if (!expertmode && svc.view->message(undoquestion(undokind), "Undo", Buttons::YesNo,
                                          Icon::Question) != Answer::Yes)
         return;
-    const bool entries = undokind != 2;
-    if (undokind == 2 || undokind == 3) restoreexclusions();
+    const bool entries = undokind != UndoExclusion;
+    if (undokind == UndoExclusion || undokind == UndoExclusionAndDeletion) restoreexclusions();
     if (entries) {
         restoreundocopy();
         // The entries brought back differ from the log when a save came
@@ -101,7 +106,7 @@ void undocommand() {
 }
 
 void reloaddatabase() {
-    pendingmode = 0;
+    pendingmode = NothingPending;
     if (!expertmode && svc.view->message("Reload database from disk?", "Zarn database",
                                          Buttons::YesNo, Icon::Question) != Answer::Yes)
         return;

@@ -75,10 +75,10 @@ int writetarget(const QString& path, QString& target) {
             return 0;
         }
         if (const QString why = untrustedlink(name, st.st_uid); !why.isEmpty())
-            return failed(linkrefused, path,
-                          (name == path ? "it is a symbolic link that " + why
-                                        : "it leads through the symbolic link " + name +
-                                              ", which " + why) +
+            return failed(LinkRefused, path,
+                          (name == path
+                               ? "it is a symbolic link that " + why
+                               : "it leads through the symbolic link " + name + ", which " + why) +
                               "; Zarn follows only a link of your own in a folder that no one "
                               "else can write");
         char buf[PATH_MAX];
@@ -171,27 +171,27 @@ int errnumber(int e, const QString& path) {
     case 0: return 0;
     case ENOENT:
     case ENOTDIR:
-        if (!missingmount(path).isEmpty()) return 68;
-        if (e == ENOTDIR) return 76;
-        return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? 53 : 76;
-    case EEXIST: return 58;
+        if (!missingmount(path).isEmpty()) return DriveNotAvailable;
+        if (e == ENOTDIR) return PathNotFound;
+        return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? FileNotFound : PathNotFound;
+    case EEXIST: return FileAlreadyExists;
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM: return 68;
+    case ENOMEDIUM: return DriveNotAvailable;
     case EBUSY:
-    case ETXTBSY: return 55;
+    case ETXTBSY: return FileAlreadyOpen;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 61;
+    case EFBIG: return DiskFull;
     case EACCES:
-    case EPERM: return 70;
+    case EPERM: return PermissionDenied;
     case EROFS:
-    case EISDIR: return 75;
-    case EIO: return 57;
-    case ENOMEM: return 14;
+    case EISDIR: return PathFileAccessError;
+    case EIO: return DeviceIOError;
+    case ENOMEM: return OutOfMemory;
     case ENAMETOOLONG:
-    case EINVAL: return 52;
-    default: return 75;
+    case EINVAL: return BadFileName;
+    default: return PathFileAccessError;
     }
 }
 
@@ -220,7 +220,7 @@ int readfile(const QString& path, QByteArray& out) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return failed(75, path,
+        return failed(PathFileAccessError, path,
                       S_ISDIR(st.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR))
                                           : "not a regular file");
     }
@@ -240,7 +240,7 @@ int readfile(const QString& path, QByteArray& out) {
     } catch (const std::bad_alloc&) {
         out.clear();
         ::close(fd);
-        return 14;
+        return OutOfMemory;
     }
     ::close(fd);
     return 0;

@@ -1,16 +1,15 @@
 // Files on disk. Every function returns 0 or the program's error number
-// (14 out of memory, 53 file not found, 55 file already open, 57 device I/O,
-// 58 file already exists, 61 disk full, 68 drive not available, 70 permission
-// denied, 75 path/file access error, 76 path not found, 77 a symbolic link
-// refused). Files are created readable by the user alone.
+// (platform/errors.h). Files are created readable by the user alone.
 //
 // A write to a name that is a symbolic link goes to the file it names only
 // when the user owns the link and no one else can write the folder that holds
 // it, at each link of a chain: a log kept elsewhere by the user's own link
 // stays where the user put it, but a link planted in a shared folder cannot
-// turn a write onto another file. Any other link is refused with 77, and the
+// turn a write onto another file. Any other link is refused (LinkRefused), and the
 // file it names is left untouched.
 #pragma once
+
+#include "platform/errors.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,14 +19,12 @@
 
 // A missing file or directory below a mount point that is not mounted (one of
 // /etc/fstab, or a removable medium's directory under /media or /run/media)
-// counts as a drive that is not available (68).
+// counts as a drive that is not available.
 int errnumber(int posixerrno, const QString& path);
 
-// Where the medium of path is mounted, as a message for 68 names it: the
+// Where the medium of path is mounted, as a message of DriveNotAvailable names it: the
 // mount point that is missing, else the deepest one that holds path.
 QString mountpointof(const QString& path);
-
-inline constexpr int linkrefused = 77;
 
 // The last failure of a function here: the file it concerned and the reason
 // in words (the system's, or why a link was refused).
@@ -39,7 +36,7 @@ struct FileFailure {
 FileFailure lastfilefailure();
 void clearfilefailure();
 
-// Reads a whole regular file; a directory or device is refused (75).
+// Reads a whole regular file; a directory or device is refused (PathFileAccessError).
 int readfile(const QString& path, QByteArray& out);
 
 // Writes data to a new file beside target and flushes it to disk; tmp names it.
@@ -54,7 +51,7 @@ int removefile(const QString& path);
 int renamefile(const QString& from, const QString& to);
 int renamenoreplace(const QString& from, const QString& to);
 int linkfile(const QString& existing, const QString& newname);
-// A second name for a file that never replaces one (58 when newname exists);
+// A second name for a file that never replaces one (FileAlreadyExists when newname exists);
 // on a file system without hard links, a copy flushed to disk. A link at
 // existing is followed as a write would follow it.
 int linkorcopy(const QString& existing, const QString& newname);

@@ -127,7 +127,7 @@ QString savepdf(const QString& dir, const QByteArray& data, QString& path) {
     if (e == 0) {
         for (int n = 2;; ++n) {
             e = linkorcopy(tmp, path);
-            if (e != 58 || n > 999) break;
+            if (e != FileAlreadyExists || n > 999) break;
             path = stem + "-" + QString::number(n) + ".pdf";
         }
         removefile(tmp);

@@ -53,7 +53,7 @@ Profile::Profile(const QString& path) : path_(path) {
     // A file that is there but cannot be read is never replaced by one that
     // holds only the keys written now.
     if (r != 0) {
-        if (r != 53 && r != 76) readerror_ = r;
+        if (r != FileNotFound && r != PathNotFound) readerror_ = r;
         return;
     }
     if (data.startsWith("\xef\xbb\xbf")) data.remove(0, 3);

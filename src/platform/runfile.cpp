@@ -38,12 +38,13 @@ int writeat0(int fd, const QByteArray& text) {
 // new file serves unlocked where the file system has no locks; the file of
 // another run is then never taken.
 int lockname(int fd, const QString& path, bool own) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || !own)) return 55;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || !own))
+        return FileAlreadyOpen;
     struct stat held {
     }, named{};
     if (::fstat(fd, &held) != 0 || ::lstat(native(path).constData(), &named) != 0 ||
         held.st_dev != named.st_dev || held.st_ino != named.st_ino)
-        return 53;
+        return FileNotFound;
     return 0;
 }
 
@@ -90,7 +91,7 @@ int RunFile::create(const QString& dir, const QByteArray& text, QString& autosav
         remove();
         if (e != EEXIST) return errnumber(e, file);
     }
-    return 58;
+    return FileAlreadyExists;
 }
 
 int RunFile::take(const QString& path, bool make) {
@@ -106,9 +107,9 @@ int RunFile::take(const QString& path, bool make) {
             return 0;
         }
         ::close(fd);
-        if (r != 53 || !make) return r;
+        if (r != FileNotFound || !make) return r;
     }
-    return 55;
+    return FileAlreadyOpen;
 }
 
 int RunFile::write(const QByteArray& text) {

@@ -20,7 +20,7 @@ class RunFile {
     // the run file without ".run". 0 or the error number.
     int create(const QString& dir, const QByteArray& text, QString& autosave);
     // Locks the run file of a finished run (made when missing and make is
-    // set): 55 while its run goes on, 53 when there is none.
+    // set): FileAlreadyOpen while its run goes on, FileNotFound when there is none.
     int take(const QString& path, bool make);
     // Replaces the text in place: the file keeps its lock.
     int write(const QByteArray& text);

@@ -69,13 +69,13 @@ void removetask(int n) {
     --lastused;
     rebuildagekeys();
     dbchanged = true;
-    if (pendingmode == 0) svc.view->refreshgrid();
+    if (pendingmode == NothingPending) svc.view->refreshgrid();
 }
 
 void deletetask() {
-    pendingmode = 0;
+    pendingmode = NothingPending;
     if (!isentry(currentrow)) return;
-    saveundocopy(1);
+    saveundocopy(UndoDeletion);
     if (!expertmode &&
         !ask("Delete" + crlf + crlf + description(currentrow) + crlf + crlf + "from Zarn log?",
              "Zarn Database Management"))
@@ -91,7 +91,7 @@ void excludetask() {
         tell(name + " is already on Exclusions list");
         return;
     }
-    saveexclusionundocopy(2);
+    saveexclusionundocopy(UndoExclusion);
     svc.sound->beep();
     if (!expertmode && !ask("Exclude tasks done using" + crlf + crlf + name + crlf + crlf +
                                 "from Zarn monitoring?",
@@ -108,42 +108,42 @@ void excludetask() {
     if (!expertmode &&
         !ask(name + crlf + crlf + "Remove Excluded tasks from database", "Zarn Exclusion"))
         return;
-    saveundocopy(3);
+    saveundocopy(UndoExclusionAndDeletion);
     svc.view->setgridvisible(false);
-    pendingmode = 1;
+    pendingmode = RemovingMany;
     for (int k = lastused; k >= 1; --k)
         if (tasks[k].taskexe == name) removetask(k);
     svc.view->setgridvisible(true);
     svc.view->refreshgrid();
-    pendingmode = 0;
+    pendingmode = NothingPending;
     svc.view->updatestatus();
 }
 
 void consolidatebyhand() {
     if (!isentry(sourcerow)) return;
-    pendingmode = 1;
+    pendingmode = MergeByHand;
     if (svc.view->message("Time for:" + crlf + description(sourcerow) + crlf +
                               "will be added to the next entry you click on",
                           "Database Consolidation", Buttons::OkCancel,
                           Icon::Exclamation) != Answer::Ok) {
-        pendingmode = 0;
+        pendingmode = NothingPending;
         return;
     }
     marksource(sourcerow);
 }
 
 void consolidatepair(int clickedrow) {
-    if (pendingmode == 0) return;
-    if (pendingmode == 1) targetrow = clickedrow;
+    if (pendingmode == NothingPending) return;
+    if (pendingmode == MergeByHand) targetrow = clickedrow;
     // The heading row or space without an entry is no target: the merge is
     // called off, so no time goes to an empty record or is lost with it.
     if (!isentry(targetrow) || !isentry(sourcerow)) {
         clearmarker(sourcerow);
         svc.view->setdragpointer(false);
-        pendingmode = 0;
+        pendingmode = NothingPending;
         return;
     }
-    if (pendingmode == 1) marktarget(targetrow);
+    if (pendingmode == MergeByHand) marktarget(targetrow);
     if (sourcerow != targetrow) {
         const bool ok =
             expertmode || svc.view->message("Add" + crlf + description(sourcerow) + crlf + "to" +
@@ -153,21 +153,21 @@ void consolidatepair(int clickedrow) {
         clearmarker(targetrow);
         svc.view->setdragpointer(false);
         if (ok) {
-            saveundocopy(5);
+            saveundocopy(UndoConsolidate);
             tasks[targetrow].taskduration =
                 addticks(tasks[targetrow].taskduration, tasks[sourcerow].taskduration);
             const int source = sourcerow;
-            pendingmode = 0;
+            pendingmode = NothingPending;
             removetask(source);
             svc.view->refreshgrid();
         }
     } else {
-        if (pendingmode == 1)
+        if (pendingmode == MergeByHand)
             tell("Can't Consolidate an entry with itself", Icon::Exclamation,
                  "Database Consolidation");
         clearmarker(targetrow);
     }
-    pendingmode = 0;
+    pendingmode = NothingPending;
 }
 
 void consolidatebytype(char kind) {
@@ -186,17 +186,17 @@ void consolidatebytype(char kind) {
     }
     int survivor = currentrow;
     if (!matches.isEmpty()) {
-        saveundocopy(kind == 'T' ? 6 : 7);
-        pendingmode = 9;
+        saveundocopy(kind == 'T' ? UndoConsolidateByTitle : UndoConsolidateByApplication);
+        pendingmode = RemovingMany;
         for (int j : matches) {
             removetask(j);
             if (j < survivor) --survivor;
         }
-        pendingmode = 0;
+        pendingmode = NothingPending;
         svc.view->refreshgrid();
     }
     tasks[survivor].taskduration = addticks(0, total);
-    if (timeorder()) setsortstate(1);
+    if (timeorder()) setsortstate(SemiSorted);
     dbchanged = true;
     svc.view->refreshgrid();
 }
@@ -206,12 +206,12 @@ void compactdatabase() {
                               " minutes?",
                           "Zarn", Buttons::YesNo, Icon::None) != Answer::Yes)
         return;
-    saveundocopy(4);
-    pendingmode = 0;
+    saveundocopy(UndoCompact);
+    pendingmode = NothingPending;
     // Reloading after a failed save would drop what only memory holds.
     if (savedatabase(false) != 0) return;
     reloaddatabase();
-    if (timeorder()) setsortstate(1);
+    if (timeorder()) setsortstate(SemiSorted);
 }
 
 void marksource(int row) {

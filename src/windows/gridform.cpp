@@ -179,13 +179,13 @@ void GridForm::buildcontrols() {
     // A sort renumbers the entries: a merge waiting for its target is called off.
     connect(bSort, &QPushButton::clicked, this, [this] {
         command([] {
-            pendingmode = 0;
+            pendingmode = NothingPending;
             sortdatabase();
         });
     });
     connect(bSuspend, &QPushButton::clicked, this, [this] { togglesuspend(); });
     connect(bContinue, &QPushButton::clicked, this, [this] {
-        pendingmode = 0;
+        pendingmode = NothingPending;
         showMinimized();
     });
     connect(cSortOrder, &QComboBox::currentIndexChanged, this, [this](int i) { sortchosen(i); });
@@ -217,7 +217,7 @@ void GridForm::buildmenus() {
                              [] { requestquit([] { quitcommand(); }); });
     connect(mFile, &QMenu::aboutToShow, this, [this] {
         mSave->setEnabled(dbchanged);
-        pendingmode = 0;
+        pendingmode = NothingPending;
     });
 
     mTasks = menuBar()->addMenu("&Task Management");
@@ -235,7 +235,7 @@ void GridForm::buildmenus() {
     mUndo->setEnabled(false);
     connect(mTasks, &QMenu::aboutToShow, this, [this] {
         updatemenus();
-        pendingmode = 0;
+        pendingmode = NothingPending;
     });
 
     mAbout = menuBar()->addAction("About Zarn...");
@@ -247,29 +247,29 @@ void GridForm::routecommands() {
         connect(a, &QAction::triggered, this, [this, fn] { command(fn); });
     };
     route(mCompact, [] {
-        pendingmode = 0;
+        pendingmode = NothingPending;
         compactdatabase();
     });
     route(mPrint, [] { printcommand(); });
     route(mPreferences, [] {
-        pendingmode = 0;
+        pendingmode = NothingPending;
         fConfig::openpreferences();
     });
     route(mDeltask, [] { deletetask(); });
     route(mExclude, [] {
         if (currentrow > 0) excludetask();
-        pendingmode = 0;
+        pendingmode = NothingPending;
     });
     route(mByHand, [] { consolidatebyhand(); });
     route(mByTitle, [] { consolidatebytype('T'); });
     route(mByApp, [] { consolidatebytype('E'); });
     route(mUndo, [] {
-        pendingmode = 0; // the undo may renumber the entries a merge waits on
+        pendingmode = NothingPending; // the undo may renumber the entries a merge waits on
         undocommand();
         fConfig::exclusionschanged();
     });
     route(mAbout, [] {
-        pendingmode = 0;
+        pendingmode = NothingPending;
         Startup::openabout();
     });
 }
@@ -300,7 +300,7 @@ void GridForm::command(const std::function<void()>& fn) {
     const taskrecord picked = isentry(was) ? tasks[was] : blankrec;
     fn();
     // A merge by hand waits for its target with its source as it is.
-    if (pendingmode != 0) return;
+    if (pendingmode != NothingPending) return;
     // The selection stays with the entry the user picked, not with its row
     // number: where the command moved it, or nowhere once it removed it.
     currentrow = sourcerow = entrynow(picked, was);
@@ -386,7 +386,8 @@ void GridForm::refreshgrid() {
         }
     }
     // A merge that waits keeps its source marked.
-    if (pendingmode > 0 && isentry(sourcerow)) Grid1->item(sourcerow - 1, 0)->setIcon(sourceicon);
+    if (pendingmode != NothingPending && isentry(sourcerow))
+        Grid1->item(sourcerow - 1, 0)->setIcon(sourceicon);
     setgridheight(lastused + 1);
     updatestatus();
     int newtop = top + 10 > lastused ? lastused - 9 : top;
@@ -411,10 +412,10 @@ void GridForm::refreshtimecell(int entry) {
 
 // ---- sort controls
 
-void GridForm::showsortstate(int state) {
+void GridForm::showsortstate(SortState state) {
     static const char* const texts[] = {"Unsorted", "Semi-sorted", "Sorted"};
-    sortmessage->setText(texts[std::clamp(state, 0, 2)]);
-    bSort->setEnabled(state != 2);
+    sortmessage->setText(texts[state]);
+    bSort->setEnabled(state != Sorted);
 }
 
 void GridForm::fillsortchoices(int index) {
@@ -434,7 +435,7 @@ void GridForm::sortchosen(int index) {
     if (index < 0 || index == rememberedsort_) return;
     sortorder = sortletters.mid(index, 1);
     command([] {
-        pendingmode = 0;
+        pendingmode = NothingPending;
         sortdatabase();
     });
     // The list now shows the order the grid is in.
@@ -465,7 +466,7 @@ void GridForm::updatestatus() {
 }
 
 void GridForm::togglesuspend() {
-    pendingmode = 0;
+    pendingmode = NothingPending;
     suspended_ = !suspended_;
     const QString caption = suspended_ ? "&Wake up" : "S&uspend";
     seticon(suspended_ ? closedicon : openicon);
@@ -613,7 +614,8 @@ void GridForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (quitting) return;
     // A merge waiting for its target keeps its marker when a question box closes.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && pendingmode == 0) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        pendingmode == NothingPending) {
         refreshgrid();
     } else if (event->type() == QEvent::WindowStateChange) {
         if (minimisepending_ && !isMinimized()) {
@@ -621,7 +623,7 @@ void GridForm::changeEvent(QEvent* event) {
             QTimer::singleShot(0, this, [this] { showMinimized(); });
             return;
         }
-        pendingmode = 0;
+        pendingmode = NothingPending;
         if (!isMinimized()) refreshgrid();
     }
 }
@@ -665,7 +667,7 @@ void GridForm::selectrow(int entry) {
     Grid1->clearSelection();
     if (isentry(entry)) {
         // While a merge is pending the marker cell stays unhighlighted.
-        const int first = pendingmode == 0 ? 0 : 1;
+        const int first = pendingmode == NothingPending ? 0 : 1;
         Grid1->setCurrentCell(entry - 1, first, QItemSelectionModel::NoUpdate);
         Grid1->setRangeSelected(QTableWidgetSelectionRange(entry - 1, first, entry - 1, 4), true);
     }
@@ -694,12 +696,12 @@ bool GridForm::gridmouse(QObject* watched, QEvent* event) {
         if (mouse->modifiers() == Qt::ControlModifier && lastused > 1 && isentry(row)) {
             setdragpointer(true);
             marksource(row);
-            pendingmode = 2;
-        } else if (pendingmode != 2) {
+            pendingmode = MergeByDrag;
+        } else if (pendingmode != MergeByDrag) {
             setdragpointer(false);
         }
         currentrow = row;
-        if (pendingmode != 1) sourcerow = currentrow;
+        if (pendingmode != MergeByHand) sourcerow = currentrow;
         selectrow(row);
     } else if (type == QEvent::MouseMove) {
         if (mouse->buttons() == Qt::NoButton) return true;
@@ -709,14 +711,16 @@ bool GridForm::gridmouse(QObject* watched, QEvent* event) {
         // Released outside the grid's rows (over the status lines, say): no entry.
         const int target = header || Grid1->viewport()->rect().contains(pos) ? row : -1;
         // A merge by hand takes the next left click; the right button is the popup's.
-        if (pendingmode == 2 || (pendingmode == 1 && mouse->button() == Qt::LeftButton)) {
+        if (pendingmode == MergeByDrag ||
+            (pendingmode == MergeByHand && mouse->button() == Qt::LeftButton)) {
             if (isentry(target)) currentrow = target; // the merge's survivor
             command([target] {
                 targetrow = std::max(target, 0);
-                if (pendingmode == 2 && isentry(targetrow)) marktarget(targetrow);
+                if (pendingmode == MergeByDrag && isentry(targetrow)) marktarget(targetrow);
                 consolidatepair(targetrow);
             });
-        } else if (pendingmode == 0 && mouse->button() == Qt::RightButton && target >= 0) {
+        } else if (pendingmode == NothingPending && mouse->button() == Qt::RightButton &&
+                   target >= 0) {
             // Below the last row the last entry is meant; the heading row is no entry.
             const int entry = header ? 0 : target == 0 ? lastused : target;
             popupat(entry, mouse->globalPosition().toPoint());
@@ -738,7 +742,7 @@ bool GridForm::gridkey(QKeyEvent* event) {
         return true;
     }
     if (event->key() != Qt::Key_Delete) return false;
-    pendingmode = 0;
+    pendingmode = NothingPending;
     if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
         command([] { excludetask(); });
     else

@@ -33,7 +33,7 @@ class GridForm : public QMainWindow, public View {
     // View
     void refreshgrid() override;
     void refreshtimecell(int entry) override;
-    void showsortstate(int state) override;
+    void showsortstate(SortState state) override;
     void updatestatus() override;
     void setcaption(const QString& caption) override;
     void setreloadenabled(bool enabled) override;

@@ -366,7 +366,7 @@ void fConfig::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         // A field left by the closing itself changes nothing any more.
         closing_ = true;
-        if (sortorder != openingsortorder_) setsortstate(0);
+        if (sortorder != openingsortorder_) setsortstate(Unsorted);
     }
     // Deleted later: a Preferences command meanwhile opens a new dialog.
     if (current_ == this) current_ = nullptr;

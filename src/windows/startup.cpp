@@ -61,13 +61,13 @@ bool GridForm::load() {
         timer_.start(samplinginterval());
         loadsettings();
         fillsortchoices(sortindex());
-        setsortstate(2);
+        setsortstate(Sorted);
         mExclude->setText("Exclude this task\tCtrl+Del");
         started = formatstamp(svc.clock->now());
         setupgrid();
         splash_->hideclosed();
         loadatstartup();
-        // Failure 14 while loading ends the program with the files as they are.
+        // Out of memory while loading ends the program with the files as they are.
         if (!quitting) newautosavefile();
     }
     if (quitting) return false;

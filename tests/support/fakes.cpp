@@ -74,7 +74,7 @@ Answer AnswerQueue::ask(const QString& text, const QString& title, Buttons butto
     return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
 }
 
-void RecordingView::showsortstate(int state) {
+void RecordingView::showsortstate(SortState state) {
     sortstateshown = state;
     calls << QString("setsortstate %1").arg(state);
 }

@@ -108,7 +108,7 @@ class RecordingView : public View, public AnswerQueue {
 
     void refreshgrid() override { calls << "refreshgrid"; }
     void refreshtimecell(int entry) override { calls << QString("refreshtimecell %1").arg(entry); }
-    void showsortstate(int state) override;
+    void showsortstate(SortState state) override;
     void updatestatus() override { calls << "updatestatus"; }
     void setcaption(const QString& c) override;
     void setreloadenabled(bool e) override { reloadenabled = e; }

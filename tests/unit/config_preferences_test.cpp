@@ -349,7 +349,7 @@ TEST_F(PreferencesTest, SortOrderGoesToTheMainWindowAndClosingMarksUnsorted) {
     EXPECT_EQ(sortstate, 0);
 
     // Chosen and chosen back: the order is as it was, and so is the grid.
-    sortstate = 2;
+    sortstate = Sorted;
     view.calls.clear();
     open();
     list = get<QComboBox>("cPrefSortOrder");

@@ -105,7 +105,7 @@ TEST_F(Sampling, FailedProgramLookupLeavesBlanks) {
 }
 
 TEST_F(Sampling, UndoOfferFallsBackAtEveryTick) {
-    undokind = 3;
+    undokind = UndoExclusionAndDeletion;
     takesample();
     EXPECT_EQ(undokind, 2);
     EXPECT_EQ(view.undocaption, "Undo task exclusion");
@@ -148,7 +148,7 @@ class WaitingSamples : public ZarnTest {
 
 TEST_F(WaitingSamples, CreditedInOrderWhenTheCommandEnds) {
     autosavetime = 100;
-    undokind = 1; // the command's undo offer
+    undokind = UndoDeletion; // the command's undo offer
     {
         BusyGuard command;
         work("Mail");

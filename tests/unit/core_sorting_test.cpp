@@ -79,7 +79,7 @@ TEST_F(Sorting, EachOrderWithItsTieBreaks) {
         addentry("d", 500, "DOS application ", {}, "");
         addentry("zero", 0, "/bin/CALC", {}, "202612231200");
         sortorder = c.order;
-        undokind = 3;
+        undokind = UndoExclusionAndDeletion;
         sortdatabase();
         EXPECT_EQ(titles(), c.expected) << c.order;
         EXPECT_EQ(sortstate, 2);

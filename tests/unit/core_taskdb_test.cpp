@@ -91,11 +91,13 @@ TEST_F(TaskDb, SortStateFollowsTicksAndNewEntries) {
     struct Case {
         const char* order;
         bool newentry;
-        int before, after;
+        SortState before, after;
     } cases[] = {
-        {"S", false, 2, 1}, {"L", false, 2, 1}, {"O", false, 2, 2}, {"N", false, 2, 2},
-        {"A", false, 2, 2}, {"T", false, 2, 2}, {"N", true, 2, 1},  {"N", true, 1, 0},
-        {"S", true, 0, 0},  {"O", true, 2, 2},
+        {"S", false, Sorted, SemiSorted}, {"L", false, Sorted, SemiSorted},
+        {"O", false, Sorted, Sorted},     {"N", false, Sorted, Sorted},
+        {"A", false, Sorted, Sorted},     {"T", false, Sorted, Sorted},
+        {"N", true, Sorted, SemiSorted},  {"N", true, SemiSorted, Unsorted},
+        {"S", true, Unsorted, Unsorted},  {"O", true, Sorted, Sorted},
     };
     for (const Case& c : cases) {
         resetstate();

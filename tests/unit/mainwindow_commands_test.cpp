@@ -170,7 +170,7 @@ TEST_F(Commands, MergedTimeStopsAtTheLimit) {
     tasks[1].taskduration = 30000;
     tasks[2].taskduration = 30000;
     sourcerow = 1;
-    pendingmode = 1;
+    pendingmode = MergeByHand;
     consolidatepair(2);
     EXPECT_EQ(tasks[1].taskduration, 32767);
 }
@@ -509,17 +509,17 @@ TEST_F(Commands, NoMergeOutsideTheRowsOrWhileTheOrderChanges) {
 TEST_F(Commands, EachOfferFallsBackAtTheTicks) {
     // Kind, caption after the command, after one tick, after two.
     struct Case {
-        int kind;
+        UndoKind kind;
         const char* caption;
         const char* oneticklater;
     } cases[] = {
-        {1, "Undo task deletion", "Reload from last save"},
-        {2, "Undo task exclusion", "Reload from last save"},
-        {3, "Undo task exclusion and deletion", "Undo task exclusion"},
-        {4, "Undo Compact database", "Reload from last save"},
-        {5, "Undo Consolidate operation", "Reload from last save"},
-        {6, "Undo Consolidate by task title", "Reload from last save"},
-        {7, "Undo Consolidate by Application", "Reload from last save"},
+        {UndoDeletion, "Undo task deletion", "Reload from last save"},
+        {UndoExclusion, "Undo task exclusion", "Reload from last save"},
+        {UndoExclusionAndDeletion, "Undo task exclusion and deletion", "Undo task exclusion"},
+        {UndoCompact, "Undo Compact database", "Reload from last save"},
+        {UndoConsolidate, "Undo Consolidate operation", "Reload from last save"},
+        {UndoConsolidateByTitle, "Undo Consolidate by task title", "Reload from last save"},
+        {UndoConsolidateByApplication, "Undo Consolidate by Application", "Reload from last save"},
     };
     autosavetime = 100;
     for (const Case& c : cases) {

@@ -125,7 +125,7 @@ TEST_F(Grid, SaveIsOfferedOnlyWithChanges) {
     emit form->mFile->aboutToShow();
     EXPECT_FALSE(form->mSave->isEnabled());
     dbchanged = true;
-    pendingmode = 1;
+    pendingmode = MergeByHand;
     emit form->mFile->aboutToShow();
     EXPECT_TRUE(form->mSave->isEnabled());
     EXPECT_EQ(pendingmode, 0);

@@ -387,7 +387,7 @@ TEST_F(Save, LinkPlantedBesideTheLogIsRefusedAndTheDatabaseStays) {
         addentry("Doc", 30);
         dbchanged = true;
 
-        EXPECT_EQ(savedatabase(false), linkrefused);
+        EXPECT_EQ(savedatabase(false), LinkRefused);
         const QString failure = "Zarn could not write the log file " + logs +
                                 "/zarn.log: it is a symbolic link that " + c.why + rule + ".";
         EXPECT_EQ(boxtexts(), (QStringList{"Zarn does not write to the error log " + logs +
@@ -406,7 +406,7 @@ TEST_F(Save, LinkPlantedBesideTheLogIsRefusedAndTheDatabaseStays) {
         EXPECT_EQ(lastused, 1);
 
         // Said again for the log at the next save, for the error log once a run.
-        EXPECT_EQ(savedatabase(false), linkrefused);
+        EXPECT_EQ(savedatabase(false), LinkRefused);
         EXPECT_EQ(view.boxes.size(), 3);
         EXPECT_EQ(errors(win + "/zarn.err").size(), 2);
         // The autosave file still keeps the database for the next start.

@@ -162,7 +162,7 @@ TEST(FileIo, LinkIsFollowedOnlyWhenTheUsersOwnInAFolderNoOneElseCanWrite) {
                 EXPECT_EQ(content(victim), w.after);
                 continue;
             }
-            EXPECT_EQ(r, linkrefused);
+            EXPECT_EQ(r, LinkRefused);
             EXPECT_EQ(content(victim), "mine");
             EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
                                              QDir::NoDotAndDotDot),
@@ -195,7 +195,7 @@ TEST(FileIo, EveryLinkOfAChainIsLookedAt) {
     ASSERT_TRUE(QFile::link(shared + "/planted", mine + "/zarn.err"));
     ASSERT_TRUE(QFile::link(victim, shared + "/planted"));
     for (const Write& w : writes)
-        EXPECT_EQ(w.run(mine + "/zarn.err"), linkrefused) << w.what;
+        EXPECT_EQ(w.run(mine + "/zarn.err"), LinkRefused) << w.what;
     EXPECT_EQ(content(victim), "mine+1");
     EXPECT_TRUE(lastfilefailure().reason.startsWith("it leads through the symbolic link " +
                                                     shared + "/planted, which is in a folder"))
@@ -232,7 +232,7 @@ TEST(FileIoAsNobody, LinksOfOthersAndInSharedFoldersAreRefused) {
     EXPECT_EQ(appendfile(base + "/own/zarn.log", "+1"), 0);
     for (const QString& name : {base + "/own/planted.log", base + "/shared/zarn.log"})
         for (const Write& w : writes)
-            EXPECT_EQ(w.run(name), linkrefused) << name.toStdString() << " " << w.what;
+            EXPECT_EQ(w.run(name), LinkRefused) << name.toStdString() << " " << w.what;
     EXPECT_EQ(content(victim), "mine+1");
     EXPECT_EQ(writefileatomic(base + "/own/zarn.log", "new"), 0);
     EXPECT_EQ(content(victim), "new");
