@@ -58,7 +58,7 @@ struct windowsample {
 extern std::deque<windowsample> waitingsamples;
 inline constexpr size_t maxwaitingsamples = 2880;
 
-// --- start-up (core/startup)
+// --- start-up (windows/programstart)
 extern QString ownexe;
 extern uint32_t ownerh1;
 extern QString started;

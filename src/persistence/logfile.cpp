@@ -88,112 +88,135 @@ bool retry(int number) {
     return a == Answer::Retry;
 }
 
+// The outcome of one attempt at a load.
+enum class Outcome {
+    Again,     // a retry, the next file, a new log or a moved log: one more attempt
+    Over,      // the log was read or begun anew, or nothing more can be tried
+    Recovered, // the entries came from an autosave file
+};
+
 // The log was neither read nor started anew: a file at its path that this run
 // did not keep aside is never replaced by a save (kept: it has a second name).
-void notloaded(bool kept) {
-    if (kept) return;
-    logunreadable = true;
-    setknownlog(QString());
+Outcome notloaded(bool kept) {
+    if (!kept) {
+        logunreadable = true;
+        setknownlog(QString());
+    }
+    return Outcome::Over;
+}
+
+// A load tries its sources in turn, one attempt at a time: the autosave
+// files first, then the log, then a new log where the log cannot be used.
+class Loader {
+  public:
+    // autosaveonly: the start-up's completion of the last run's save, which
+    // never falls back to the log.
+    Loader(QStringList autosaves, bool autosaveonly)
+        : autosaves_(std::move(autosaves)), autosaveonly_(autosaveonly) {}
+    Outcome attempt();
+
+  private:
+    int read(bool autosave);
+    Outcome beginnewlog();
+    Outcome autosavefailed(int r);
+    Outcome logfailed(int r);
+
+    QStringList autosaves_;
+    bool autosaveonly_;
+    bool newlog_ = false; // the log could not be used and a new one is being started
+    bool kept_ = false;   // the log has a second name
+};
+
+Outcome Loader::attempt() {
+    if (newlog_) return beginnewlog();
+    const bool autosave = !autosaves_.isEmpty();
+    logfile = autosave ? autosaves_.first() : logpath();
+    if (const int r = read(autosave)) return autosave ? autosavefailed(r) : logfailed(r);
+    finish(autosave);
+    return autosave ? Outcome::Recovered : Outcome::Over;
+}
+
+// Reads logfile into the database: 0 or the error number. A log without
+// entries leaves the database as it is.
+int Loader::read(bool autosave) {
+    if (autosave && !ownautosavefile(logfile))
+        return FileNotFound; // another file is neither read nor deleted
+    QByteArray data;
+    lfh = 1;
+    if (const int r = readfile(logfile, data)) return r;
+    if (RecordReader(data).atend())
+        return autosave ? FileNotFound : 0; // the empty autosave file stays where it is
+    return readrecords(data, autosave);
+}
+
+Outcome Loader::beginnewlog() {
+    logfile = logpath();
+    backupsoff = true;
+    if (const int r = createlogfile()) return logfailed(r);
+    // The new log holds only its heading; the entries in memory reach it at
+    // the next save.
+    if (lastused > 0) dbchanged = true;
+    switchtolog();
+    return Outcome::Over;
+}
+
+Outcome Loader::autosavefailed(int r) {
+    if (r != FileNotFound && r != FileAlreadyOpen && r != InputPastEndOfFile &&
+        r != DriveNotAvailable && r != PathNotFound && retry(r))
+        return Outcome::Again;
+    autosaves_.removeFirst();
+    if (!autosaves_.isEmpty()) return Outcome::Again;
+    switchtolog();
+    if (!autosaveonly_) return Outcome::Again;
+    lastused = 0;
+    return Outcome::Over;
+}
+
+Outcome Loader::logfailed(int r) {
+    // While the new log is being started, the answers for a missing or
+    // damaged file would only start it again: those count as any other.
+    const bool again =
+        newlog_ && (r == FileNotFound || r == FileAlreadyOpen || r == InputPastEndOfFile);
+    switch (again ? 0 : r) {
+    case FileNotFound: newlog_ = true; return Outcome::Again;
+    case FileAlreadyOpen:
+    case InputPastEndOfFile:
+        // The file is replaced by a new log only once it has a second name.
+        if (keeplogaside(r == InputPastEndOfFile ? "damaged" : "unreadable",
+                         r == InputPastEndOfFile
+                             ? "The log file " + logpath() + " ends inside an entry."
+                             : "Zarn could not read the log file " + logpath() + ".") != 0)
+            return notloaded(false);
+        kept_ = newlog_ = true;
+        return Outcome::Again;
+    case DriveNotAvailable:
+        svc.view->message("ERROR 68: Drive " + mountpointof(logpath()) + ": not available.", "Zarn",
+                          Buttons::Ok, Icon::None);
+        // Never a new log here: it would replace the log as soon as the drive is back.
+        return notloaded(kept_);
+    case PathNotFound:
+        if (logfilepath != windir + "/") {
+            svc.view->message("ERROR 76: That path doesn't exist." + logfilepath, "Zarn",
+                              Buttons::Ok, Icon::None);
+            logfilepath = windir + "/";
+            writesetting("database", "logfilepath", logfilepath);
+            // A log already standing in the Windows directory is loaded, not emptied.
+            newlog_ = kept_ = false;
+            return Outcome::Again;
+        }
+        [[fallthrough]];
+    default: return retry(r) ? Outcome::Again : notloaded(kept_);
+    }
 }
 
 // True when the entries came from an autosave file: the first of autosaves
-// that loads. autosaveonly: the start-up's completion of the last run's
-// save, which never falls back to the log.
+// that loads.
 bool load(QStringList autosaves, bool autosaveonly) {
     BusyGuard guard;
     loadfromautosave = false; // taken by this load: every load leaves it clear
-    bool newlog = false;      // the log could not be used and a new one is being started
-    bool kept = false;        // the log has a second name
-    for (;;) {
-        const bool autosave = !autosaves.isEmpty();
-        logfile = autosave ? autosaves.first() : logpath();
-        int r;
-        if (newlog) {
-            backupsoff = true;
-            r = createlogfile();
-            if (r == 0) {
-                // The new log holds only its heading; the entries in memory
-                // reach it at the next save.
-                if (lastused > 0) dbchanged = true;
-                switchtolog();
-                return false;
-            }
-        } else if (autosave && !ownautosavefile(logfile)) {
-            r = FileNotFound; // another file is neither read nor deleted
-        } else {
-            QByteArray data;
-            lfh = 1;
-            r = readfile(logfile, data);
-            if (r == 0 && RecordReader(data).atend()) {
-                if (!autosave) {
-                    finish(false);
-                    return false;
-                }
-                r = FileNotFound; // the empty autosave file stays where it is
-            } else if (r == 0) {
-                r = readrecords(data, autosave);
-                if (r == 0) {
-                    finish(autosave);
-                    return autosave;
-                }
-            }
-        }
-
-        if (autosave) {
-            if (r != FileNotFound && r != FileAlreadyOpen && r != InputPastEndOfFile &&
-                r != DriveNotAvailable && r != PathNotFound && retry(r))
-                continue;
-            autosaves.removeFirst();
-            if (!autosaves.isEmpty()) continue;
-            if (autosaveonly) {
-                lastused = 0;
-                switchtolog();
-                return false;
-            }
-            switchtolog();
-            continue;
-        }
-        // While the new log is being started, the answers for a missing or
-        // damaged file would only start it again: those count as any other.
-        const bool again =
-            newlog && (r == FileNotFound || r == FileAlreadyOpen || r == InputPastEndOfFile);
-        switch (again ? 0 : r) {
-        case FileNotFound: newlog = true; continue;
-        case FileAlreadyOpen:
-        case InputPastEndOfFile:
-            // The file is replaced by a new log only once it has a second name.
-            if (keeplogaside(r == InputPastEndOfFile ? "damaged" : "unreadable",
-                             r == InputPastEndOfFile
-                                 ? "The log file " + logpath() + " ends inside an entry."
-                                 : "Zarn could not read the log file " + logpath() + ".") != 0) {
-                notloaded(false);
-                return false;
-            }
-            kept = newlog = true;
-            continue;
-        case DriveNotAvailable:
-            svc.view->message("ERROR 68: Drive " + mountpointof(logpath()) + ": not available.",
-                              "Zarn", Buttons::Ok, Icon::None);
-            // Never a new log here: it would replace the log as soon as the drive is back.
-            notloaded(kept);
-            return false;
-        case PathNotFound:
-            if (logfilepath != windir + "/") {
-                svc.view->message("ERROR 76: That path doesn't exist." + logfilepath, "Zarn",
-                                  Buttons::Ok, Icon::None);
-                logfilepath = windir + "/";
-                writesetting("database", "logfilepath", logfilepath);
-                // A log already standing in the Windows directory is loaded, not emptied.
-                newlog = kept = false;
-                continue;
-            }
-            [[fallthrough]];
-        default:
-            if (retry(r)) continue;
-            notloaded(kept);
-            return false;
-        }
-    }
+    Loader loader(std::move(autosaves), autosaveonly);
+    for (;;)
+        if (const Outcome o = loader.attempt(); o != Outcome::Again) return o == Outcome::Recovered;
 }
 
 } // namespace

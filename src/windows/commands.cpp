@@ -15,16 +15,12 @@ namespace {
 
 const QString crlf = "\r\n";
 
-QString description(int k) {
-    return tasks[k].taskexe + crlf + tasks[k].tasktitle + crlf + tasks[k].taskchild;
-}
-
 bool ask(const QString& text, const QString& title) {
     return svc.view->message(text, title, Buttons::YesNo, Icon::Question) == Answer::Yes;
 }
 
-void tell(const QString& text, Icon icon = Icon::None, const QString& title = "Zarn") {
-    svc.view->message(text, title, Buttons::Ok, icon);
+void tell(const QString& text) {
+    svc.view->message(text, "Zarn", Buttons::Ok, Icon::None);
 }
 
 bool timeorder() {
@@ -43,6 +39,10 @@ QString signednumber(int n) {
 }
 
 } // namespace
+
+QString description(int k) {
+    return tasks[k].taskexe + crlf + tasks[k].tasktitle + crlf + tasks[k].taskchild;
+}
 
 bool isentry(int row) {
     return row >= 1 && row <= lastused;
@@ -119,57 +119,6 @@ void excludetask() {
     svc.view->updatestatus();
 }
 
-void consolidatebyhand() {
-    if (!isentry(sourcerow)) return;
-    pendingmode = MergeByHand;
-    if (svc.view->message("Time for:" + crlf + description(sourcerow) + crlf +
-                              "will be added to the next entry you click on",
-                          "Database Consolidation", Buttons::OkCancel,
-                          Icon::Exclamation) != Answer::Ok) {
-        pendingmode = NothingPending;
-        return;
-    }
-    marksource(sourcerow);
-}
-
-void consolidatepair(int clickedrow) {
-    if (pendingmode == NothingPending) return;
-    if (pendingmode == MergeByHand) targetrow = clickedrow;
-    // The heading row or space without an entry is no target: the merge is
-    // called off, so no time goes to an empty record or is lost with it.
-    if (!isentry(targetrow) || !isentry(sourcerow)) {
-        clearmarker(sourcerow);
-        svc.view->setdragpointer(false);
-        pendingmode = NothingPending;
-        return;
-    }
-    if (pendingmode == MergeByHand) marktarget(targetrow);
-    if (sourcerow != targetrow) {
-        const bool ok =
-            expertmode || svc.view->message("Add" + crlf + description(sourcerow) + crlf + "to" +
-                                                crlf + description(targetrow),
-                                            "Zarn", Buttons::OkCancel, Icon::None) == Answer::Ok;
-        clearmarker(sourcerow);
-        clearmarker(targetrow);
-        svc.view->setdragpointer(false);
-        if (ok) {
-            saveundocopy(UndoConsolidate);
-            tasks[targetrow].taskduration =
-                addticks(tasks[targetrow].taskduration, tasks[sourcerow].taskduration);
-            const int source = sourcerow;
-            pendingmode = NothingPending;
-            removetask(source);
-            svc.view->refreshgrid();
-        }
-    } else {
-        if (pendingmode == MergeByHand)
-            tell("Can't Consolidate an entry with itself", Icon::Exclamation,
-                 "Database Consolidation");
-        clearmarker(targetrow);
-    }
-    pendingmode = NothingPending;
-}
-
 void consolidatebytype(char kind) {
     if (!isentry(currentrow)) return;
     auto field = [kind](int k) {
@@ -212,14 +161,4 @@ void compactdatabase() {
     if (savedatabase(false) != 0) return;
     reloaddatabase();
     if (timeorder()) setsortstate(SemiSorted);
-}
-
-void marksource(int row) {
-    svc.view->setmarker(row, View::SourceMarker);
-}
-void marktarget(int row) {
-    svc.view->setmarker(row, View::DropMarker);
-}
-void clearmarker(int row) {
-    if (isentry(row)) svc.view->setmarker(row, View::NoMarker);
 }

@@ -95,10 +95,11 @@ class GridForm : public QMainWindow, public View {
     void setgridheight(int rows);
     int columnpixels(int column) const;
     void routecommands();
+    QString elidelines(const QString& text, int width) const;
+    // The grid's mouse and keys (gridinput.cpp).
     int entryat(const QPoint& viewportpos) const; // 0 where no entry stands
     void selectrow(int entry);
     void currentcellchanged(int row);
-    QString elidelines(const QString& text, int width) const;
     bool gridmouse(QObject* watched, QEvent* event);
     bool gridkey(QKeyEvent* event);
     void popupat(int entry, const QPoint& globalpos);

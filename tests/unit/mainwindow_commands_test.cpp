@@ -7,6 +7,7 @@
 #include "platform/profile.h"
 #include "support/formfixture.h"
 #include "windows/commands.h"
+#include "windows/gridinput.h"
 #include "windows/preferences.h"
 
 #include <QApplication>

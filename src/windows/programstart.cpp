@@ -1,4 +1,4 @@
-// Start-up of the program, in the main window's load.
+// The start-up of the program: the main window's load.
 #include "windows/gridform.h"
 
 #include "core/busy.h"
