@@ -38,6 +38,10 @@ int sortindex() {
     return sortorder.size() == 1 ? int(sortletters.indexOf(sortorder)) : -1;
 }
 
+bool timeorder() {
+    return sortorder == "S" || sortorder == "L";
+}
+
 namespace {
 
 QString digits(int value, int width) {

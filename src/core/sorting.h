@@ -18,6 +18,8 @@ int lastbackslash(const QString& path);
 QString sortcaption(int i);
 // Position of the current order in "SLONAT"; -1 for a letter outside it.
 int sortindex();
+// The order is one of time in use (Shortest, Longest): a tick can upset it.
+bool timeorder();
 QString sortkey(int entry);
 void sortdatabase();
 void setsortstate(SortState state);

@@ -25,10 +25,6 @@ int findentry() {
     return 0;
 }
 
-bool timeorder() {
-    return sortorder == "S" || sortorder == "L";
-}
-
 // Half of the state, halves to even: sorted becomes semi-sorted, semi-sorted unsorted.
 SortState halfstate(SortState state) {
     return state == Sorted ? SemiSorted : Unsorted;

@@ -25,10 +25,6 @@ namespace {
 // comes after the function statics made during the run are gone.
 const QRegularExpression autosavename("^ZAR[A-Za-z0-9]{6}$");
 
-QString logpath() {
-    return logfilepath + "zarn.log";
-}
-
 void switchtolog() {
     logfile = logpath();
     loadfromautosave = false;
@@ -195,11 +191,10 @@ Outcome Loader::logfailed(int r) {
         // Never a new log here: it would replace the log as soon as the drive is back.
         return notloaded(kept_);
     case PathNotFound:
-        if (logfilepath != windir + "/") {
+        if (logfilepath != logdirectory({})) {
             svc.view->message("ERROR 76: That path doesn't exist." + logfilepath, "Zarn",
                               Buttons::Ok, Icon::None);
-            logfilepath = windir + "/";
-            writesetting("database", "logfilepath", logfilepath);
+            movelogtodefault();
             // A log already standing in the Windows directory is loaded, not emptied.
             newlog_ = kept_ = false;
             return Outcome::Again;

@@ -25,10 +25,6 @@ namespace {
 
 enum class Report { Save, Quit, Quiet };
 
-QString logpath() {
-    return logfilepath + "zarn.log";
-}
-
 QByteArray entrylines() {
     QByteArray out;
     for (int i = 1; i <= lastused; ++i) {
@@ -87,8 +83,7 @@ void backupfailed(int number) {
     case PathNotFound:
         logerror("ERROR 76: That path doesn't exist." + logfilepath +
                  "\r\nUsing Windows directory for logfile");
-        logfilepath = windir + "/";
-        writesetting("database", "logfilepath", logfilepath);
+        movelogtodefault();
         break;
     default: logerror(fileerror(number));
     }
@@ -242,7 +237,7 @@ void backuplogfile() {
     // is always a zarn.log; the paths are taken anew after each step because
     // a lost directory moves them.
     if (int r = removefile(logfilepath + "zarn.bak")) backupfailed(r);
-    if (int r = linkorcopy(logfilepath + "zarn.log", logfilepath + "zarn.bak")) backupfailed(r);
+    if (int r = linkorcopy(logpath(), logfilepath + "zarn.bak")) backupfailed(r);
     svc.view->setcaption("Zarn");
 }
 

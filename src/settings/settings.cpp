@@ -42,8 +42,17 @@ QString logdirectory(QString dir) {
     return dir.endsWith('/') ? dir : dir + "/";
 }
 
+void movelogtodefault() {
+    logfilepath = logdirectory({});
+    writesetting("database", "logfilepath", logfilepath);
+}
+
 QString inipath() {
     return windir + "/zarn.ini";
+}
+
+QString logpath() {
+    return logfilepath + "zarn.log";
 }
 
 int writesetting(const QString& section, const QString& key, const QString& value) {

@@ -5,9 +5,12 @@
 #include <QString>
 
 QString inipath(); // windir + "/zarn.ini"
+QString logpath(); // logfilepath + "zarn.log"
 // A log directory as read or typed: trimmed, absolute (a relative one lies in
-// windir), ending in "/"; empty means windir.
+// windir), ending in "/"; empty means the default, windir.
 QString logdirectory(QString dir);
+// A lost log directory: the log moves to the default directory, in zarn.ini too.
+void movelogtodefault();
 // Writes one key of zarn.ini; 0 or the error number.
 int writesetting(const QString& section, const QString& key, const QString& value);
 

@@ -23,10 +23,6 @@ void tell(const QString& text) {
     svc.view->message(text, "Zarn", Buttons::Ok, Icon::None);
 }
 
-bool timeorder() {
-    return sortorder == "S" || sortorder == "L";
-}
-
 int freeslot() {
     for (int k = 1; k <= exclusioncount; ++k)
         if (exclusions[k].isEmpty()) return k;

@@ -11,12 +11,11 @@
 #include "platform/desktop.h"
 #include "settings/settings.h"
 #include "windows/commands.h"
-#include "windows/fonts.h"
 #include "windows/gridinput.h"
 #include "windows/preferences.h"
 #include "windows/printing.h"
 #include "windows/startupwindow.h"
-#include "windows/twips.h"
+#include "windows/widgets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -62,21 +61,6 @@ QStringList rowtexts(const taskrecord& t) {
     return {t.taskexe.left(p - 1) + "\n" + t.taskexe.right(t.taskexe.size() - p), t.tasktitle,
             t.taskchild, t.taskstardate + "\n" + t.taskstartime,
             display(formatduration(t.taskduration, DurationStyle::Grid))};
-}
-
-QLabel* label(QWidget* parent, const char* name, const QRect& place) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(place);
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(place);
-    return b;
 }
 
 // The small arrows that mark the source and the target of a merge.
@@ -141,10 +125,7 @@ GridForm::~GridForm() {
 void GridForm::buildcontrols() {
     auto* central = new QWidget(this);
     central->setObjectName("client");
-    QPalette pal = central->palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
-    central->setPalette(pal);
-    central->setAutoFillBackground(true);
+    greybackground(central);
     central->setFixedSize(twips(9630), twips(6405));
     setCentralWidget(central);
     // A fixed single border: the window keeps its size and cannot be maximised.
@@ -155,24 +136,24 @@ void GridForm::buildcontrols() {
     Grid1->setObjectName("Grid1");
     Grid1->setFont(sansfont(8.25));
     Grid1->setGeometry(twipsrect(120, 120, 9255, 5295));
-    tlastsaved = label(central, "tlastsaved", twipsrect(240, 5520, 3615, 255));
-    text2 = label(central, "text2", twipsrect(240, 5895, 3615, 255));
+    tlastsaved = label(central, "tlastsaved", {}, twipsrect(240, 5520, 3615, 255));
+    text2 = label(central, "text2", {}, twipsrect(240, 5895, 3615, 255));
     bSort = button(central, "bSort", "S&ort", twipsrect(4665, 5535, 705, 375));
     bSort->setEnabled(false);
     cSortOrder = new QComboBox(central);
     cSortOrder->setObjectName("cSortOrder");
     cSortOrder->setEditable(false);
     cSortOrder->setGeometry(twipsrect(5445, 5565, 1470, 300));
-    sortmessage = label(central, "sortmessage", twipsrect(4785, 5910, 2115, 225));
+    sortmessage = label(central, "sortmessage", {}, twipsrect(4785, 5910, 2115, 225));
     sortmessage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sortmessage->setFont(sansfont(8.25));
     bSuspend = button(central, "bSuspend", "S&uspend", twipsrect(7080, 5505, 1455, 375));
     bContinue = button(central, "bContinue", "Continue", twipsrect(7080, 5970, 1455, 375));
     bContinue->setDefault(true);
     bContinue->setAutoDefault(true);
-    popen = label(central, "popen", twipsrect(8760, 5640, 480, 480));
+    popen = label(central, "popen", {}, twipsrect(8760, 5640, 480, 480));
     popen->setPixmap(openicon.pixmap(twips(480), twips(480)));
-    pclosed = label(central, "pclosed", twipsrect(8760, 5640, 480, 480));
+    pclosed = label(central, "pclosed", {}, twipsrect(8760, 5640, 480, 480));
     pclosed->setPixmap(closedicon.pixmap(twips(480), twips(480)));
     pclosed->hide();
 

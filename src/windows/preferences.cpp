@@ -8,11 +8,8 @@
 #include "core/view.h"
 #include "settings/autoload.h"
 #include "settings/settings.h"
-#include "windows/bringtofront.h"
-#include "windows/fonts.h"
-#include "windows/twips.h"
+#include "windows/widgets.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,35 +30,25 @@ QPointer<fConfig> fConfig::current_;
 
 namespace {
 
-QLabel* label(QWidget* parent, const char* name, const QString& caption, const QRect& at,
-              Qt::Alignment align = Qt::AlignLeft, bool bold = true) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
+QLabel* fieldlabel(QWidget* parent, const char* name, const QString& caption, const QRect& at,
+                   Qt::Alignment align = Qt::AlignLeft, bool bold = true) {
+    QLabel* l = label(parent, name, caption, at);
     l->setAlignment(align | Qt::AlignTop);
-    l->setGeometry(at);
     if (bold) l->setFont(sansfont(9.75, true));
     return l;
 }
 
 QLineEdit* field(QWidget* parent, const QString& name, const QRect& at) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(at);
-    return e;
+    return placed(new QLineEdit(parent), name, at);
 }
 
 QCheckBox* checkbox(QWidget* parent, const char* name, const QString& caption, const QRect& at) {
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(name);
-    c->setGeometry(at);
-    return c;
+    return placed(new QCheckBox(caption, parent), name, at);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& at) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(at);
+QPushButton* dialogbutton(QWidget* parent, const char* name, const QString& caption,
+                          const QRect& at) {
+    QPushButton* b = button(parent, name, caption, at);
     // Enter on a button that has the focus presses that button, as on any dialog.
     b->setAutoDefault(true);
     return b;
@@ -213,17 +199,14 @@ fConfig::fConfig() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle("Zarn Preferences");
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(grey);
-    setAutoFillBackground(true);
+    greybackground(this);
     resize(twips(6570), twips(6375));
     buildcontrols();
 }
 
 void fConfig::buildcontrols() {
     const auto right = Qt::AlignRight;
-    label(this, "Label1", "Logfile location:", twipsrect(315, 240, 1695, 255), right);
+    fieldlabel(this, "Label1", "Logfile location:", twipsrect(315, 240, 1695, 255), right);
     Picture1 = new QFrame(this);
     Picture1->setObjectName("Picture1");
     Picture1->setFrameShape(QFrame::Box);
@@ -232,41 +215,41 @@ void fConfig::buildcontrols() {
     tdaystokeep = field(this, "tdaystokeep", twipsrect(2160, 600, 495, 375));
     tautosave = field(this, "tautosave", twipsrect(2160, 1080, 495, 375));
     tmintime = field(this, "tmintime", twipsrect(2160, 1560, 495, 375));
-    label(this, "Label3", "Keep logfile for", twipsrect(360, 720, 1575, 255), right);
-    label(this, "Label4", "Autosave every", twipsrect(360, 1200, 1575, 255), right);
-    label(this, "Label5", "Minimum task duration", twipsrect(120, 1560, 1815, 255), right);
-    label(this, "Label6", "days", twipsrect(2760, 720, 735, 255));
-    label(this, "Label7", "minutes", twipsrect(2760, 1200, 855, 255));
+    fieldlabel(this, "Label3", "Keep logfile for", twipsrect(360, 720, 1575, 255), right);
+    fieldlabel(this, "Label4", "Autosave every", twipsrect(360, 1200, 1575, 255), right);
+    fieldlabel(this, "Label5", "Minimum task duration", twipsrect(120, 1560, 1815, 255), right);
+    fieldlabel(this, "Label6", "days", twipsrect(2760, 720, 735, 255));
+    fieldlabel(this, "Label7", "minutes", twipsrect(2760, 1200, 855, 255));
     tmakebackup =
         checkbox(this, "tmakebackup", "Make backup file", twipsrect(3840, 720, 1815, 255));
     tsoundon = checkbox(this, "tsoundon", "Sound effects", twipsrect(3840, 1200, 1695, 255));
-    bsaveconfig = button(this, "bsaveconfig", "Accept", twipsrect(5040, 5865, 1095, 375));
+    bsaveconfig = dialogbutton(this, "bsaveconfig", "Accept", twipsrect(5040, 5865, 1095, 375));
     bsaveconfig->setDefault(true);
-    bcancelconfig = button(this, "bcancelconfig", "Cancel", twipsrect(5040, 5445, 1095, 375));
+    bcancelconfig = dialogbutton(this, "bcancelconfig", "Cancel", twipsrect(5040, 5445, 1095, 375));
     popen = new QLabel(this);
     popen->setObjectName("popen");
     popen->setGeometry(twipsrect(5775, 2010, 480, 480));
     popen->setPixmap(QIcon(":/zarn/zarn-open.svg").pixmap(twips(480), twips(480)));
-    label(this, "Label8", "to save in logfile", twipsrect(0, 1800, 1815, 255), right);
-    label(this, "Label9", "minutes", twipsrect(2760, 1680, 855, 255));
-    label(Picture1, "Label2", "Programs to ignore (specify full path)",
-          twipsrect(360, 120, 3975, 255));
+    fieldlabel(this, "Label8", "to save in logfile", twipsrect(0, 1800, 1815, 255), right);
+    fieldlabel(this, "Label9", "minutes", twipsrect(2760, 1680, 855, 255));
+    fieldlabel(Picture1, "Label2", "Programs to ignore (specify full path)",
+               twipsrect(360, 120, 3975, 255));
     for (int k = 1; k <= exclusioncount; ++k) {
         const int top = 480 + (k - 1) * 300;
-        label(Picture1, QString("exenumber%1").arg(k).toLatin1(), QString::number(k),
-              twipsrect(60, top, 255, 255), right, false);
+        fieldlabel(Picture1, QString("exenumber%1").arg(k).toLatin1(), QString::number(k),
+                   twipsrect(60, top, 255, 255), right, false);
         exclusionname[k] =
             field(Picture1, QString("exclusionname%1").arg(k), twipsrect(360, top, 3975, 285));
     }
-    bAutoload = button(this, "bAutoload", "Autoload", twipsrect(3840, 1545, 1035, 375));
+    bAutoload = dialogbutton(this, "bAutoload", "Autoload", twipsrect(3840, 1545, 1035, 375));
     tmaxrecs = field(this, "tmaxrecs", twipsrect(2160, 2040, 495, 375));
-    label(this, "Label11", "Maximum tasks", twipsrect(120, 2160, 1695, 255), right);
+    fieldlabel(this, "Label11", "Maximum tasks", twipsrect(120, 2160, 1695, 255), right);
     tExpertmode = checkbox(this, "tExpertmode", "Expert mode", twipsrect(3840, 2130, 1500, 255));
     cPrefSortOrder = new QComboBox(this);
     cPrefSortOrder->setObjectName("cPrefSortOrder");
     cPrefSortOrder->setGeometry(twipsrect(4815, 2955, 1470, 300));
-    label(this, "Label10", "Default sort order", twipsrect(4785, 2700, 1545, 285), Qt::AlignLeft,
-          false);
+    fieldlabel(this, "Label10", "Default sort order", twipsrect(4785, 2700, 1545, 285),
+               Qt::AlignLeft, false);
 
     for (QLineEdit* e : {tLogfilepath, tdaystokeep, tautosave, tmintime, tmaxrecs})
         e->setFont(sansfont(9.75));
@@ -321,8 +304,7 @@ void fConfig::initialise() {
 }
 
 void fConfig::centre() {
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    move(centred(size()).topLeft());
 }
 
 void fConfig::accept() {

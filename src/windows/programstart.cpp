@@ -15,9 +15,8 @@
 #include "platform/windowsystem.h"
 #include "settings/settings.h"
 #include "windows/startupwindow.h"
+#include "windows/widgets.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -76,9 +75,7 @@ bool GridForm::load() {
     if (quitting) return false;
 
     setWindowIcon(openicon);
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    const QSize frame = size();
-    move((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2);
+    move(centred(size()).topLeft());
     buildtray();
     // Some window managers map a new window in its normal state whatever its
     // hint says; asked again once it is mapped, they minimise it.

@@ -6,9 +6,7 @@
 #include "platform/clock.h"
 #include "platform/fileio.h"
 #include "settings/settings.h"
-#include "windows/bringtofront.h"
-#include "windows/fonts.h"
-#include "windows/twips.h"
+#include "windows/widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,7 +14,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -37,9 +34,7 @@ QFont serif(double points) {
 }
 
 QLabel* picture(QWidget* parent, const char* name, const QString& image, const QRect& at) {
-    auto* p = new QLabel(parent);
-    p->setObjectName(name);
-    p->setGeometry(at);
+    QLabel* p = placed(new QLabel(parent), name, at);
     p->setPixmap(QIcon(image).pixmap(at.size()));
     return p;
 }
@@ -58,18 +53,12 @@ Startup::Startup() {
     // A title bar without system menu, minimise or maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle("Zarn");
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(grey);
-    setAutoFillBackground(true);
+    greybackground(this);
     setFont(sansfont(9.75, true));
     resize(twips(windowwidth), twips(windowheight));
 
-    splashtitle = new QLabel(this);
-    splashtitle->setObjectName("splashtitle");
-    splashtitle->setTextFormat(Qt::PlainText);
+    splashtitle = label(this, "splashtitle", {}, twipsrect(105, 105, 3735, 855));
     splashtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    splashtitle->setGeometry(twipsrect(105, 105, 3735, 855));
     splashtitle->setFont(sansfont(18, true));
     QPalette red = splashtitle->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
@@ -77,16 +66,11 @@ Startup::Startup() {
     // The open picture lies under the closed one, one pixel lower.
     popen = picture(this, "popen", ":/zarn/zarn-open.svg", twipsrect(1755, 960, 480, 480));
     pclosed = picture(this, "pclosed", ":/zarn/zarn-closed.svg", twipsrect(1755, 945, 480, 480));
-    fileinfo = new QLabel(this);
-    fileinfo->setObjectName("fileinfo");
-    fileinfo->setTextFormat(Qt::PlainText);
+    fileinfo = label(this, "fileinfo", {}, twipsrect(1470, 5640, 990, 165));
     fileinfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    fileinfo->setGeometry(twipsrect(1470, 5640, 990, 165));
     fileinfo->setFont(serif(6));
-    bAboutContinue = new QPushButton("Continue", this);
-    bAboutContinue->setObjectName("bAboutContinue");
+    bAboutContinue = button(this, "bAboutContinue", "Continue", twipsrect(2520, 5280, 1215, 375));
     bAboutContinue->setAutoDefault(true); // Enter presses it: this window is no dialog
-    bAboutContinue->setGeometry(twipsrect(2520, 5280, 1215, 375));
     bAboutContinue->hide();
 
     popen->installEventFilter(this);
@@ -129,9 +113,7 @@ void Startup::initialise() {
 }
 
 void Startup::centre() {
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    const int w = twips(windowwidth), h = twips(windowheight);
-    target_ = QRect((screen.width() - w) / 2, (screen.height() - h) / 2, w, h);
+    target_ = centred({twips(windowwidth), twips(windowheight)});
     if (!zoom_.isActive()) move(target_.topLeft());
 }
 

@@ -1,7 +1,7 @@
 // The splash and About window, driven through the real window.
 #include "support/fixture.h"
 #include "windows/startupwindow.h"
-#include "windows/twips.h"
+#include "windows/widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "core/sampling.h"
 #include "core/sorting.h"
 #include "support/formfixture.h"
-#include "windows/twips.h"
+#include "windows/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,0 +1,39 @@
+// What the windows are built with: geometry in twips, the desktop's sans
+// face, the grey of their backgrounds, named controls that show plain text.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Window geometry is laid out in twips (1/1440 inch): 15 twips make a pixel
+// at 96 dpi, and the screen's logical dpi scales them.
+int twips(int t);
+// A place given as left, top, width and height in twips.
+QRect twipsrect(int left, int top, int width, int height);
+// Where a window of this size stands in the middle of the screen.
+QRect centred(const QSize& size);
+
+// The faces the windows were laid out with map to the desktop's default sans
+// face at the given point size.
+QFont sansfont(double points, bool bold = false);
+// The windows' grey, behind every control.
+void greybackground(QWidget* w);
+
+// A new control, named for the tests, at its place in pixels.
+template <typename Control> Control* placed(Control* c, const QString& name, const QRect& place) {
+    c->setObjectName(name);
+    c->setGeometry(place);
+    return c;
+}
+// A label of plain text (window titles are outside input) and a button.
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& place);
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& place);
+
+// An open window of the program asked for again comes back in front:
+// restored when the user had minimised it, raised and given the focus.
+void bringtofront(QWidget* w);
