@@ -1,6 +1,5 @@
 #include "core/sampling.h"
 
-#include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/taskdb.h"
@@ -93,11 +92,9 @@ void creditsample(const windowsample& s) {
     recordsample();
 }
 
+// On the monotonic clock alone: neither midnight nor a clock set back can
+// hold the autosave off, and a tick reads no time of day (and so no time zone).
 void checkautosave() {
-    const QDateTime now = svc.clock->now();
-    if (secondsofday(now) < lastsave) lastsave -= 86400;
-    // Elapsed time comes from the monotonic clock, so neither midnight nor a
-    // clock set back can hold the autosave off.
     if (svc.clock->monotonic() - lastsavemono > double(autosavetime) * 60.0) savedatabase(true);
 }
 

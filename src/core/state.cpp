@@ -57,6 +57,8 @@ taskarray undotasks;
 int undocount = 0;
 std::array<QString, exclusioncount + 1> undoexclusions;
 bool undoenabled = false;
+QString undoshown;
+bool undoshownenabled = false;
 
 PendingMode pendingmode = NothingPending;
 int currentrow = 0, sourcerow = 0, targetrow = 0;
@@ -104,6 +106,8 @@ void resetstate() {
     undocount = 0;
     undoexclusions.fill(QString());
     undoenabled = false;
+    undoshown.clear();
+    undoshownenabled = false;
     pendingmode = NothingPending;
     currentrow = sourcerow = targetrow = 0;
     aboutmode = 0;

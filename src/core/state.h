@@ -64,7 +64,9 @@ extern uint32_t ownerh1;
 extern QString started;
 
 // --- saving (persistence)
-extern double lastsave;     // seconds since midnight of the last save or the start
+// Seconds since midnight of the last save or the start; the dump counts them
+// from the last midnight, a day less once a midnight has passed since.
+extern double lastsave;
 extern double lastsavemono; // the same moment on the monotonic clock, for intervals
 extern bool autosaved;
 extern bool dbchanged;
@@ -119,6 +121,9 @@ extern taskarray undotasks;
 extern int undocount;
 extern std::array<QString, exclusioncount + 1> undoexclusions;
 extern bool undoenabled;
+// The offer the view was last given; empty before the first.
+extern QString undoshown;
+extern bool undoshownenabled;
 
 // --- database commands (windows)
 // What the grid's next click does, and whether a removal redraws the grid.

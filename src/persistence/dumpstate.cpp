@@ -1,5 +1,6 @@
 #include "persistence/dumpstate.h"
 
+#include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/view.h"
@@ -21,6 +22,13 @@ template <typename T> QString number(T value) {
     return value < 0 ? text : " " + text;
 }
 
+// lastsave counted from the last midnight: a day less once one has passed
+// since the save.
+double lastsavetoday() {
+    const double since = svc.clock->monotonic() - lastsavemono;
+    return since > secondsofday(svc.clock->now()) ? lastsave - 86400 : lastsave;
+}
+
 } // namespace
 
 QStringList dumplines() {
@@ -38,7 +46,7 @@ QStringList dumplines() {
     item("pwtl=", number(pwtl));
     item("pwh=", number(pwh));
     item("wtask=", number(wtask));
-    item("lastsave=", number(lastsave));
+    item("lastsave=", number(lastsavetoday()));
     item("ownerh1=", number(ownerh1));
     item("logfile=", logfile);
     item("fileopen=", number(fileopen));

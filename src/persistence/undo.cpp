@@ -9,26 +9,34 @@
 
 namespace {
 
-// The resting offer reads the autosave file while the database came from it
-// and no save to the log followed; the log file otherwise.
-QString restingsource() {
-    return recovered ? "autosave" : "save";
+// Tells the view the offer only when it is not what the view already shows:
+// every tick sets the offer, and it seldom changes.
+void showundo() {
+    const QString caption = undocaption(undokind);
+    if (caption == undoshown && undoenabled == undoshownenabled) return;
+    undoshown = caption;
+    undoshownenabled = undoenabled;
+    svc.view->setundo(caption, undoenabled);
 }
 
 } // namespace
 
+// Texts made once: a tick compares the caption with the one shown.
 QString undocaption(UndoKind kind) {
     switch (kind) {
-    case UndoDeletion: return "Undo task deletion";
-    case UndoExclusion: return "Undo task exclusion";
-    case UndoExclusionAndDeletion: return "Undo task exclusion and deletion";
-    case UndoCompact: return "Undo Compact database";
-    case UndoConsolidate: return "Undo Consolidate operation";
-    case UndoConsolidateByTitle: return "Undo Consolidate by task title";
-    case UndoConsolidateByApplication: return "Undo Consolidate by Application";
+    case UndoDeletion: return QStringLiteral("Undo task deletion");
+    case UndoExclusion: return QStringLiteral("Undo task exclusion");
+    case UndoExclusionAndDeletion: return QStringLiteral("Undo task exclusion and deletion");
+    case UndoCompact: return QStringLiteral("Undo Compact database");
+    case UndoConsolidate: return QStringLiteral("Undo Consolidate operation");
+    case UndoConsolidateByTitle: return QStringLiteral("Undo Consolidate by task title");
+    case UndoConsolidateByApplication: return QStringLiteral("Undo Consolidate by Application");
     case UndoReload: break;
     }
-    return "Reload from last " + restingsource();
+    // The resting offer reads the autosave file while the database came from
+    // it and no save to the log followed; the log file otherwise.
+    return recovered ? QStringLiteral("Reload from last autosave")
+                     : QStringLiteral("Reload from last save");
 }
 
 QString undoquestion(UndoKind kind) {
@@ -43,12 +51,12 @@ UndoKind undofallback(UndoKind kind) {
 void setundokind(UndoKind kind) {
     undokind = kind;
     if (kind == UndoReload) loadfromautosave = false;
-    svc.view->setundo(undocaption(kind), undoenabled);
+    showundo();
 }
 
 void enableundo() {
     undoenabled = true;
-    svc.view->setundo(undocaption(undokind), true);
+    showundo();
 }
 
 void saveundocopy(UndoKind kind) {
@@ -82,12 +90,12 @@ void restoreexclusions() {
 void undocommand() {
     if (undokind == UndoReload) {
         // The resting offer reloads; it always asks, even in expert mode.
-        const QString source = restingsource();
+        const bool fromautosave = recovered; // as the offer said
         loadfromautosave = false;
         if (svc.view->message(undoquestion(UndoReload), "Undo", Buttons::YesNo, Icon::Question) !=
             Answer::Yes)
             return;
-        loadfromautosave = source == "autosave";
+        loadfromautosave = fromautosave;
         loaddatabase();
         return;
     }

@@ -78,6 +78,17 @@ QIcon markericon(const QColor& colour, bool down) {
     return QIcon(pixmap);
 }
 
+// An SVG icon drawn once at the sizes a window system takes of a scalable
+// one and a tray draws: the blink sets the closed picture twice a second,
+// and the SVG is then not drawn anew each time.
+QIcon pictures(const QString& svg) {
+    const QIcon scalable(svg);
+    QIcon drawn;
+    for (int size : {16, 22, 24, 32, 64, 128})
+        drawn.addPixmap(scalable.pixmap(size, size));
+    return drawn;
+}
+
 // A picture of the icon's size with nothing on it.
 QIcon blankpicture() {
     QPixmap pixmap(32, 32);
@@ -108,7 +119,7 @@ GridForm::GridForm() {
     setObjectName("GridForm");
     setWindowTitle("Zarn");
     openicon = QIcon(":/zarn/zarn-open.svg");
-    closedicon = QIcon(":/zarn/zarn-closed.svg");
+    closedicon = pictures(":/zarn/zarn-closed.svg");
     blankicon = blankpicture();
     sourceicon = markericon(QColor(0, 128, 0), false);
     dropicon = markericon(QColor(192, 0, 0), true);
@@ -154,7 +165,7 @@ void GridForm::buildcontrols() {
     popen = label(central, "popen", {}, twipsrect(8760, 5640, 480, 480));
     popen->setPixmap(openicon.pixmap(twips(480), twips(480)));
     pclosed = label(central, "pclosed", {}, twipsrect(8760, 5640, 480, 480));
-    pclosed->setPixmap(closedicon.pixmap(twips(480), twips(480)));
+    pclosed->setPixmap(QIcon(":/zarn/zarn-closed.svg").pixmap(twips(480), twips(480)));
     pclosed->hide();
 
     // A sort renumbers the entries: a merge waiting for its target is called off.
@@ -386,7 +397,8 @@ QString GridForm::elidelines(const QString& text, int width) const {
 }
 
 void GridForm::refreshtimecell(int entry) {
-    if (entry < 1 || entry > Grid1->rowCount()) return;
+    // Minimised, nobody sees it: the restore redraws the grid.
+    if (isMinimized() || entry < 1 || entry > Grid1->rowCount()) return;
     if (QTableWidgetItem* item = Grid1->item(entry - 1, 4))
         item->setText(display(formatduration(tasks[entry].taskduration, DurationStyle::Grid)));
 }
@@ -436,13 +448,15 @@ void GridForm::sortleft() {
 // ---- status and suspend
 
 void GridForm::updatestatus() {
+    // Ctrl+S works whenever there is something to save, not only once the menu opened.
+    mSave->setEnabled(dbchanged);
+    // Minimised, nobody sees the lines: the restore redraws the grid, and them.
+    if (isMinimized()) return;
     // Measured on the monotonic clock: never negative, whatever the time of day does.
     const double elapsed = std::max(0.0, svc.clock->monotonic() - lastsavemono);
     const qint64 m = qint64(std::floor(elapsed / 60));
     const QString ago = plural(m, "minute") + " ago";
     text2->setText(plural(lastused, "task") + " in database");
-    // Ctrl+S works whenever there is something to save, not only once the menu opened.
-    mSave->setEnabled(dbchanged);
     tlastsaved->setText((autosaved ? "Log last saved " : "Zarn started ") + ago);
 }
 

@@ -85,6 +85,7 @@ void RecordingView::setcaption(const QString& c) {
 }
 
 void RecordingView::setundo(const QString& c, bool e) {
+    ++undosets;
     undocaption = c;
     undoenabled = e;
 }

@@ -14,12 +14,17 @@
 #include <QString>
 #include <QStringList>
 
-// Starts at a fixed moment and moves only when told.
+// Starts at a fixed moment and moves only when told; counts the times of
+// day read (the system's clock reads the time zone for each).
 class FakeClock : public Clock {
   public:
     QDateTime current{QDate(2026, 12, 22), QTime(10, 45)};
     double mono = 1000.0;
-    QDateTime now() override { return current; }
+    int nows = 0;
+    QDateTime now() override {
+        ++nows;
+        return current;
+    }
     double monotonic() override { return mono; }
     void advance(double seconds) {
         current = current.addMSecs(qint64(seconds * 1000));
@@ -99,6 +104,7 @@ class RecordingView : public View, public AnswerQueue {
   public:
     QStringList calls;
     QString caption = "Zarn", undocaption;
+    int undosets = 0; // calls of setundo
     bool reloadenabled = true, undoenabled = false, ended = false;
     int endstatus = -1;
     int sortstateshown = -1, sortindex = -2;

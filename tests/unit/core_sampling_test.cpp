@@ -3,6 +3,7 @@
 #include "core/sampling.h"
 #include "core/taskdb.h"
 #include "persistence/save.h"
+#include "persistence/undo.h"
 #include "platform/fileio.h"
 #include "support/fixture.h"
 
@@ -261,4 +262,23 @@ TEST_F(WaitingSamples, OutOfMemoryWhileAQuitCreditsThemSavesNothing) {
     EXPECT_TRUE(quitting);
     EXPECT_TRUE(view.ended);
     EXPECT_FALSE(QFile::exists(path("zarn.log")));
+}
+
+TEST_F(Sampling, TicksThatChangeNothingSetNothingAndReadNoTimeOfDay) {
+    autosavetime = 100;
+    windows.set("Editor", "/usr/bin/prog");
+    takesample(); // a new entry: its start is a time of day
+    const int sets = view.undosets, nows = clock.nows;
+    for (int tick = 0; tick < 5; ++tick)
+        takesample();
+    EXPECT_EQ(tasks[1].taskduration, 6);
+    EXPECT_EQ(view.undosets, sets) << "the undo offer stays as it is";
+    EXPECT_EQ(clock.nows, nows) << "the autosave interval is on the monotonic clock";
+    // A command's offer, and its fall back at the next tick: each set once.
+    saveundocopy(UndoDeletion);
+    EXPECT_EQ(view.undocaption, "Undo task deletion");
+    takesample();
+    EXPECT_EQ(view.undocaption, "Reload from last save");
+    EXPECT_TRUE(view.undoenabled);
+    EXPECT_EQ(view.undosets, sets + 2);
 }

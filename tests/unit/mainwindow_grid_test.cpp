@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -193,6 +194,41 @@ TEST_F(Grid, BlinkWhileMinimisedSwapsTheIconForABlankOne) {
     EXPECT_TRUE(blank(picture()));
     form->timertick();
     EXPECT_EQ(picture(), closed);
+}
+
+TEST_F(Grid, TheBlinkShowsTwoPicturesDrawnOnce) {
+    // Drawn at the sizes the window system takes: no SVG is drawn at a blink.
+    for (const QIcon& icon : {form->closedicon, form->blankicon})
+        EXPECT_FALSE(icon.availableSizes().isEmpty());
+    form->togglesuspend();
+    form->showMinimized();
+    QSet<qint64> shown;
+    for (int blink = 0; blink < 6; ++blink) {
+        form->timertick();
+        shown << form->windowIcon().cacheKey();
+    }
+    EXPECT_EQ(shown, (QSet<qint64>{form->closedicon.cacheKey(), form->blankicon.cacheKey()}));
+}
+
+TEST_F(Grid, MinimisedTicksDrawNothingAndTheRestoreShowsAll) {
+    autosavetime = 100;
+    lastsavemono = clock.monotonic();
+    addentry("Editor", 3);
+    form->refreshgrid();
+    const QString time = cell(1, 4), status = form->tlastsaved->text();
+    form->showMinimized();
+    windows.set("Editor", "/usr/bin/prog");
+    for (int tick = 0; tick < 4; ++tick) {
+        clock.advance(30);
+        takesample();
+    }
+    EXPECT_EQ(tasks[1].taskduration, 7);
+    EXPECT_EQ(cell(1, 4), time);
+    EXPECT_EQ(form->tlastsaved->text(), status);
+    EXPECT_TRUE(form->mSave->isEnabled()) << "Ctrl+S knows there is something to save";
+    form->showNormal();
+    EXPECT_EQ(cell(1, 4), "\n4mins ");
+    EXPECT_EQ(form->tlastsaved->text(), "Zarn started 2 minutes ago");
 }
 
 TEST_F(Grid, MessageBoxesHoldTheirTitles) {

@@ -1,4 +1,5 @@
 // The diagnostic state dump and the failure of the age key list that prints it.
+#include "core/datefmt.h"
 #include "core/taskdb.h"
 #include "persistence/dumpstate.h"
 #include "platform/printer.h"
@@ -112,6 +113,19 @@ TEST_F(Dump, FortyFourLinesForAKnownState) {
         printed << QString("print \"%1\" at 0,%2 end").arg(expected[i], QString::number(i * 200));
     EXPECT_EQ(printer.calls, printed + QStringList{"enddoc"});
     EXPECT_TRUE(view.boxes.isEmpty());
+}
+
+TEST_F(Dump, LastSaveCountsFromTheLastMidnight) {
+    clock.current = QDateTime(clock.current.date(), QTime(23, 55));
+    lastsave = secondsofday(clock.current);
+    lastsavemono = clock.monotonic();
+    const auto shown = [] { return dumplines().filter("lastsave=").value(0); };
+    clock.advance(180);
+    EXPECT_EQ(shown(), "lastsave= 86100#");
+    clock.advance(420); // five past midnight
+    EXPECT_EQ(shown(), "lastsave=-300#");
+    clock.advance(86400);
+    EXPECT_EQ(shown(), "lastsave=-300#") << "a day less, once";
 }
 
 TEST_F(Dump, TellsWhereThePdfIsAndWhyItFailed) {
