@@ -20,12 +20,17 @@ class X11WindowSystem : public WindowSystem {
     // An empty ActiveWindow whenever the server cannot be reached or does not
     // answer within a second.
     ActiveWindow sample() override;
+    // The same for a window named by its id (a compositor reports it focused
+    // under Xwayland); empty when it is gone.
+    ActiveWindow describe(uint32_t window);
+    bool connected() const { return x_ != nullptr; }
     // Round trips to the server that the last sample took, the set-up of a
     // new connection aside.
     int roundtrips() const { return roundtrips_; }
 
   private:
     class Connection;
+    template <class Query> ActiveWindow ask(Query query);
     QByteArray display_;
     std::unique_ptr<Connection> x_;
     int roundtrips_ = 0;
