@@ -8,21 +8,33 @@
 #include "platform/printer.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
-#include "platform/x11windowsystem.h"
+#include "platform/windowsources.h"
 
 #include <QApplication>
 #include <QSessionManager>
 
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+// Without a display: the version, and the sources that a start now would use.
+int printversion(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ChosenWindowSystem windows;
+    std::printf("Zarn %s\nwindow source: %s (%s)\n", ZARN_VERSION, qPrintable(windows.sourcename()),
+                qPrintable(windows.status()));
+    return 0;
+}
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return printversion(argc, argv);
     QApplication app(argc, argv);
     app.setApplicationName("Zarn");
     app.setQuitOnLastWindowClosed(false);
 
     SystemClock clock;
-    X11WindowSystem windows;
+    ChosenWindowSystem windows;
     CanberraSound sound;
     QtPrinter printer([] { return logfilepath; });
     GridForm form;
