@@ -1,6 +1,7 @@
 #include "platform/windowsources.h"
 
 #include "platform/swaywindowsystem.h"
+#include "platform/wlrwindowsystem.h"
 #include "platform/x11windowsystem.h"
 
 #include <QDBusConnection>
@@ -77,6 +78,7 @@ SessionOffers probesession() {
     if (waylandsession(s) && !windowsourcenamed(s.forced)) {
         s.gnomeshell = onsessionbus("org.gnome.Shell");
         s.kwin = onsessionbus("org.kde.KWin");
+        s.wlrmanager = s.waylanddisplay && offerswlrmanager();
     }
     return s;
 }
@@ -103,9 +105,9 @@ std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const Sess
     switch (kind) {
     case WindowSourceKind::x11: return std::make_unique<X11Source>(waylandsession(s));
     case WindowSourceKind::sway: return std::make_unique<SwayWindowSystem>(qgetenv("SWAYSOCK"));
-    // Their sources come with the compositors' scripts and the Wayland
-    // protocol; until then the next source serves.
-    case WindowSourceKind::wlr:
+    case WindowSourceKind::wlr: return std::make_unique<WlrWindowSystem>();
+    // Their sources come with the compositors' scripts; until then the next
+    // source serves.
     case WindowSourceKind::gnome:
     case WindowSourceKind::kwin: break;
     }
