@@ -9,7 +9,7 @@
 #include "platform/printer.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
-#include "platform/x11windowsystem.h"
+#include "platform/windowsources.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -17,8 +17,20 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+// Without a display: the version, and the sources that a start now would use.
+int printversion(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ChosenWindowSystem windows;
+    std::printf("Zarn %s\nwindow source: %s (%s)\n", ZARN_VERSION, qPrintable(windows.sourcename()),
+                qPrintable(windows.status()));
+    return 0;
+}
 
 int main(int argc, char** argv) {
+    // Needs no display: it only names what a start would use.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return printversion(argc, argv);
     // Qt would abort without a word a user could act on.
     if (const QString missing = missingdisplay(argc, argv); !missing.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(missing));
@@ -29,7 +41,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
 
     SystemClock clock;
-    X11WindowSystem windows(maxtextlength);
+    ChosenWindowSystem windows;
     CanberraSound sound;
     QtPrinter printer([] { return logfilepath; });
     GridForm form;

@@ -27,6 +27,8 @@ class WindowSystem {
   public:
     virtual ~WindowSystem() = default;
     virtual ActiveWindow sample() = 0;
+    // The source of the answers and what it cannot see, in words for the user.
+    virtual QString status() const { return {}; }
 };
 
 // A window system that answers what the test set.

@@ -1,0 +1,147 @@
+#include "platform/windowsources.h"
+
+#include "platform/swaywindowsystem.h"
+#include "platform/wlrwindowsystem.h"
+#include "platform/x11windowsystem.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFileInfo>
+
+namespace {
+
+const std::pair<WindowSourceKind, const char*> kindnames[] = {
+    {WindowSourceKind::x11, "x11"},   {WindowSourceKind::gnome, "gnome"},
+    {WindowSourceKind::kwin, "kwin"}, {WindowSourceKind::sway, "sway"},
+    {WindowSourceKind::wlr, "wlr"},
+};
+
+bool isset(const char* name) {
+    return !qEnvironmentVariableIsEmpty(name);
+}
+
+// Whether a name has an owner on the session bus. The bus is asked only where
+// one is running for the session already: connecting to an absent one would
+// have D-Bus start one for an X display.
+bool onsessionbus(const QString& name) {
+    if (!isset("DBUS_SESSION_BUS_ADDRESS") &&
+        !QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus"))
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner");
+    ask << name;
+    const QDBusMessage reply = bus.call(ask, QDBus::Block, 1000);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+}
+
+// The X11 source; in a Wayland session it sees the programs that run
+// through Xwayland only.
+class X11Source : public WindowSource {
+  public:
+    explicit X11Source(bool wayland) : wayland_(wayland) {}
+    ActiveWindow sample() override { return x_.sample(); }
+    bool working() const override { return x_.connected(); }
+    QString status() const override {
+        return wayland_ ? "X11 through Xwayland: windows of native Wayland programs cannot be seen"
+                        : "X11: every window";
+    }
+
+  private:
+    X11WindowSystem x_;
+    bool wayland_;
+};
+
+} // namespace
+
+QString windowsourcename(WindowSourceKind kind) {
+    for (const auto& [k, name] : kindnames)
+        if (k == kind) return name;
+    return {};
+}
+
+std::optional<WindowSourceKind> windowsourcenamed(const QByteArray& name) {
+    for (const auto& [k, n] : kindnames)
+        if (name.compare(n, Qt::CaseInsensitive) == 0) return k;
+    return std::nullopt;
+}
+
+SessionOffers probesession() {
+    SessionOffers s;
+    s.sessiontype = qgetenv("XDG_SESSION_TYPE");
+    s.waylanddisplay = isset("WAYLAND_DISPLAY");
+    s.x11display = isset("DISPLAY");
+    s.swaysock = isset("SWAYSOCK");
+    s.forced = qgetenv("ZARN_WINDOW_SOURCE");
+    // The compositors' own channels count in Wayland sessions alone.
+    if (waylandsession(s) && !windowsourcenamed(s.forced)) {
+        s.gnomeshell = onsessionbus("org.gnome.Shell");
+        s.kwin = onsessionbus("org.kde.KWin");
+        s.wlrmanager = s.waylanddisplay && offerswlrmanager();
+    }
+    return s;
+}
+
+bool waylandsession(const SessionOffers& s) {
+    if (s.sessiontype == "wayland") return true;
+    return s.sessiontype != "x11" && s.waylanddisplay;
+}
+
+std::vector<WindowSourceKind> windowsourceorder(const SessionOffers& s) {
+    if (const auto forced = windowsourcenamed(s.forced)) return {*forced};
+    std::vector<WindowSourceKind> order;
+    if (waylandsession(s)) {
+        if (s.gnomeshell) order.push_back(WindowSourceKind::gnome);
+        if (s.kwin) order.push_back(WindowSourceKind::kwin);
+        if (s.swaysock) order.push_back(WindowSourceKind::sway);
+        if (s.wlrmanager) order.push_back(WindowSourceKind::wlr);
+    }
+    if (s.x11display) order.push_back(WindowSourceKind::x11);
+    return order;
+}
+
+std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const SessionOffers& s) {
+    switch (kind) {
+    case WindowSourceKind::x11: return std::make_unique<X11Source>(waylandsession(s));
+    case WindowSourceKind::sway: return std::make_unique<SwayWindowSystem>(qgetenv("SWAYSOCK"));
+    case WindowSourceKind::wlr: return std::make_unique<WlrWindowSystem>();
+    // Their sources come with the compositors' scripts; until then the next
+    // source serves.
+    case WindowSourceKind::gnome:
+    case WindowSourceKind::kwin: break;
+    }
+    return nullptr;
+}
+
+ChosenWindowSystem::ChosenWindowSystem() {
+    choose();
+}
+
+void ChosenWindowSystem::choose() {
+    source_.reset();
+    const SessionOffers s = probesession();
+    for (const WindowSourceKind kind : windowsourceorder(s)) {
+        std::unique_ptr<WindowSource> source = openwindowsource(kind, s);
+        if (source && source->working()) {
+            source_ = std::move(source);
+            kind_ = kind;
+            return;
+        }
+    }
+}
+
+ActiveWindow ChosenWindowSystem::sample() {
+    if (!source_ || !source_->working()) choose();
+    return source_ ? source_->sample() : ActiveWindow{};
+}
+
+QString ChosenWindowSystem::status() const {
+    if (!source_ || !source_->working())
+        return "No window can be seen in this session, so nothing is recorded";
+    return source_->status();
+}
+
+QString ChosenWindowSystem::sourcename() const {
+    return source_ && source_->working() ? windowsourcename(kind_) : QString("none");
+}
