@@ -22,7 +22,7 @@
 // Without a display: the version, and the sources that a start now would use.
 int printversion(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    ChosenWindowSystem windows;
+    ChosenWindowSystem windows(maxtextlength);
     std::printf("Zarn %s\nwindow source: %s (%s)\n", ZARN_VERSION, qPrintable(windows.sourcename()),
                 qPrintable(windows.status()));
     return 0;
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
 
     SystemClock clock;
-    ChosenWindowSystem windows;
+    ChosenWindowSystem windows(maxtextlength);
     CanberraSound sound;
     QtPrinter printer([] { return logfilepath; });
     GridForm form;

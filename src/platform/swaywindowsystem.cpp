@@ -53,7 +53,8 @@ bool SwayWindowSystem::isowner(const QJsonObject& window) const {
     return owner != 0 && window["window"].toInteger() == owner;
 }
 
-SwayWindowSystem::SwayWindowSystem(const QByteArray& socket) {
+SwayWindowSystem::SwayWindowSystem(const QByteArray& socket, int titlelength)
+    : titlelength_(titlelength) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socket.isEmpty() || size_t(socket.size()) >= sizeof address.sun_path) return;
@@ -165,7 +166,7 @@ void SwayWindowSystem::update() {
     if (focused_["shell"] == "xwayland") {
         const auto window = uint32_t(focused_["window"].toInteger());
         if (!x11_ && !qEnvironmentVariableIsEmpty("DISPLAY"))
-            x11_ = std::make_unique<X11WindowSystem>();
+            x11_ = std::make_unique<X11WindowSystem>(titlelength_);
         if (x11_ && window != 0) {
             const ActiveWindow a = x11_->describe(window);
             if (a.window == window) {
@@ -177,7 +178,7 @@ void SwayWindowSystem::update() {
     // A native window, or an X11 one the X server does not answer for.
     active_ = {};
     active_.window = uint32_t(focused_["id"].toInteger());
-    active_.title = focused_["name"].toString().toUtf8();
+    active_.title = keptitle(focused_["name"].toString().toUtf8(), titlelength_);
     active_.pid = focused_["pid"].toInteger();
     active_.exe = processexe(active_.pid);
 }

@@ -16,10 +16,10 @@ class QSocketNotifier;
 
 class SwayWindowSystem : public WindowSource {
   public:
-    // socket: the IPC socket's path, as $SWAYSOCK names it. The focused
-    // window is known when the constructor returns, or the source is not
-    // working.
-    explicit SwayWindowSystem(const QByteArray& socket);
+    // socket: the IPC socket's path, as $SWAYSOCK names it; titlelength:
+    // the characters the caller keeps of a title. The focused window is
+    // known when the constructor returns, or the source is not working.
+    SwayWindowSystem(const QByteArray& socket, int titlelength);
     ~SwayWindowSystem() override;
     SwayWindowSystem(const SwayWindowSystem&) = delete;
     SwayWindowSystem& operator=(const SwayWindowSystem&) = delete;
@@ -39,6 +39,7 @@ class SwayWindowSystem : public WindowSource {
     void update();
     void disconnect();
 
+    int titlelength_;
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     QByteArray buffer_;

@@ -40,7 +40,7 @@ bool onsessionbus(const QString& name) {
 // through Xwayland only.
 class X11Source : public WindowSource {
   public:
-    explicit X11Source(bool wayland) : wayland_(wayland) {}
+    X11Source(int titlelength, bool wayland) : x_(titlelength), wayland_(wayland) {}
     ActiveWindow sample() override { return x_.sample(); }
     bool working() const override { return x_.connected(); }
     QString status() const override {
@@ -101,11 +101,13 @@ std::vector<WindowSourceKind> windowsourceorder(const SessionOffers& s) {
     return order;
 }
 
-std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const SessionOffers& s) {
+std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const SessionOffers& s,
+                                               int titlelength) {
     switch (kind) {
-    case WindowSourceKind::x11: return std::make_unique<X11Source>(waylandsession(s));
-    case WindowSourceKind::sway: return std::make_unique<SwayWindowSystem>(qgetenv("SWAYSOCK"));
-    case WindowSourceKind::wlr: return std::make_unique<WlrWindowSystem>();
+    case WindowSourceKind::x11: return std::make_unique<X11Source>(titlelength, waylandsession(s));
+    case WindowSourceKind::sway:
+        return std::make_unique<SwayWindowSystem>(qgetenv("SWAYSOCK"), titlelength);
+    case WindowSourceKind::wlr: return std::make_unique<WlrWindowSystem>(titlelength);
     // Their sources come with the compositors' scripts; until then the next
     // source serves.
     case WindowSourceKind::gnome:
@@ -114,7 +116,7 @@ std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const Sess
     return nullptr;
 }
 
-ChosenWindowSystem::ChosenWindowSystem() {
+ChosenWindowSystem::ChosenWindowSystem(int titlelength) : titlelength_(titlelength) {
     choose();
 }
 
@@ -122,7 +124,7 @@ void ChosenWindowSystem::choose() {
     source_.reset();
     const SessionOffers s = probesession();
     for (const WindowSourceKind kind : windowsourceorder(s)) {
-        std::unique_ptr<WindowSource> source = openwindowsource(kind, s);
+        std::unique_ptr<WindowSource> source = openwindowsource(kind, s, titlelength_);
         if (source && source->working()) {
             source_ = std::move(source);
             kind_ = kind;

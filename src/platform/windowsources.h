@@ -49,7 +49,9 @@ class WindowSource : public WindowSystem {
 };
 
 // The source of this kind, connected; nothing where this build has none.
-std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const SessionOffers& s);
+// titlelength: the characters the caller keeps of a title.
+std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const SessionOffers& s,
+                                               int titlelength);
 
 // The source in use: the first of windowsourceorder that works. A source
 // that stops working is replaced at the next sample by the first that works
@@ -57,7 +59,7 @@ std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const Sess
 // empty, so nothing is credited.
 class ChosenWindowSystem : public WindowSystem {
   public:
-    ChosenWindowSystem();
+    explicit ChosenWindowSystem(int titlelength);
     ActiveWindow sample() override;
     QString status() const override;
     // The kind in use, as ZARN_WINDOW_SOURCE names it; "none" without one.
@@ -65,6 +67,7 @@ class ChosenWindowSystem : public WindowSystem {
 
   private:
     void choose();
+    int titlelength_;
     std::unique_ptr<WindowSource> source_;
     WindowSourceKind kind_ = WindowSourceKind::x11;
 };

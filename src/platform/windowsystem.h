@@ -31,6 +31,13 @@ class WindowSystem {
     virtual QString status() const { return {}; }
 };
 
+// UTF-8 cut off at some byte ends at its last whole character.
+QByteArray wholeutf8(QByteArray text);
+// What a source keeps of a title the caller keeps titlelength characters
+// of: as the X11 source asks for it, 4 bytes a character (the most one takes
+// in UTF-8), ending at a whole character.
+QByteArray keptitle(const QByteArray& utf8, int titlelength);
+
 // A window system that answers what the test set.
 class FakeWindowSystem : public WindowSystem {
   public:

@@ -116,7 +116,7 @@ struct WlrWindowSystem::Listeners {
 
     static Toplevel* of(void* data) { return static_cast<Toplevel*>(data); }
     static void title(void* data, zwlr_foreign_toplevel_handle_v1*, const char* text) {
-        of(data)->pending.title = text;
+        of(data)->pending.title = keptitle(text, of(data)->source->titlelength_);
     }
     static void appid(void* data, zwlr_foreign_toplevel_handle_v1*, const char* text) {
         of(data)->pending.appid = text;
@@ -170,7 +170,7 @@ bool offerswlrmanager() {
     return found;
 }
 
-WlrWindowSystem::WlrWindowSystem() {
+WlrWindowSystem::WlrWindowSystem(int titlelength) : titlelength_(titlelength) {
     display_ = wl_display_connect(nullptr);
     if (!display_) return;
     registry_ = wl_display_get_registry(display_);
@@ -237,7 +237,7 @@ void WlrWindowSystem::update() {
     // window and clears it for a native one: an X11 program keeps its X11
     // identity, a dialog's owner and the X server's account of the process.
     if (!x11_ && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        x11_ = std::make_unique<X11WindowSystem>();
+        x11_ = std::make_unique<X11WindowSystem>(titlelength_);
     if (x11_) {
         const ActiveWindow a = x11_->sample();
         if (a.window != 0 && a.title == t->current.title) {

@@ -26,8 +26,9 @@ bool offerswlrmanager();
 class WlrWindowSystem : public WindowSource {
   public:
     // Connects to $WAYLAND_DISPLAY; the toplevels are known when it returns,
-    // or the source is not working.
-    WlrWindowSystem();
+    // or the source is not working. titlelength: the characters the caller
+    // keeps of a title.
+    explicit WlrWindowSystem(int titlelength);
     ~WlrWindowSystem() override;
     WlrWindowSystem(const WlrWindowSystem&) = delete;
     WlrWindowSystem& operator=(const WlrWindowSystem&) = delete;
@@ -47,6 +48,7 @@ class WlrWindowSystem : public WindowSource {
     // Everything goes: the connection, the manager and the toplevels.
     void lose();
 
+    int titlelength_;
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     zwlr_foreign_toplevel_manager_v1* manager_ = nullptr;

@@ -91,19 +91,6 @@ bool cutoff(const xcb_get_property_reply_t* r) {
     return r && r->bytes_after > 0;
 }
 
-// UTF-8 cut off by the bound ends at its last whole character.
-QByteArray wholeutf8(QByteArray text) {
-    // The lead byte of the last character lies at most 3 bytes back.
-    for (qsizetype i = text.size() - 1; i >= 0 && i >= text.size() - 4; --i) {
-        const auto c = uchar(text[i]);
-        if ((c & 0xc0) == 0x80) continue;
-        const int length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-        if (text.size() - i < length) text.truncate(i);
-        break;
-    }
-    return text;
-}
-
 // Compound text cut off by the bound ends before a control sequence it
 // leaves incomplete: Xlib would show its bytes, or drop the characters of
 // the segment before it. Only the sequences are read here; Xlib reads the

@@ -73,3 +73,20 @@ TEST(WindowSourcesTest, EachNameNamesItsKind) {
     EXPECT_EQ(windowsourcenamed(""), std::nullopt);
     EXPECT_EQ(windowsourcenamed("x"), std::nullopt);
 }
+
+TEST(WindowSourcesTest, ATitleIsKeptAsTheX11SourceAsksForIt) {
+    const struct {
+        QByteArray title;
+        int length;
+        QByteArray kept;
+    } cases[] = {
+        {"Editor", 2, "Editor"},                     // within 4 bytes a character
+        {QByteArray(9, 'a'), 2, QByteArray(8, 'a')}, // cut at 4 bytes a character
+        {"abcdef\xc3\xa9", 2, "abcdef\xc3\xa9"},     // eight bytes, the last character whole
+        {"abcdefg\xc3\xa9", 2, "abcdefg"},           // a lead byte cut from its character goes
+        {"abcde\xf0\x9f\x98\x80", 2, "abcde"},       // and three bytes of four
+        {"", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keptitle(c.title, c.length), c.kept) << c.title.toStdString();
+}

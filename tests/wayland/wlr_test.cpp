@@ -1,6 +1,7 @@
 // The wlr foreign-toplevel source against a display that does what sway 1.7
 // never does (tests/wayland/fakewlr): toplevels with a parent, a manager that
 // finishes, a manager withdrawn, a compositor that dies and comes back.
+#include "core/state.h"
 #include "platform/windowsources.h"
 #include "platform/wlrwindowsystem.h"
 #include "support/scopedenv.h"
@@ -67,7 +68,7 @@ TEST_F(WlrTest, ADialogIsCreditedToItsParentWithTheParentsProgram) {
     ASSERT_TRUE(send("parent\t2\t1"));
     ASSERT_TRUE(send("activate\t2"));
     // What was there before the source came is known when it is made.
-    WlrWindowSystem w;
+    WlrWindowSystem w(maxtextlength);
     ASSERT_TRUE(w.working());
     ActiveWindow a = w.sample();
     EXPECT_EQ(a.title, "Save as");
@@ -97,7 +98,7 @@ TEST_F(WlrTest, ALostManagerIsReplacedWhileOneIsOfferedAndNothingIsCreditedWitho
     ASSERT_TRUE(send("new\t1\tWork\tzarn.test.editor"));
     ASSERT_TRUE(send("activate\t1"));
     // Chosen by the probes: a Wayland session whose display offers the manager.
-    ChosenWindowSystem w;
+    ChosenWindowSystem w(maxtextlength);
     ASSERT_EQ(w.sourcename(), "wlr");
     EXPECT_EQ(w.sample().title, "Work");
 

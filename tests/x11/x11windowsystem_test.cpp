@@ -184,7 +184,7 @@ TEST_F(X11Sample, AWindowNamedByItsIdIsDescribedAsIfActiveAndAGoneOneNotAtAll) {
     ASSERT_NE(dialog, 0u);
     x.activate(main);
 
-    X11WindowSystem real(x.display().toUtf8());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
     const ActiveWindow a = real.describe(uint32_t(dialog));
     EXPECT_EQ(a.window, dialog);
     EXPECT_EQ(a.title, "zarn dialog");
