@@ -5,16 +5,38 @@
 #include "mainwindow/gridform.h"
 #include "persistence/save.h"
 #include "platform/clock.h"
+#include "platform/kwinwindowsystem.h"
 #include "platform/printer.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
 #include "platform/x11windowsystem.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSessionManager>
 
 #include <QWidget>
 #include <cstdlib>
+#include <memory>
+
+namespace {
+
+// ZARN_WINDOW_SOURCE names the source; X11 otherwise.
+std::unique_ptr<WindowSystem> windowsource() {
+    const QByteArray forced = qgetenv("ZARN_WINDOW_SOURCE");
+    if (forced == "kwin") return std::make_unique<KWinWindowSystem>();
+    return std::make_unique<X11WindowSystem>();
+}
+
+// A note that asks nothing: the program goes on recording while it is open.
+void tellonce(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Information, "Zarn", text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -22,11 +44,12 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
 
     SystemClock clock;
-    X11WindowSystem windows;
+    const std::unique_ptr<WindowSystem> windows = windowsource();
+    windows->tell = tellonce;
     CanberraSound sound;
     QtPrinter printer([] { return logfilepath; });
     GridForm form;
-    svc = Services{&clock, &windows, &sound, &form, &printer};
+    svc = Services{&clock, windows.get(), &sound, &form, &printer};
 
     // Every way the desktop ends the program saves the log first.
     const auto quit = [] {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 struct ActiveWindow {
@@ -23,6 +24,12 @@ class WindowSystem {
   public:
     virtual ~WindowSystem() = default;
     virtual ActiveWindow sample() = 0;
+    // What the source cannot see, in plain words for the About window and
+    // --version; empty where it sees every window.
+    virtual QString status() const { return {}; }
+    // Set by the program: how a source tells the user, once, of something it
+    // changed on the desktop for them.
+    std::function<void(const QString&)> tell;
 };
 
 // A window system that answers what the test set.

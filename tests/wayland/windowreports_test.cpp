@@ -1,8 +1,10 @@
 // Zarn's method on a private session bus, called by stand-in compositors
 // (fakecompositor.py): only the current owner of the compositor's name is
 // heard, through a change of owner too; a passing "nothing focused" between
-// two windows costs no time.
+// two windows costs no time; a name already taken is said, and taken over
+// when it comes free.
 #include "platform/fileio.h"
+#include "platform/kwinwindowsystem.h"
 #include "platform/windowreports.h"
 #include "support/xserver.h"
 
@@ -173,4 +175,20 @@ TEST_F(WindowReportsTest, NothingFocusedHoldsOnlyWhenNoWindowFollows) {
     ASSERT_EQ(shell.report("Editor", 123), "ok");
     ASSERT_EQ(shell.report(""), "ok");
     EXPECT_TRUE(waitfor([&] { return !r->focused(); }));
+}
+
+TEST_F(WindowReportsTest, SaysWhenAnotherProgramHoldsZarnsName) {
+    // No X server to fall back on either.
+    qunsetenv("DISPLAY");
+    Fake squatter(bus), kwin(bus);
+    ASSERT_EQ(squatter.send({"own", WindowReports::service}), "owned");
+    ASSERT_EQ(kwin.send({"own", "org.kde.KWin"}), "owned");
+    KWinWindowSystem source(bus.connection());
+    ASSERT_TRUE(waitfor([&] { return source.reports().name() == WindowReports::Name::Taken; }));
+    EXPECT_TRUE(source.status().contains("another program holds Zarn's name on the session bus"))
+        << source.status().toStdString();
+    EXPECT_EQ(source.sample().window, 0u);
+    // Zarn waits in the queue and takes the name when the other goes.
+    ASSERT_EQ(squatter.send({"release", WindowReports::service}), "released");
+    EXPECT_TRUE(waitfor([&] { return source.reports().name() == WindowReports::Name::Owned; }));
 }
