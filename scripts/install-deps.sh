@@ -4,10 +4,10 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
-       libxcb1-dev libxcb-ewmh-dev libxcb-res0-dev libcanberra-dev)
+       libxcb1-dev libxcb-ewmh-dev libxcb-res0-dev libcanberra-dev libglib2.0-dev)
 tests=(libgtest-dev libbenchmark-dev xvfb openbox xdotool xterm x11-utils tk cups
        cups-filters poppler-utils clang libclang-rt-14-dev libglib2.0-bin
-       kwin-wayland python3-dbus xwayland qt6-wayland)
+       kwin-wayland gnome-shell python3-dbus xwayland qt6-wayland)
 
 want=("${build[@]}")
 [ "${1:-}" = "--tests" ] && want+=("${tests[@]}")

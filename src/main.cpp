@@ -5,6 +5,7 @@
 #include "mainwindow/gridform.h"
 #include "persistence/save.h"
 #include "platform/clock.h"
+#include "platform/gnomewindowsystem.h"
 #include "platform/kwinwindowsystem.h"
 #include "platform/printer.h"
 #include "platform/signals.h"
@@ -24,6 +25,7 @@ namespace {
 // ZARN_WINDOW_SOURCE names the source; X11 otherwise.
 std::unique_ptr<WindowSystem> windowsource() {
     const QByteArray forced = qgetenv("ZARN_WINDOW_SOURCE");
+    if (forced == "gnome") return std::make_unique<GnomeWindowSystem>();
     if (forced == "kwin") return std::make_unique<KWinWindowSystem>();
     return std::make_unique<X11WindowSystem>();
 }

@@ -1,5 +1,5 @@
-// The real program inside headless compositor sessions, on the source of
-// each: native Qt windows, a dialog, a title renamed while active
+// The real program inside headless KWin and GNOME Shell sessions, on the
+// source of each: native Qt windows, a dialog, a title renamed while active
 // and an xterm through Xwayland, each credited with its program; the
 // program's own window never; no caller but the compositor heard.
 #include "sessiontest.h"
@@ -12,12 +12,17 @@ namespace {
 class CompositorTest : public SessionTest, public ::testing::WithParamInterface<const char*> {
   protected:
     CompositorTest() : SessionTest(GetParam()) {}
-    void SetUp() override { startwithclient(); }
+    void SetUp() override {
+        if (QString(GetParam()) == "gnome")
+            startwithzarnextension();
+        else
+            startwithclient();
+    }
 };
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Sessions, CompositorTest, ::testing::Values("kwin"),
+INSTANTIATE_TEST_SUITE_P(Sessions, CompositorTest, ::testing::Values("kwin", "gnome"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_P(CompositorTest, CreditsEachFocusedWindowWithItsProgramAndNeverItsOwn) {

@@ -66,6 +66,12 @@ CompositorSession::~CompositorSession() {
 }
 
 bool CompositorSession::start() {
+    if (kind_ == "gnome") {
+        const QString drive = gnomeextensions() + "/zarn-test-drive@zarn";
+        QDir().mkpath(drive);
+        for (const char* file : {"metadata.json", "extension.js"})
+            QFile::copy(QStringLiteral(ZARN_TEST_DRIVE "/") + file, drive + "/" + QString(file));
+    }
     QProcess p;
     p.start(lab("start.sh"), {kind_, dir(), "--xwayland"});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return false;
@@ -78,7 +84,19 @@ bool CompositorSession::start() {
         uid_ = pw->pw_uid;
         gid_ = pw->pw_gid;
     }
-    return waitfor([&] { return findxwayland(); }, 20000);
+    if (!waitfor([&] { return findxwayland(); }, 20000)) return false;
+    return kind_ != "gnome" || startgnome();
+}
+
+bool CompositorSession::startgnome() {
+    return enableextension("zarn-test-drive@zarn") &&
+           call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties.Set",
+                {"org.gnome.Shell", "OverviewActive", "<false>"}) == "()" &&
+           waitfor([&] {
+               return call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus.NameHasOwner", {"org.zarn.TestDrive"}) ==
+                      "(true,)";
+           });
 }
 
 void CompositorSession::stop() {
@@ -196,6 +214,10 @@ for (var i = 0; i < cs.length; ++i)
 )";
 
 void CompositorSession::focus(const QString& title) {
+    if (kind_ == "gnome") {
+        call("org.zarn.TestDrive", "/org/zarn/TestDrive", "org.zarn.TestDrive.Activate", {title});
+        return;
+    }
     const QByteArray quoted = QJsonDocument(QJsonArray{title}).toJson(QJsonDocument::Compact);
     const QString file = scratch() + "/focus.js";
     QFile f(file);
@@ -208,6 +230,11 @@ void CompositorSession::focus(const QString& title) {
     call("org.kde.KWin", "/Scripting", scripting + "loadScript", {file, "zarn-test-focus"});
     call("org.kde.KWin", "/Scripting", scripting + "start");
     call("org.kde.KWin", "/Scripting", scripting + "unloadScript", {"zarn-test-focus"});
+}
+
+bool CompositorSession::enableextension(const QString& uuid) {
+    return call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions.EnableExtension",
+                {uuid}) == "(true,)";
 }
 
 SessionZarn::SessionZarn(CompositorSession& s, const QString& source, const QString& windir,

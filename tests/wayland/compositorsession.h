@@ -1,4 +1,4 @@
-// A headless KWin session with Xwayland, started by the lab
+// A headless KWin or GNOME Shell session with Xwayland, started by the lab
 // scripts (tests/wayland/lab), and the programs a test runs inside it: as
 // the lab user when the tests run as root, with the session's environment.
 // Everything it started ends with it, by its process group or its id.
@@ -17,12 +17,14 @@
 
 class CompositorSession {
   public:
-    explicit CompositorSession(const QString& kind); // "kwin"
+    explicit CompositorSession(const QString& kind); // "kwin" or "gnome"
     ~CompositorSession();
     CompositorSession(const CompositorSession&) = delete;
     CompositorSession& operator=(const CompositorSession&) = delete;
 
     // Starts the compositor and waits for its Xwayland; again after stop().
+    // GNOME Shell comes with the test's own extension, which focuses windows,
+    // and leaves its overview, where no window has the focus.
     bool start();
     // Ends the compositor with its whole process group; the programs started
     // inside go first.
@@ -46,10 +48,14 @@ class CompositorSession {
                  const QStringList& args = {});
     // Gives the focus to the window with this title, as a click would.
     void focus(const QString& title);
+    // GNOME Shell: turns on an extension that the shell found at its start.
+    bool enableextension(const QString& uuid);
+    QString gnomeextensions() const { return home() + "/.local/share/gnome-shell/extensions"; }
 
   private:
     void runas(QProcess& p) const;
     bool findxwayland();
+    bool startgnome();
 
     QString kind_;
     QTemporaryDir base_;

@@ -1,8 +1,9 @@
-// What the tests of the compositors' sources share: a session with a
+// What the tests of the GNOME Shell and KWin sources share: a session with a
 // native Qt client of two windows, "Alpha one" and "Beta two".
 #pragma once
 
 #include "compositorsession.h"
+#include "platform/gnomeextension.h"
 #include "support/xserver.h"
 
 #include <QRegularExpression>
@@ -22,6 +23,14 @@ inline QByteArray task(const QString& exe, const QString& title, const QString& 
     return QString("\"%1\",\"%2\",\"%3\",").arg(exe, title, child).toUtf8();
 }
 
+// The major version of the GNOME Shell installed here.
+inline int shellmajor() {
+    QProcess p;
+    p.start("gnome-shell", {"--version"});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).section(' ', 2).section('.', 0, 0).toInt();
+}
+
 class SessionTest : public ::testing::Test {
   protected:
     explicit SessionTest(const QString& kind) : session(kind) {}
@@ -37,6 +46,17 @@ class SessionTest : public ::testing::Test {
         }));
     }
     QString qtclient() { return session.share(ZARN_QTCLIENT, "qtclient"); }
+    // GNOME Shell reads extensions at its start: Zarn's goes in before.
+    bool installzarnextension() {
+        return installextension(session.gnomeextensions() + "/" + gnomeextensionuuid, shellmajor())
+            .error.isEmpty();
+    }
+    // GNOME Shell with Zarn's extension found at its start and turned on.
+    void startwithzarnextension() {
+        ASSERT_TRUE(installzarnextension());
+        startwithclient();
+        ASSERT_TRUE(session.enableextension(gnomeextensionuuid));
+    }
     // Focuses the top-level window until the program credits it.
     bool credit(SessionZarn& zarn, const QString& title) {
         return waitfor(
