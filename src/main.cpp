@@ -12,6 +12,7 @@
 #include "platform/windowsources.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSessionManager>
 
 #include <QWidget>
@@ -28,6 +29,18 @@ int printversion(int argc, char** argv) {
     return 0;
 }
 
+namespace {
+
+// A note that asks nothing: the program goes on recording while it is open.
+void tellonce(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Information, "Zarn", text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     // Needs no display: it only names what a start would use.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return printversion(argc, argv);
@@ -42,6 +55,7 @@ int main(int argc, char** argv) {
 
     SystemClock clock;
     ChosenWindowSystem windows(maxtextlength);
+    windows.tell = tellonce;
     CanberraSound sound;
     QtPrinter printer([] { return logfilepath; });
     GridForm form;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 struct ActiveWindow {
@@ -27,8 +28,12 @@ class WindowSystem {
   public:
     virtual ~WindowSystem() = default;
     virtual ActiveWindow sample() = 0;
-    // The source of the answers and what it cannot see, in words for the user.
+    // The source of the answers and what it cannot see, in plain words for
+    // the About window and zarn --version.
     virtual QString status() const { return {}; }
+    // Set by the program: how a source tells the user, once, of something it
+    // changed on the desktop for them.
+    std::function<void(const QString&)> tell;
 };
 
 // UTF-8 cut off at some byte ends at its last whole character.
