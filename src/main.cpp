@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <QWidget>
 #include <cstdio>
@@ -23,7 +24,13 @@
 // Without a display: the version, and the sources that a start now would use.
 int printversion(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    ChosenWindowSystem windows(maxtextlength);
+    ChosenWindowSystem windows({maxtextlength, true});
+    // The compositors answer on the event loop, within a moment.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(2000);
+    while (!windows.settled() && limit.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("Zarn %s\nwindow source: %s (%s)\n", ZARN_VERSION, qPrintable(windows.sourcename()),
                 qPrintable(windows.status()));
     return 0;
@@ -54,7 +61,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
 
     SystemClock clock;
-    ChosenWindowSystem windows(maxtextlength);
+    ChosenWindowSystem windows({maxtextlength});
     windows.tell = tellonce;
     CanberraSound sound;
     QtPrinter printer([] { return logfilepath; });

@@ -58,11 +58,13 @@ std::unique_ptr<GSettings, GObjectUnref> shellsettings(QString& error) {
     return s;
 }
 
-// Sets key to the list with uuid in or out; whether the list changed.
-bool setmember(GSettings* s, const char* key, const QByteArray& uuid, bool member,
+// Sets key to the list with uuid in or out; whether the list changed, or
+// would change.
+bool setmember(GSettings* s, const char* key, const QByteArray& uuid, bool member, bool write,
                QString& error) {
     const Strv list(g_settings_get_strv(s, key));
     if (bool(g_strv_contains(list.get(), uuid.constData())) == member) return false;
+    if (!write) return true;
     std::vector<const gchar*> out;
     for (gchar** p = list.get(); *p; ++p)
         if (uuid != *p) out.push_back(*p);
@@ -82,7 +84,7 @@ QString userextensiondir() {
            "/gnome-shell/extensions/" + gnomeextensionuuid;
 }
 
-ExtensionChange installextension(const QString& dir, int shellmajor) {
+ExtensionChange installextension(const QString& dir, int shellmajor, bool write) {
     const bool modular = shellmajor <= 0 || shellmajor >= firstmodularshell;
     const std::pair<QString, QString> files[] = {
         {"metadata.json", "metadata.json"},
@@ -90,7 +92,7 @@ ExtensionChange installextension(const QString& dir, int shellmajor) {
         {"extension.js", modular ? "extension.js" : "extension-legacy.js"},
     };
     ExtensionChange c;
-    if (const int e = makedirectory(dir)) {
+    if (const int e = write ? makedirectory(dir) : 0) {
         c.error = QString("the folder %1 cannot be made (error %2)").arg(dir).arg(e);
         return c;
     }
@@ -98,25 +100,28 @@ ExtensionChange installextension(const QString& dir, int shellmajor) {
         const QByteArray want = resource(source);
         QByteArray have;
         if (readfile(dir + "/" + target, have) == 0 && have == want) continue;
+        c.changed = true;
+        if (!write) continue;
         if (const int e = writefileatomic(dir + "/" + target, want)) {
             const FileFailure f = lastfilefailure();
-            c.error = QString("%1 cannot be written (error %2: %3)").arg(f.path).arg(e).arg(f.reason);
+            c.error =
+                QString("%1 cannot be written (error %2: %3)").arg(f.path).arg(e).arg(f.reason);
             return c;
         }
-        c.changed = true;
     }
     return c;
 }
 
-ExtensionChange enableextension(const QString& uuid) {
+ExtensionChange enableextension(const QString& uuid, bool write) {
     ExtensionChange c;
     const auto s = shellsettings(c.error);
     if (!s) return c;
     const QByteArray id = uuid.toUtf8();
-    c.changed = setmember(s.get(), "enabled-extensions", id, true, c.error);
-    if (c.error.isEmpty()) c.changed |= setmember(s.get(), "disabled-extensions", id, false, c.error);
+    c.changed = setmember(s.get(), "enabled-extensions", id, true, write, c.error);
+    if (c.error.isEmpty())
+        c.changed |= setmember(s.get(), "disabled-extensions", id, false, write, c.error);
     // Written through to the store before the shell is told anything.
-    g_settings_sync();
+    if (write) g_settings_sync();
     return c;
 }
 

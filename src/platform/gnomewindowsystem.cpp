@@ -26,9 +26,9 @@ const QString enabledtext =
 
 } // namespace
 
-GnomeWindowSystem::GnomeWindowSystem(int titlelength, const QDBusConnection& bus,
+GnomeWindowSystem::GnomeWindowSystem(const SourceSettings& settings, const QDBusConnection& bus,
                                      std::chrono::milliseconds nullgrace)
-    : CompositorWindowSystem(titlelength, bus, shell, nullgrace, "GNOME Shell", "Zarn's extension"),
+    : CompositorWindowSystem(settings, bus, shell, nullgrace, "GNOME Shell", "Zarn's extension"),
       bus_(bus) {
     bus_.connect(shell, shellpath, extensions, "ExtensionStateChanged", this,
                  SLOT(extensionstatechanged(QString, QVariantMap)));
@@ -40,10 +40,11 @@ GnomeWindowSystem::GnomeWindowSystem(int titlelength, const QDBusConnection& bus
 }
 
 QString GnomeWindowSystem::whynot() const {
-    if (!answered_ || reports_.name() == WindowReports::Name::Pending)
+    if (!answered_ || (!lookonly() && reports_.name() == WindowReports::Name::Pending))
         return "asking GNOME Shell about Zarn's extension";
     if (!problem_.isEmpty()) return "Zarn's extension cannot run: " + problem_;
     if (nextlogin_) return "waiting for the next login to enable Zarn's extension";
+    if (turnson_) return "Zarn's extension is turned off, and Zarn turns it on when it starts";
     return "Zarn's extension is turned off";
 }
 
@@ -79,11 +80,12 @@ void GnomeWindowSystem::setup(const QVariantMap& info, const QString& version) {
     const bool known = !info.isEmpty();
     const bool systemcopy = known && info.value("path").toString() != userextensiondir();
     const bool usable = state_ == Disabled || state_ == Initialized;
+    const bool write = !lookonly();
     ExtensionChange files;
     if (!(systemcopy && usable))
-        files = installextension(userextensiondir(), version.section('.', 0, 0).toInt());
+        files = installextension(userextensiondir(), version.section('.', 0, 0).toInt(), write);
     const ExtensionChange enabling =
-        files.error.isEmpty() ? enableextension(gnomeextensionuuid) : ExtensionChange{};
+        files.error.isEmpty() ? enableextension(gnomeextensionuuid, write) : ExtensionChange{};
     problem_ = !files.error.isEmpty() ? files.error : enabling.error;
     if (problem_.isEmpty() && !files.changed && known && !usable)
         problem_ = state_ == OutOfDate
@@ -93,7 +95,9 @@ void GnomeWindowSystem::setup(const QVariantMap& info, const QString& version) {
     // A shell that found the files at its start turns the extension on as
     // soon as the setting says so; new files wait for the next start.
     nextlogin_ = files.changed || !known;
-    if ((files.changed || enabling.changed) && tell) tell(nextlogin_ ? nextlogintext : enabledtext);
+    turnson_ = lookonly() && enabling.changed;
+    if ((files.changed || enabling.changed) && tell && write)
+        tell(nextlogin_ ? nextlogintext : enabledtext);
 }
 
 void GnomeWindowSystem::setstate(const QVariantMap& info) {

@@ -11,8 +11,9 @@
 class GnomeWindowSystem : public CompositorWindowSystem {
     Q_OBJECT
   public:
+    // Looking only, it says what a start would do about the extension.
     explicit GnomeWindowSystem(
-        int titlelength, const QDBusConnection& bus = QDBusConnection::sessionBus(),
+        const SourceSettings& settings, const QDBusConnection& bus = QDBusConnection::sessionBus(),
         std::chrono::milliseconds nullgrace = std::chrono::milliseconds(250));
 
   private slots:
@@ -23,6 +24,7 @@ class GnomeWindowSystem : public CompositorWindowSystem {
     enum ExtensionState { Enabled = 1, Disabled = 2, Failed = 3, OutOfDate = 4, Initialized = 6 };
     bool running() const override { return state_ == Enabled; }
     QString whynot() const override;
+    bool answered() const override { return answered_; }
     void askshell();
     void setup(const QVariantMap& info, const QString& version);
     void setstate(const QVariantMap& info);
@@ -31,5 +33,6 @@ class GnomeWindowSystem : public CompositorWindowSystem {
     bool answered_ = false;
     int state_ = 0; // the shell's word for the extension; 0 while it knows none
     bool nextlogin_ = false;
+    bool turnson_ = false; // a look only: a start would turn it on, and it would run at once
     QString problem_;
 };

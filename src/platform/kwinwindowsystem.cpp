@@ -19,10 +19,10 @@ QDBusMessage scriptingcall(const QString& member, const QVariantList& args = {})
 
 } // namespace
 
-KWinWindowSystem::KWinWindowSystem(int titlelength, const QDBusConnection& bus,
+KWinWindowSystem::KWinWindowSystem(const SourceSettings& settings, const QDBusConnection& bus,
                                    std::chrono::milliseconds nullgrace,
                                    std::chrono::milliseconds checkinterval)
-    : CompositorWindowSystem(titlelength, bus, kwin, nullgrace, "KWin", "Zarn's KWin script"),
+    : CompositorWindowSystem(settings, bus, kwin, nullgrace, "KWin", "Zarn's KWin script"),
       bus_(bus) {
     check_.setInterval(checkinterval);
     connect(&check_, &QTimer::timeout, this, [this] { checkscript(); });
@@ -49,7 +49,7 @@ QString KWinWindowSystem::whynot() const {
 // The script goes out once KWin and Zarn's name are both on the bus, so its
 // first report, sent as it starts, reaches Zarn.
 void KWinWindowSystem::loadscript() {
-    if (reports_.owner().isEmpty() || reports_.name() != WindowReports::Name::Owned ||
+    if (lookonly() || reports_.owner().isEmpty() || reports_.name() != WindowReports::Name::Owned ||
         script_ == Script::Loading)
         return;
     script_ = Script::Loading;

@@ -14,7 +14,8 @@ class KWinWindowSystem : public CompositorWindowSystem {
   public:
     // KWin tells no one when a script is unloaded: every checkinterval the
     // source asks whether its script still runs.
-    explicit KWinWindowSystem(int titlelength,
+    // Looking only, it loads nothing: a Zarn that runs keeps its script.
+    explicit KWinWindowSystem(const SourceSettings& settings,
                               const QDBusConnection& bus = QDBusConnection::sessionBus(),
                               std::chrono::milliseconds nullgrace = std::chrono::milliseconds(250),
                               std::chrono::milliseconds checkinterval = std::chrono::seconds(10));
@@ -22,7 +23,8 @@ class KWinWindowSystem : public CompositorWindowSystem {
 
   private:
     enum class Script { Off, Loading, Running, Failed };
-    bool running() const override { return script_ == Script::Running; }
+    // A look only says what a start would see: the script runs with Zarn.
+    bool running() const override { return lookonly() || script_ == Script::Running; }
     QString whynot() const override;
     void loadscript();
     void load(int generation);

@@ -91,7 +91,8 @@ SwayWindowSystem::~SwayWindowSystem() {
 }
 
 QString SwayWindowSystem::status() const {
-    return "sway: every window, native Wayland and X11 through Xwayland";
+    return "sway, through its IPC: every window is seen, native Wayland and X11 through "
+           "Xwayland";
 }
 
 bool SwayWindowSystem::send(uint32_t type, const QByteArray& payload) {

@@ -48,8 +48,11 @@ class WindowReports : public QObject {
     // A report of no window takes effect only when no window follows within
     // nullgrace: compositors pass through "nothing focused" on the way from
     // one window to the next, and a tick in between must not lose its time.
+    // listen: the method is offered and Zarn's name taken; without, only the
+    // compositor's owner is followed, for a look at what a start would see.
     WindowReports(const QDBusConnection& bus, const QString& compositor,
-                  std::chrono::milliseconds nullgrace = std::chrono::milliseconds(250));
+                  std::chrono::milliseconds nullgrace = std::chrono::milliseconds(250),
+                  bool listen = true);
     ~WindowReports() override;
     WindowReports(const WindowReports&) = delete;
     WindowReports& operator=(const WindowReports&) = delete;
@@ -61,6 +64,9 @@ class WindowReports : public QObject {
     Name name() const { return name_; }
     // The compositor's unique connection name; empty while it is not on the bus.
     QString owner() const { return owner_; }
+    // Whether the bus has said who the owner is, if anyone.
+    bool ownerknown() const { return ownerknown_; }
+    bool connected() const { return bus_.isConnected(); }
     // The focused window as last reported; nothing while none has focus.
     const std::optional<ReportedWindow>& focused() const { return focused_; }
     // Nothing is focused until the next report.
@@ -82,6 +88,7 @@ class WindowReports : public QObject {
 
     QDBusConnection bus_;
     QString compositor_;
+    bool listen_;
     QDBusServiceWatcher watcher_;
     QDBusServiceWatcher namewatcher_;
     std::unique_ptr<Receiver> receiver_;

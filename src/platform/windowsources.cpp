@@ -1,5 +1,7 @@
 #include "platform/windowsources.h"
 
+#include "platform/gnomewindowsystem.h"
+#include "platform/kwinwindowsystem.h"
 #include "platform/swaywindowsystem.h"
 #include "platform/wlrwindowsystem.h"
 #include "platform/x11windowsystem.h"
@@ -20,13 +22,16 @@ bool isset(const char* name) {
     return !qEnvironmentVariableIsEmpty(name);
 }
 
-// Whether a name has an owner on the session bus. The bus is asked only where
-// one is running for the session already: connecting to an absent one would
-// have D-Bus start one for an X display.
+// Whether the session has a bus running already: connecting to an absent one
+// would have D-Bus start one for an X display.
+bool sessionbusrunning() {
+    return isset("DBUS_SESSION_BUS_ADDRESS") ||
+           QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus");
+}
+
+// Whether a name has an owner on the session bus.
 bool onsessionbus(const QString& name) {
-    if (!isset("DBUS_SESSION_BUS_ADDRESS") &&
-        !QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus"))
-        return false;
+    if (!sessionbusrunning()) return false;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     QDBusMessage ask = QDBusMessage::createMethodCall(
@@ -44,8 +49,9 @@ class X11Source : public WindowSource {
     ActiveWindow sample() override { return x_.sample(); }
     bool working() const override { return x_.connected(); }
     QString status() const override {
-        return wayland_ ? "X11 through Xwayland: windows of native Wayland programs cannot be seen"
-                        : "X11: every window";
+        return wayland_ ? "X11 through Xwayland: only programs that run through X11 are seen, no "
+                          "native Wayland window"
+                        : "X11: every window is seen";
     }
 
   private:
@@ -102,21 +108,24 @@ std::vector<WindowSourceKind> windowsourceorder(const SessionOffers& s) {
 }
 
 std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const SessionOffers& s,
-                                               int titlelength) {
+                                               const SourceSettings& settings) {
+    const int titlelength = settings.titlelength;
     switch (kind) {
     case WindowSourceKind::x11: return std::make_unique<X11Source>(titlelength, waylandsession(s));
     case WindowSourceKind::sway:
         return std::make_unique<SwayWindowSystem>(qgetenv("SWAYSOCK"), titlelength);
     case WindowSourceKind::wlr: return std::make_unique<WlrWindowSystem>(titlelength);
-    // Their sources come with the compositors' scripts; until then the next
-    // source serves.
     case WindowSourceKind::gnome:
-    case WindowSourceKind::kwin: break;
+        if (sessionbusrunning()) return std::make_unique<GnomeWindowSystem>(settings);
+        break;
+    case WindowSourceKind::kwin:
+        if (sessionbusrunning()) return std::make_unique<KWinWindowSystem>(settings);
+        break;
     }
     return nullptr;
 }
 
-ChosenWindowSystem::ChosenWindowSystem(int titlelength) : titlelength_(titlelength) {
+ChosenWindowSystem::ChosenWindowSystem(const SourceSettings& settings) : settings_(settings) {
     choose();
 }
 
@@ -124,8 +133,12 @@ void ChosenWindowSystem::choose() {
     source_.reset();
     const SessionOffers s = probesession();
     for (const WindowSourceKind kind : windowsourceorder(s)) {
-        std::unique_ptr<WindowSource> source = openwindowsource(kind, s, titlelength_);
+        std::unique_ptr<WindowSource> source = openwindowsource(kind, s, settings_);
         if (source && source->working()) {
+            // What the source tells the user reaches whoever listens now.
+            source->tell = [this](const QString& text) {
+                if (tell) tell(text);
+            };
             source_ = std::move(source);
             kind_ = kind;
             return;
@@ -142,6 +155,10 @@ QString ChosenWindowSystem::status() const {
     if (!source_ || !source_->working())
         return "No window can be seen in this session, so nothing is recorded";
     return source_->status();
+}
+
+bool ChosenWindowSystem::settled() const {
+    return !source_ || source_->settled();
 }
 
 QString ChosenWindowSystem::sourcename() const {

@@ -40,18 +40,31 @@ bool waylandsession(const SessionOffers& s);
 // ZARN_WINDOW_SOURCE names one.
 std::vector<WindowSourceKind> windowsourceorder(const SessionOffers& s);
 
+// What every source is opened with.
+struct SourceSettings {
+    // The characters the caller keeps of a title: all a source keeps of one.
+    int titlelength;
+    // Only to say what a start would see (zarn --version): the source changes
+    // nothing on the desktop, loads nothing into the compositor and takes no
+    // name on the bus, so a Zarn that runs is not disturbed.
+    bool lookonly = false;
+};
+
 // One source of the active window behind the common interface.
 class WindowSource : public WindowSystem {
   public:
     // False once what it reads from is gone (the compositor's socket closed,
-    // the protocol's manager finished): another source is to be chosen.
+    // the protocol's manager finished, the session bus lost): another source
+    // is to be chosen.
     virtual bool working() const = 0;
+    // Whether the desktop's first answers are in, so that status() says what
+    // the source sees; those that ask without waiting have them a little later.
+    virtual bool settled() const { return true; }
 };
 
-// The source of this kind, connected; nothing where this build has none.
-// titlelength: the characters the caller keeps of a title.
+// The source of this kind, connected; nothing where the session cannot have it.
 std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const SessionOffers& s,
-                                               int titlelength);
+                                               const SourceSettings& settings);
 
 // The source in use: the first of windowsourceorder that works. A source
 // that stops working is replaced at the next sample by the first that works
@@ -59,15 +72,16 @@ std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const Sess
 // empty, so nothing is credited.
 class ChosenWindowSystem : public WindowSystem {
   public:
-    explicit ChosenWindowSystem(int titlelength);
+    explicit ChosenWindowSystem(const SourceSettings& settings);
     ActiveWindow sample() override;
     QString status() const override;
+    bool settled() const;
     // The kind in use, as ZARN_WINDOW_SOURCE names it; "none" without one.
     QString sourcename() const;
 
   private:
     void choose();
-    int titlelength_;
+    SourceSettings settings_;
     std::unique_ptr<WindowSource> source_;
     WindowSourceKind kind_ = WindowSourceKind::x11;
 };

@@ -192,8 +192,9 @@ WlrWindowSystem::~WlrWindowSystem() {
 }
 
 QString WlrWindowSystem::status() const {
-    return "wlroots: every window, but native windows name no process: their program comes "
-           "from the app's desktop entry, and stays empty without one";
+    return "wlroots, through the foreign-toplevel protocol: every window is seen, but native "
+           "windows name no process: their program comes from the app's desktop entry, and "
+           "stays empty without one";
 }
 
 void WlrWindowSystem::readdisplay() {

@@ -184,7 +184,7 @@ TEST_F(WindowReportsTest, SaysWhenAnotherProgramHoldsZarnsName) {
     Fake squatter(bus), kwin(bus);
     ASSERT_EQ(squatter.send({"own", WindowReports::service}), "owned");
     ASSERT_EQ(kwin.send({"own", "org.kde.KWin"}), "owned");
-    KWinWindowSystem source(maxtextlength, bus.connection());
+    KWinWindowSystem source({maxtextlength}, bus.connection());
     ASSERT_TRUE(waitfor([&] { return source.reports().name() == WindowReports::Name::Taken; }));
     EXPECT_TRUE(source.status().contains("another program holds Zarn's name on the session bus"))
         << source.status().toStdString();

@@ -98,7 +98,7 @@ TEST_F(WlrTest, ALostManagerIsReplacedWhileOneIsOfferedAndNothingIsCreditedWitho
     ASSERT_TRUE(send("new\t1\tWork\tzarn.test.editor"));
     ASSERT_TRUE(send("activate\t1"));
     // Chosen by the probes: a Wayland session whose display offers the manager.
-    ChosenWindowSystem w(maxtextlength);
+    ChosenWindowSystem w({maxtextlength});
     ASSERT_EQ(w.sourcename(), "wlr");
     EXPECT_EQ(w.sample().title, "Work");
 

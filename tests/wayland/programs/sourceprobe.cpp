@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::unique_ptr<WindowSystem> source;
     if (app.arguments().value(1) == "gnome")
-        source = std::make_unique<GnomeWindowSystem>(maxtextlength);
+        source = std::make_unique<GnomeWindowSystem>(SourceSettings{maxtextlength});
     if (app.arguments().value(1) == "kwin")
-        source = std::make_unique<KWinWindowSystem>(maxtextlength);
+        source = std::make_unique<KWinWindowSystem>(SourceSettings{maxtextlength});
     if (!source) return 2;
     source->tell = [](const QString& text) { say("tell", text); };
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
