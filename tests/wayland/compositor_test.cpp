@@ -75,3 +75,24 @@ TEST_P(CompositorTest, RefusesReportsFromAnyoneButTheCompositor) {
     ASSERT_FALSE(log.isEmpty());
     EXPECT_FALSE(log.contains("Fake window"));
 }
+
+// Unforced, the probes find the compositor on the bus; --version names its
+// source, and a look at it while the program runs takes nothing from it.
+TEST_P(CompositorTest, TheProbesChooseItsSourceAndVersionLooksWithoutDisturbing) {
+    const bool gnome = QString(GetParam()) == "gnome";
+    const QString version =
+        "Zarn 1.2\nwindow source: " + QString(GetParam()) + " (" +
+        (gnome ? "GNOME Shell, through Zarn's extension" : "KWin, through Zarn's KWin script") +
+        ": every window is seen)\n";
+    const QString program = session.share(ZARN_BINARY, "zarn");
+    EXPECT_EQ(session.run(program, {"--version"}), version);
+
+    SessionZarn zarn(session, "", session.scratch() + "/win");
+    ASSERT_TRUE(credit(zarn, "Alpha one"));
+    EXPECT_EQ(session.run(session.scratch() + "/zarn", {"--version"}), version);
+    ASSERT_TRUE(credit(zarn, "Beta two"));
+    const QByteArray log = zarn.quit();
+    const QString qt = session.scratch() + "/qtclient";
+    EXPECT_TRUE(log.contains(task(qt, "Alpha one"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(task(qt, "Beta two"))) << log.toStdString();
+}

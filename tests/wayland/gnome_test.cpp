@@ -34,6 +34,15 @@ class GnomeTest : public SessionTest {
         });
         return status;
     }
+    // What zarn --version says of the source; it changes nothing.
+    QString version() {
+        return session.run(session.share(ZARN_BINARY, "zarn"), {"--version"})
+            .section("window source: ", 1)
+            .trimmed();
+    }
+    QString enabled() {
+        return session.run("gsettings", {"get", "org.gnome.shell", "enabled-extensions"});
+    }
     QString xterm = QFileInfo("/usr/bin/xterm").canonicalFilePath();
 };
 
@@ -42,6 +51,14 @@ class GnomeTest : public SessionTest {
 TEST_F(GnomeTest, InstallsItsMissingExtensionSaysSoOnceAndSeesEveryWindowFromTheNextStart) {
     startwithclient();
     session.spawn("xterm", {"-T", "Xterm work", "-e", "sleep", "300"});
+    const QString dir = session.gnomeextensions() + "/" + gnomeextensionuuid;
+    const QString look = version();
+    EXPECT_TRUE(look.startsWith(
+        "gnome (GNOME Shell: waiting for the next login to enable Zarn's extension"))
+        << look.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir));
+    EXPECT_FALSE(enabled().contains("zarn-window@zarn"));
+
     QByteArray out;
     QProcess* first = probe();
     ASSERT_TRUE(waitfor([&] {
@@ -57,11 +74,9 @@ TEST_F(GnomeTest, InstallsItsMissingExtensionSaysSoOnceAndSeesEveryWindowFromThe
     first->closeWriteChannel();
     ASSERT_TRUE(first->waitForFinished(10000));
 
-    const QString dir = session.gnomeextensions() + "/" + gnomeextensionuuid;
     for (const char* file : {"metadata.json", "reporter.js", "extension.js"})
         EXPECT_TRUE(QFileInfo::exists(dir + "/" + file)) << file;
-    EXPECT_TRUE(session.run("gsettings", {"get", "org.gnome.shell", "enabled-extensions"})
-                    .contains("'zarn-window@zarn'"));
+    EXPECT_TRUE(enabled().contains("'zarn-window@zarn'"));
 
     // A second start finds it waiting and says nothing.
     QByteArray again;
@@ -100,6 +115,13 @@ TEST_F(GnomeTest, SeesX11ProgramsWhileItsExtensionIsTurnedOff) {
     ASSERT_EQ(session.call("org.gnome.Shell", "/org/gnome/Shell",
                            "org.gnome.Shell.Extensions.DisableExtension", {gnomeextensionuuid}),
               "(true,)");
+    // The shell turns it off once the changed setting reaches it.
+    ASSERT_TRUE(waitfor([&] {
+        return session
+            .call("org.gnome.Shell", "/org/gnome/Shell",
+                  "org.gnome.Shell.Extensions.GetExtensionInfo", {gnomeextensionuuid})
+            .contains("'state': <2.0>");
+    }));
     session.focus("Beta two");
     QThread::msleep(1000);
     EXPECT_EQ(minutes(zarn.autosave(), "Beta two"), -1);
@@ -115,6 +137,11 @@ TEST_F(GnomeTest, SeesX11ProgramsWhileItsExtensionIsTurnedOff) {
 TEST_F(GnomeTest, TurnsOnItsExtensionThatTheShellFoundTurnedOffAndSaysSo) {
     ASSERT_TRUE(installzarnextension());
     startwithclient();
+    const QString look = version();
+    EXPECT_TRUE(look.startsWith("gnome (GNOME Shell: Zarn's extension is turned off, and Zarn "
+                                "turns it on when it starts;"))
+        << look.toStdString();
+    EXPECT_FALSE(enabled().contains("zarn-window@zarn"));
     QByteArray out;
     QProcess* source = probe();
     ASSERT_TRUE(waitfor([&] {

@@ -20,6 +20,9 @@ TEST_F(KWinTest, LoadsItsScriptAgainWhenKWinDropsItAndUnloadsItAtTheEnd) {
     SessionZarn zarn(session, "kwin", session.scratch() + "/win");
     ASSERT_TRUE(credit(zarn, "Alpha one"));
     ASSERT_TRUE(scriptloaded());
+    // A look at the source leaves the program's script loaded.
+    session.run(session.scratch() + "/zarn", {"--version"});
+    ASSERT_TRUE(scriptloaded());
     ASSERT_EQ(session.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript",
                            {"zarn-window"}),
               "(true,)");
