@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
+#include "platform/windowsystem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -83,6 +84,16 @@ Startup::Startup() {
     fileinfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     fileinfo->setGeometry(twipsrect(1470, 5640, 990, 165));
     fileinfo->setFont(serif(6));
+    // The About window's word on where the active window comes from and what
+    // that source cannot see.
+    windowsource = new QLabel(this);
+    windowsource->setObjectName("windowsource");
+    windowsource->setTextFormat(Qt::PlainText);
+    windowsource->setWordWrap(true);
+    windowsource->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    windowsource->setGeometry(twipsrect(225, 3900, 3480, 1290));
+    windowsource->setFont(sansfont(8.25));
+    windowsource->hide();
     bAboutContinue = new QPushButton("Continue", this);
     bAboutContinue->setObjectName("bAboutContinue");
     bAboutContinue->setAutoDefault(true); // Enter presses it: this window is no dialog
@@ -122,6 +133,8 @@ void Startup::initialise() {
     if (about_) {
         bAboutContinue->show();
         pclosed->hide();
+        windowsource->setText(svc.windows->status());
+        windowsource->setVisible(!windowsource->text().isEmpty());
     }
     centre();
     splashtitle->setText("ZARN\n1.2\n");
