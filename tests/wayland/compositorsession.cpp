@@ -218,17 +218,21 @@ void CompositorSession::focus(const QString& title) {
         return;
     }
     const QByteArray quoted = QJsonDocument(QJsonArray{title}).toJson(QJsonDocument::Compact);
-    const QString file = scratch() + "/focus.js";
+    kwinscript(QString(kwinfocus).arg(QString::fromUtf8(quoted.mid(1, quoted.size() - 2))));
+}
+
+void CompositorSession::kwinscript(const QString& code) {
+    const QString file = scratch() + "/oneshot.js";
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(QString(kwinfocus).arg(QString::fromUtf8(quoted.mid(1, quoted.size() - 2))).toUtf8());
+    f.write(code.toUtf8());
     f.close();
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                     QFileDevice::ReadOther | QFileDevice::ReadGroup);
     const QString scripting = "org.kde.kwin.Scripting.";
-    call("org.kde.KWin", "/Scripting", scripting + "loadScript", {file, "zarn-test-focus"});
+    call("org.kde.KWin", "/Scripting", scripting + "loadScript", {file, "zarn-test-oneshot"});
     call("org.kde.KWin", "/Scripting", scripting + "start");
-    call("org.kde.KWin", "/Scripting", scripting + "unloadScript", {"zarn-test-focus"});
+    call("org.kde.KWin", "/Scripting", scripting + "unloadScript", {"zarn-test-oneshot"});
 }
 
 bool CompositorSession::enableextension(const QString& uuid) {
@@ -256,8 +260,16 @@ SessionZarn::~SessionZarn() {
     if (running()) ::kill(pid_t(pid()), SIGKILL);
 }
 
+bool SessionZarn::loaded() const {
+    return !autosavefile().isEmpty();
+}
+
+QString SessionZarn::autosavefile() const {
+    return profilestring(windir_ + "/zarn.ini", "autosave", "tempfile", "");
+}
+
 QByteArray SessionZarn::autosave() const {
-    const QString tmp = profilestring(windir_ + "/zarn.ini", "autosave", "tempfile", "");
+    const QString tmp = autosavefile();
     return tmp.isEmpty() ? QByteArray() : readwhole(tmp);
 }
 

@@ -48,6 +48,8 @@ class CompositorSession {
                  const QStringList& args = {});
     // Gives the focus to the window with this title, as a click would.
     void focus(const QString& title);
+    // KWin: runs a script once.
+    void kwinscript(const QString& code);
     // GNOME Shell: turns on an extension that the shell found at its start.
     bool enableextension(const QString& uuid);
     QString gnomeextensions() const { return home() + "/.local/share/gnome-shell/extensions"; }
@@ -75,6 +77,8 @@ class SessionZarn {
     ~SessionZarn();
     bool running() const { return process_->state() == QProcess::Running; }
     qint64 pid() const { return process_->processId(); }
+    // Its start-up is over: zarn.ini names the autosave file.
+    bool loaded() const;
     // The autosave as it is now: every task line as of the last tick.
     QByteArray autosave() const;
     // Waits until the autosave holds a task line with this text.
@@ -84,6 +88,7 @@ class SessionZarn {
     QByteArray quit();
 
   private:
+    QString autosavefile() const;
     QString windir_;
     QProcess* process_;
 };
