@@ -8,6 +8,7 @@
 #include "platform/kwinwindowsystem.h"
 #include "platform/windowreports.h"
 #include "support/xserver.h"
+#include "wayland/privatebus.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -23,33 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto compositor = "org.example.Compositor";
-
-// A dbus-daemon of the test's own, ended by its id.
-class PrivateBus {
-  public:
-    PrivateBus() {
-        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
-                                      "--address=unix:path=" + dir_.path() + "/bus"});
-        waitfor([&] {
-            address_ += daemon_.readAllStandardOutput();
-            return address_.endsWith('\n') || daemon_.state() == QProcess::NotRunning;
-        });
-        address_ = address_.trimmed();
-    }
-    ~PrivateBus() {
-        QDBusConnection::disconnectFromBus(name_);
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
-    QDBusConnection connection() { return QDBusConnection::connectToBus(QString(address_), name_); }
-    QString address() const { return QString(address_); }
-
-  private:
-    QTemporaryDir dir_;
-    QProcess daemon_;
-    QByteArray address_;
-    QString name_ = "zarn-test-" + QString::number(quintptr(this));
-};
 
 // One stand-in compositor connection.
 class Fake {
