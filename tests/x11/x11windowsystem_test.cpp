@@ -252,6 +252,10 @@ TEST_F(X11Sample, WithoutXResourceTheOwnWindowsAreKnownByTheirIds) {
     X11WindowSystem real(maxtextlength, x.display().toUtf8());
     svc.windows = &real;
 
+    // The window manager gives a new window the focus once it manages it,
+    // which may come late: the own window has it first, so it takes it
+    // from no other later.
+    x.activate(own);
     x.activate(foreign);
     ActiveWindow a = real.sample();
     EXPECT_EQ(a.pid, ownpid());
