@@ -278,9 +278,12 @@ bool SessionZarn::autosaved(const QString& text, int timeoutms) const {
 }
 
 QByteArray SessionZarn::quit() {
+    return end() == 0 ? readwhole(windir_ + "/zarn.log") : QByteArray();
+}
+
+int SessionZarn::end() {
     ::kill(pid_t(pid()), SIGTERM);
-    if (!process_->waitForFinished(20000) || process_->exitStatus() != QProcess::NormalExit ||
-        process_->exitCode() != 0)
-        return {};
-    return readwhole(windir_ + "/zarn.log");
+    if (!process_->waitForFinished(20000) || process_->exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process_->exitCode();
 }

@@ -86,6 +86,8 @@ class SessionZarn {
     // Ends the program with SIGTERM as a logout would; zarn.log, empty when
     // the program did not end cleanly.
     QByteArray quit();
+    // The same; its exit status, -1 when it did not end by itself.
+    int end();
 
   private:
     QString autosavefile() const;

@@ -62,12 +62,12 @@ TEST_F(WaylandStartTest, WithATrayItStartsHiddenAndTheIconShowsAndHidesIt) {
     EXPECT_TRUE(kwinsays(zarn.pid(), "[shown]"));
     tray->write("activate\n");
     EXPECT_TRUE(kwinsays(zarn.pid(), "[]"));
-    EXPECT_TRUE(zarn.running());
+    EXPECT_EQ(zarn.end(), 0);
 }
 
 TEST_F(WaylandStartTest, WithoutATrayItAsksToStartMinimised) {
     starttray({"--no-tray"});
     SessionZarn zarn(session, "kwin", session.scratch() + "/win");
     EXPECT_TRUE(kwinsays(zarn.pid(), "[minimised]"));
-    EXPECT_TRUE(zarn.running());
+    EXPECT_EQ(zarn.end(), 0);
 }
