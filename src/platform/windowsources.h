@@ -75,6 +75,8 @@ class ChosenWindowSystem : public WindowSystem {
     explicit ChosenWindowSystem(const SourceSettings& settings);
     ActiveWindow sample() override;
     QString status() const override;
+    // Whether the source in use has the desktop's first answers, so that
+    // status() says what it sees.
     bool settled() const;
     // The kind in use, as ZARN_WINDOW_SOURCE names it; "none" without one.
     QString sourcename() const;
