@@ -8,17 +8,49 @@
 #include "platform/printer.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
-#include "platform/x11windowsystem.h"
+#include "platform/windowsources.h"
 #include "windows/gridform.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+// Without a display: the version, and the sources that a start now would use.
+int printversion(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ChosenWindowSystem windows({maxtextlength, true});
+    // The compositors answer on the event loop, within a moment.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(2000);
+    while (!windows.settled() && limit.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("Zarn %s\nwindow source: %s (%s)\n", ZARN_VERSION, qPrintable(windows.sourcename()),
+                qPrintable(windows.status()));
+    return 0;
+}
+
+namespace {
+
+// A note that asks nothing: the program goes on recording while it is open.
+void tellonce(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Information, "Zarn", text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Needs no display: it only names what a start would use.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return printversion(argc, argv);
     // Qt would abort without a word a user could act on.
     if (const QString missing = missingdisplay(argc, argv); !missing.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(missing));
@@ -29,7 +61,8 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
 
     SystemClock clock;
-    X11WindowSystem windows(maxtextlength);
+    ChosenWindowSystem windows({maxtextlength});
+    windows.tell = tellonce;
     CanberraSound sound;
     QtPrinter printer([] { return logfilepath; });
     GridForm form;

@@ -38,6 +38,16 @@ QStringList systemautostartdirs() {
     return dirs;
 }
 
+QStringList applicationsdirs() {
+    const QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    QStringList dirs = {home.startsWith('/') ? home : QDir::homePath() + "/.local/share"};
+    const QStringList system = absolutedirs(qEnvironmentVariable("XDG_DATA_DIRS"));
+    dirs += system.isEmpty() ? QStringList{"/usr/local/share", "/usr/share"} : system;
+    for (QString& d : dirs)
+        d += "/applications";
+    return dirs;
+}
+
 QStringList desktopfilenames(const QString& dir) {
     return QDir(dir).entryList({"*.desktop"}, QDir::Files | QDir::Readable | QDir::Hidden,
                                QDir::Name);

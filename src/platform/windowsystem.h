@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 struct ActiveWindow {
@@ -27,4 +28,17 @@ class WindowSystem {
   public:
     virtual ~WindowSystem() = default;
     virtual ActiveWindow sample() = 0;
+    // The source of the answers and what it cannot see, in plain words for
+    // the About window and zarn --version.
+    virtual QString status() const { return {}; }
+    // Set by the program: how a source tells the user, once, of something it
+    // changed on the desktop for them.
+    std::function<void(const QString&)> tell;
 };
+
+// UTF-8 cut off at some byte ends at its last whole character.
+QByteArray wholeutf8(QByteArray text);
+// What a source keeps of a title the caller keeps titlelength characters
+// of: as the X11 source asks for it, 4 bytes a character (the most one takes
+// in UTF-8), ending at a whole character.
+QByteArray keptitle(const QByteArray& utf8, int titlelength);

@@ -91,19 +91,6 @@ bool cutoff(const xcb_get_property_reply_t* r) {
     return r && r->bytes_after > 0;
 }
 
-// UTF-8 cut off by the bound ends at its last whole character.
-QByteArray wholeutf8(QByteArray text) {
-    // The lead byte of the last character lies at most 3 bytes back.
-    for (qsizetype i = text.size() - 1; i >= 0 && i >= text.size() - 4; --i) {
-        const auto c = uchar(text[i]);
-        if ((c & 0xc0) == 0x80) continue;
-        const int length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-        if (text.size() - i < length) text.truncate(i);
-        break;
-    }
-    return text;
-}
-
 // Compound text cut off by the bound ends before a control sequence it
 // leaves incomplete: Xlib would show its bytes, or drop the characters of
 // the segment before it. Only the sequences are read here; Xlib reads the
@@ -219,6 +206,7 @@ class X11WindowSystem::Connection {
     // Lost for good: a new connection is needed.
     bool broken() const { return xcb_connection_has_error(c_) != 0; }
     ActiveWindow sample();
+    ActiveWindow window(xcb_window_t w);
     int roundtrips() const { return roundtrips_; }
     int64_t replybytes() const { return replybytes_; }
 
@@ -470,6 +458,13 @@ ActiveWindow X11WindowSystem::Connection::sample() {
     return describe(top, q);
 }
 
+ActiveWindow X11WindowSystem::Connection::window(xcb_window_t w) {
+    begin();
+    Batch b(*this);
+    WindowQuery q(b, *this, w, true);
+    return describe(w, q);
+}
+
 // The window manager's answer, or nothing when the window that claims to be
 // the manager is gone (it died and left its properties on the root window).
 std::optional<ActiveWindow> X11WindowSystem::Connection::fromwindowmanager(xcb_window_t check,
@@ -552,13 +547,13 @@ X11WindowSystem::~X11WindowSystem() {
     x_.reset();
 }
 
-ActiveWindow X11WindowSystem::sample() {
+template <class Query> ActiveWindow X11WindowSystem::ask(Query query) {
     SigpipeGuard guard;
     roundtrips_ = 0;
     replybytes_ = 0;
     if (!x_) x_ = Connection::open(display_, titlelength_);
     if (!x_) return {};
-    const ActiveWindow a = x_->sample();
+    const ActiveWindow a = query(*x_);
     roundtrips_ = x_->roundtrips();
     replybytes_ = x_->replybytes();
     if (x_->broken()) {
@@ -566,4 +561,12 @@ ActiveWindow X11WindowSystem::sample() {
         return {};
     }
     return a;
+}
+
+ActiveWindow X11WindowSystem::sample() {
+    return ask([](Connection& x) { return x.sample(); });
+}
+
+ActiveWindow X11WindowSystem::describe(uint32_t window) {
+    return ask([window](Connection& x) { return x.window(window); });
 }

@@ -24,6 +24,10 @@ class X11WindowSystem : public WindowSystem {
     // answer within a second, or refuses Xlib the connection it decodes
     // compound text on.
     ActiveWindow sample() override;
+    // The same for a window named by its id (a compositor reports it focused
+    // under Xwayland); empty when it is gone.
+    ActiveWindow describe(uint32_t window);
+    bool connected() const { return x_ != nullptr; }
     // Round trips to the server that the last sample took, the set-up of a
     // new connection (and of Xlib's, for compound text) aside.
     int roundtrips() const { return roundtrips_; }
@@ -32,6 +36,7 @@ class X11WindowSystem : public WindowSystem {
 
   private:
     class Connection;
+    template <class Query> ActiveWindow ask(Query query);
     QByteArray display_;
     int titlelength_;
     std::unique_ptr<Connection> x_;

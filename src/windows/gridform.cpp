@@ -178,7 +178,7 @@ void GridForm::buildcontrols() {
     connect(bSuspend, &QPushButton::clicked, this, [this] { togglesuspend(); });
     connect(bContinue, &QPushButton::clicked, this, [this] {
         pendingmode = NothingPending;
-        showMinimized();
+        putaway();
     });
     connect(cSortOrder, &QComboBox::currentIndexChanged, this, [this](int i) { sortchosen(i); });
     cSortOrder->installEventFilter(this);
@@ -271,18 +271,39 @@ void GridForm::buildtray() {
     tray_ = new QSystemTrayIcon(openicon, this);
     tray_->setToolTip("Zarn");
     auto* menu = new QMenu(this);
-    menu->addAction("Restore", this, [this] {
-        showNormal();
-        raise();
-        activateWindow();
-    });
+    menu->addAction("Restore", this, [this] { restore(); });
     traysuspend_ = menu->addAction("S&uspend", this, [this] { togglesuspend(); });
     menu->addAction("&Quit", this, [] { requestquit([] { quitcommand(); }); });
     tray_->setContextMenu(menu);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger) isMinimized() ? showNormal() : showMinimized();
+        if (r != QSystemTrayIcon::Trigger) return;
+        if (isMinimized() || isHidden())
+            restore();
+        else
+            putaway();
     });
     tray_->show();
+}
+
+bool GridForm::nativewayland() {
+    return QGuiApplication::platformName().startsWith("wayland");
+}
+
+bool GridForm::hidestotray() const {
+    return tray_ && nativewayland();
+}
+
+void GridForm::putaway() {
+    if (hidestotray())
+        hide();
+    else
+        showMinimized();
+}
+
+void GridForm::restore() {
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 void GridForm::command(const std::function<void()>& fn) {
@@ -483,7 +504,7 @@ void GridForm::timertick() {
 }
 
 void GridForm::blink() {
-    if (isMinimized()) {
+    if (isMinimized() || isHidden()) {
         iconblank_ = !iconblank_;
         seticon(iconblank_ ? blankicon : closedicon);
     } else {

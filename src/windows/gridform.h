@@ -85,6 +85,14 @@ class GridForm : public QMainWindow, public View {
     void buildcontrols();
     void buildmenus();
     void buildtray();
+    // A native Wayland window cannot learn whether it is minimised: there,
+    // where the desktop has a tray, the window is hidden with the tray icon
+    // in place of a minimise, so a click on the icon knows what to undo.
+    static bool nativewayland();
+    bool hidestotray() const;
+    void startminimised();
+    void putaway(); // minimised, or hidden with the tray icon
+    void restore();
     void blink();
     void seticon(const QIcon& icon); // in the task bar and the tray
     void sortchosen(int index);

@@ -77,11 +77,21 @@ bool GridForm::load() {
     setWindowIcon(openicon);
     move(centred(size()).topLeft());
     buildtray();
-    // Some window managers map a new window in its normal state whatever its
-    // hint says; asked again once it is mapped, they minimise it.
-    minimisepending_ = true;
-    QTimer::singleShot(3000, this, [this] { minimisepending_ = false; });
-    showMinimized();
+    startminimised();
     ownerh1 = svc.windows->sample().window;
     return !quitting;
+}
+
+void GridForm::startminimised() {
+    // Hidden, it is never shown: the tray icon brings it up.
+    if (hidestotray()) return;
+    // A native Wayland window is never told it is minimised: asked once, it
+    // may be shown where the compositor minimises nothing.
+    if (!nativewayland()) {
+        // Some window managers map a new window in its normal state whatever
+        // its hint says; asked again once it is mapped, they minimise it.
+        minimisepending_ = true;
+        QTimer::singleShot(3000, this, [this] { minimisepending_ = false; });
+    }
+    showMinimized();
 }

@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
+#include "platform/windowsystem.h"
 #include "settings/settings.h"
 #include "windows/widgets.h"
 
@@ -69,6 +70,13 @@ Startup::Startup() {
     fileinfo = label(this, "fileinfo", {}, twipsrect(1470, 5640, 990, 165));
     fileinfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     fileinfo->setFont(serif(6));
+    // The About window's word on where the active window comes from and what
+    // that source cannot see.
+    windowsource = label(this, "windowsource", {}, twipsrect(225, 3900, 3480, 1290));
+    windowsource->setWordWrap(true);
+    windowsource->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    windowsource->setFont(sansfont(8.25));
+    windowsource->hide();
     bAboutContinue = button(this, "bAboutContinue", "Continue", twipsrect(2520, 5280, 1215, 375));
     bAboutContinue->setAutoDefault(true); // Enter presses it: this window is no dialog
     bAboutContinue->hide();
@@ -106,6 +114,8 @@ void Startup::initialise() {
     if (about_) {
         bAboutContinue->show();
         pclosed->hide();
+        windowsource->setText(svc.windows->status());
+        windowsource->setVisible(!windowsource->text().isEmpty());
     }
     centre();
     splashtitle->setText("ZARN\n1.2\n");

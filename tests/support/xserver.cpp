@@ -76,7 +76,11 @@ QProcessEnvironment XServer::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display_);
     env.remove("QT_QPA_PLATFORM");
+    // An X11 session of its own, whatever desktop the tests run in.
+    env.insert("XDG_SESSION_TYPE", "x11");
     env.remove("WAYLAND_DISPLAY");
+    env.remove("SWAYSOCK");
+    env.remove("ZARN_WINDOW_SOURCE");
     return env;
 }
 

@@ -2,6 +2,7 @@
 #include "settings/autoload.h"
 #include "settings/settings.h"
 #include "support/fixture.h"
+#include "support/scopedenv.h"
 #include "support/xserver.h"
 
 #include <QDir>
@@ -14,37 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-  public:
-    ~ScopedEnv() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                qputenv(name.constData(), *value);
-            else
-                qunsetenv(name.constData());
-        }
-    }
-    void set(const char* name, const QString& value) {
-        remember(name);
-        qputenv(name, value.toUtf8());
-    }
-    void unset(const char* name) {
-        remember(name);
-        qunsetenv(name);
-    }
-
-  private:
-    void remember(const char* name) {
-        for (const auto& s : saved_)
-            if (s.first == name) return;
-        saved_.emplace_back(name, qEnvironmentVariableIsSet(name)
-                                      ? std::optional<QByteArray>(qgetenv(name))
-                                      : std::nullopt);
-    }
-    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved_;
-};
 
 QString entry(const QString& body) {
     return "[Desktop Entry]\nType=Application\nName=X\n" + body;

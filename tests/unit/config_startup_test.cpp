@@ -136,6 +136,29 @@ TEST_F(StartupTest, AboutShowsTheSameContentEachTimeAndContinueCloses) {
     EXPECT_TRUE(sound.played.isEmpty());
 }
 
+TEST_F(StartupTest, AboutSaysWhereTheActiveWindowComesFromAndTheSplashDoesNot) {
+    ZarnTest::windows.statustext =
+        "GNOME Shell: waiting for the next login to enable <b>Zarn</b>'s "
+        "extension; only programs that run through X11 (Xwayland) are seen";
+    Startup::openabout();
+    ASSERT_NE(about(), nullptr);
+    const auto* said = get<QLabel>(about(), "windowsource");
+    EXPECT_TRUE(said->isVisibleTo(about()));
+    EXPECT_EQ(said->text(), ZarnTest::windows.statustext);
+    EXPECT_EQ(said->textFormat(), Qt::PlainText);
+    // All of it within the window, above the Continue button.
+    EXPECT_LE(said->heightForWidth(said->width()), said->height());
+    EXPECT_LE(said->geometry().bottom(),
+              get<QPushButton>(about(), "bAboutContinue")->geometry().top());
+    about()->close();
+
+    qputenv("ZARN_SPLASH_MS", "0");
+    aboutmode = 0;
+    Startup* splash = Startup::showsplash();
+    EXPECT_FALSE(get<QLabel>(splash, "windowsource")->isVisibleTo(splash));
+    splash->finish();
+}
+
 TEST_F(StartupTest, UnreadableProgramFileShowsNoDate) {
     ownexe = path("missing");
     Startup::openabout();

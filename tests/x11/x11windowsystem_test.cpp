@@ -169,6 +169,39 @@ TEST_F(X11Sample, DialogIsNamedWithinItsOwnersTask) {
     EXPECT_EQ(lastused, 2);
 }
 
+// A compositor names the focused X11 window itself (sway under Xwayland).
+TEST_F(X11Sample, AWindowNamedByItsIdIsDescribedAsIfActiveAndAGoneOneNotAtAll) {
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    QProcess* wish = x.spawn("wish", {});
+    wish->write("wm title . {zarn main}\n"
+                "toplevel .d\n"
+                "wm title .d {zarn dialog}\n"
+                "wm transient .d .\n");
+    const unsigned long main = x.waitwindow("zarn main");
+    const unsigned long dialog = x.waitwindow("zarn dialog");
+    ASSERT_NE(main, 0u);
+    ASSERT_NE(dialog, 0u);
+    x.activate(main);
+
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
+    const ActiveWindow a = real.describe(uint32_t(dialog));
+    EXPECT_EQ(a.window, dialog);
+    EXPECT_EQ(a.title, "zarn dialog");
+    EXPECT_EQ(a.pid, wish->processId());
+    EXPECT_EQ(a.owner, main);
+    EXPECT_EQ(a.ownertitle, "zarn main");
+    EXPECT_EQ(a.exe, canonical("/usr/bin/wish"));
+
+    Client c(x.display());
+    ASSERT_TRUE(c.ok());
+    const xcb_window_t gone = c.window();
+    c.destroy(gone);
+    EXPECT_EQ(real.describe(gone).window, 0u);
+    EXPECT_TRUE(real.connected());
+    EXPECT_EQ(real.sample().window, main);
+}
+
 TEST_F(X11Sample, ProgramFileIsTheOwnersAndTheOwnWindowIsNotCredited) {
     XServer x;
     ASSERT_TRUE(x.ok());
@@ -219,6 +252,10 @@ TEST_F(X11Sample, WithoutXResourceTheOwnWindowsAreKnownByTheirIds) {
     X11WindowSystem real(maxtextlength, x.display().toUtf8());
     svc.windows = &real;
 
+    // The window manager gives a new window the focus once it manages it,
+    // which may come late: the own window has it first, so it takes it
+    // from no other later.
+    x.activate(own);
     x.activate(foreign);
     ActiveWindow a = real.sample();
     EXPECT_EQ(a.pid, ownpid());

@@ -1,0 +1,38 @@
+// The active window in a GNOME Shell session: Zarn's own extension reports
+// it from inside the shell. The shell loads extensions only when it starts,
+// so where the extension is missing or turned off Zarn installs and turns it
+// on, tells the user once, and sees X11 programs alone until it runs.
+#pragma once
+
+#include "platform/compositorwindowsystem.h"
+
+#include <QVariantMap>
+
+class GnomeWindowSystem : public CompositorWindowSystem {
+    Q_OBJECT
+  public:
+    // Looking only, it says what a start would do about the extension.
+    explicit GnomeWindowSystem(
+        const SourceSettings& settings, const QDBusConnection& bus = QDBusConnection::sessionBus(),
+        std::chrono::milliseconds nullgrace = std::chrono::milliseconds(250));
+
+  private slots:
+    void extensionstatechanged(const QString& uuid, const QVariantMap& info);
+
+  private:
+    // The states of an extension as GNOME Shell names them.
+    enum ExtensionState { Enabled = 1, Disabled = 2, Failed = 3, OutOfDate = 4, Initialized = 6 };
+    bool running() const override { return state_ == Enabled; }
+    QString whynot() const override;
+    bool answered() const override { return answered_; }
+    void askshell();
+    void setup(const QVariantMap& info, const QString& version);
+    void setstate(const QVariantMap& info);
+
+    QDBusConnection bus_;
+    bool answered_ = false;
+    int state_ = 0; // the shell's word for the extension; 0 while it knows none
+    bool nextlogin_ = false;
+    bool turnson_ = false; // a look only: a start would turn it on, and it would run at once
+    QString problem_;
+};

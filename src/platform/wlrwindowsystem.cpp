@@ -1,0 +1,288 @@
+#include "platform/wlrwindowsystem.h"
+
+#include "platform/desktopentry.h"
+#include "platform/fileio.h"
+
+#include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <wayland-client.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// A compositor that has not answered by then is taken as gone.
+constexpr std::chrono::milliseconds replytimeout{1000};
+// The newest version this code knows: the one that names a toplevel's parent.
+constexpr uint32_t managerversion = 3;
+
+// wl_display_roundtrip with a deadline: a stalled compositor cannot hold the
+// program up. False when the answer did not come.
+bool roundtrip(wl_display* d) {
+    static const wl_callback_listener synced = {
+        .done = [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; },
+    };
+    bool done = false;
+    wl_callback* callback = wl_display_sync(d);
+    wl_callback_add_listener(callback, &synced, &done);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + replytimeout;
+    while (!done) {
+        if (wl_display_dispatch_pending(d) < 0) break;
+        if (done) break;
+        if (wl_display_flush(d) < 0 && errno != EAGAIN) break;
+        if (wl_display_prepare_read(d) != 0) continue;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{wl_display_get_fd(d), POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&p, 1, int(left.count())) : 0;
+        if (ready <= 0) {
+            wl_display_cancel_read(d);
+            if (ready < 0 && errno == EINTR) continue;
+            break;
+        }
+        if (wl_display_read_events(d) < 0) break;
+    }
+    wl_callback_destroy(callback);
+    return done;
+}
+
+bool ismanager(const char* interface) {
+    return std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0;
+}
+
+// The app id Qt gives this program's own Wayland windows.
+QByteArray ownappid() {
+    const QString name = QGuiApplication::desktopFileName();
+    return (name.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).baseName() : name)
+        .toUtf8();
+}
+
+} // namespace
+
+struct WlrWindowSystem::Toplevel {
+    WlrWindowSystem* source;
+    zwlr_foreign_toplevel_handle_v1* handle;
+    uint32_t id;
+    struct State {
+        QByteArray title, appid;
+        bool activated = false;
+        Toplevel* parent = nullptr;
+    };
+    // Events change the pending state; the compositor's "done" applies it whole.
+    State current, pending;
+};
+
+struct WlrWindowSystem::Listeners {
+    static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                       uint32_t version) {
+        auto* self = static_cast<WlrWindowSystem*>(data);
+        if (self->manager_ || !ismanager(interface)) return;
+        self->managername_ = name;
+        self->manager_ = static_cast<zwlr_foreign_toplevel_manager_v1*>(
+            wl_registry_bind(registry, name, &zwlr_foreign_toplevel_manager_v1_interface,
+                             std::min(version, managerversion)));
+        zwlr_foreign_toplevel_manager_v1_add_listener(self->manager_, &managerlistener, self);
+    }
+    static void globalremove(void* data, wl_registry*, uint32_t name) {
+        auto* self = static_cast<WlrWindowSystem*>(data);
+        if (self->manager_ && name == self->managername_) self->finished_ = true;
+    }
+    static constexpr wl_registry_listener registrylistener = {.global = global,
+                                                              .global_remove = globalremove};
+
+    static void toplevel(void* data, zwlr_foreign_toplevel_manager_v1*,
+                         zwlr_foreign_toplevel_handle_v1* handle) {
+        auto* self = static_cast<WlrWindowSystem*>(data);
+        self->toplevels_.push_back(
+            std::make_unique<Toplevel>(Toplevel{self, handle, self->nextid_++, {}, {}}));
+        zwlr_foreign_toplevel_handle_v1_add_listener(handle, &handlelistener,
+                                                     self->toplevels_.back().get());
+    }
+    static void finished(void* data, zwlr_foreign_toplevel_manager_v1*) {
+        static_cast<WlrWindowSystem*>(data)->finished_ = true;
+    }
+    static constexpr zwlr_foreign_toplevel_manager_v1_listener managerlistener = {
+        .toplevel = toplevel, .finished = finished};
+
+    static Toplevel* of(void* data) { return static_cast<Toplevel*>(data); }
+    static void title(void* data, zwlr_foreign_toplevel_handle_v1*, const char* text) {
+        of(data)->pending.title = keptitle(text, of(data)->source->titlelength_);
+    }
+    static void appid(void* data, zwlr_foreign_toplevel_handle_v1*, const char* text) {
+        of(data)->pending.appid = text;
+    }
+    static void output(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}
+    static void state(void* data, zwlr_foreign_toplevel_handle_v1*, wl_array* states) {
+        const auto* begin = static_cast<const uint32_t*>(states->data);
+        const auto* end = begin + states->size / sizeof(uint32_t);
+        of(data)->pending.activated =
+            std::find(begin, end, uint32_t(ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED)) != end;
+    }
+    static void done(void* data, zwlr_foreign_toplevel_handle_v1*) {
+        of(data)->source->done(of(data));
+    }
+    static void closed(void* data, zwlr_foreign_toplevel_handle_v1*) {
+        of(data)->source->closed(of(data));
+    }
+    static void parent(void* data, zwlr_foreign_toplevel_handle_v1*,
+                       zwlr_foreign_toplevel_handle_v1* handle) {
+        of(data)->pending.parent =
+            handle ? of(zwlr_foreign_toplevel_handle_v1_get_user_data(handle)) : nullptr;
+    }
+    static constexpr zwlr_foreign_toplevel_handle_v1_listener handlelistener = {
+        .title = title,
+        .app_id = appid,
+        .output_enter = output,
+        .output_leave = output,
+        .state = state,
+        .done = done,
+        .closed = closed,
+        .parent = parent,
+    };
+};
+
+bool offerswlrmanager() {
+    static const wl_registry_listener seen = {
+        .global =
+            [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+                if (ismanager(interface)) *static_cast<bool*>(data) = true;
+            },
+        .global_remove = [](void*, wl_registry*, uint32_t) {},
+    };
+    wl_display* d = wl_display_connect(nullptr);
+    if (!d) return false;
+    bool found = false;
+    wl_registry* registry = wl_display_get_registry(d);
+    wl_registry_add_listener(registry, &seen, &found);
+    roundtrip(d);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(d);
+    return found;
+}
+
+WlrWindowSystem::WlrWindowSystem(int titlelength) : titlelength_(titlelength) {
+    display_ = wl_display_connect(nullptr);
+    if (!display_) return;
+    registry_ = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry_, &Listeners::registrylistener, this);
+    // The first answer binds the manager, the second brings its toplevels.
+    if (!roundtrip(display_) || !manager_ || !roundtrip(display_) || finished_) {
+        lose();
+        return;
+    }
+    notifier_ =
+        std::make_unique<QSocketNotifier>(wl_display_get_fd(display_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                     [this] { readdisplay(); });
+}
+
+WlrWindowSystem::~WlrWindowSystem() {
+    notifier_.reset();
+    lose();
+}
+
+QString WlrWindowSystem::status() const {
+    return "wlroots, through the foreign-toplevel protocol: every window is seen, but native "
+           "windows name no process: their program comes from the app's desktop entry, and "
+           "stays empty without one";
+}
+
+void WlrWindowSystem::readdisplay() {
+    // Readable now, so reading does not wait; every event read is handled.
+    bool failed = false;
+    while (!failed && wl_display_prepare_read(display_) != 0)
+        failed = wl_display_dispatch_pending(display_) < 0;
+    failed =
+        failed || wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0;
+    // The destroy requests of closed toplevels go out at once.
+    failed = failed || (wl_display_flush(display_) < 0 && errno != EAGAIN);
+    // Torn down only now: not while libwayland is inside a handler.
+    if (failed || finished_) lose();
+}
+
+void WlrWindowSystem::done(Toplevel* t) {
+    const bool was = t->current.activated;
+    t->current = t->pending;
+    if (t->current.activated && !was) activated_ = t;
+    if (!t->current.activated && activated_ == t) activated_ = nullptr;
+    // Other toplevels' changes leave the active window as it is.
+    if (t == activated_ || was || (activated_ && activated_->current.parent == t)) update();
+}
+
+void WlrWindowSystem::closed(Toplevel* t) {
+    if (activated_ == t) activated_ = nullptr;
+    for (const auto& other : toplevels_) {
+        if (other->current.parent == t) other->current.parent = nullptr;
+        if (other->pending.parent == t) other->pending.parent = nullptr;
+    }
+    zwlr_foreign_toplevel_handle_v1_destroy(t->handle);
+    std::erase_if(toplevels_, [t](const auto& p) { return p.get() == t; });
+    update();
+}
+
+void WlrWindowSystem::update() {
+    active_ = {};
+    const Toplevel* t = activated_;
+    if (!t) return;
+    // wlroots keeps Xwayland's _NET_ACTIVE_WINDOW on the activated X11
+    // window and clears it for a native one: an X11 program keeps its X11
+    // identity, a dialog's owner and the X server's account of the process.
+    if (!x11_ && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        x11_ = std::make_unique<X11WindowSystem>(titlelength_);
+    if (x11_) {
+        const ActiveWindow a = x11_->sample();
+        if (a.window != 0 && a.title == t->current.title) {
+            active_ = a;
+            return;
+        }
+    }
+    active_.window = t->id;
+    active_.title = t->current.title;
+    // Compositors that name a parent make the toplevel a dialog of it.
+    const Toplevel* owner = t->current.parent;
+    if (owner) {
+        active_.owner = owner->id;
+        active_.ownertitle = owner->current.title;
+    }
+    active_.exe = program((owner ? owner : t)->current.appid);
+}
+
+QString WlrWindowSystem::program(const QByteArray& appid) {
+    // The program's own windows are known without an entry, so they are never
+    // credited also where it is not installed.
+    static const QByteArray own = ownappid();
+    if (appid == own) return ownexepath();
+    if (appid != lastappid_) {
+        lastappid_ = appid;
+        lastprogram_ = desktopentryprogram(QString::fromUtf8(appid));
+    }
+    return lastprogram_;
+}
+
+void WlrWindowSystem::lose() {
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        notifier_.release()->deleteLater();
+    }
+    for (const auto& t : toplevels_)
+        zwlr_foreign_toplevel_handle_v1_destroy(t->handle);
+    toplevels_.clear();
+    activated_ = nullptr;
+    if (manager_) zwlr_foreign_toplevel_manager_v1_destroy(manager_);
+    manager_ = nullptr;
+    if (registry_) wl_registry_destroy(registry_);
+    registry_ = nullptr;
+    if (display_) wl_display_disconnect(display_);
+    display_ = nullptr;
+    active_ = {};
+}

@@ -1,0 +1,297 @@
+// The real program inside a headless sway session with Xwayland, as the
+// session's user: what it credits after real focus changes, read back from
+// its log.
+#include "process/program.h"
+#include "support/xserver.h"
+#include "wayland/session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    QString exe, title, child;
+    int minutes = 0;
+    bool operator==(const Entry& o) const {
+        return exe == o.exe && title == o.title && child == o.child;
+    }
+};
+
+std::vector<Entry> entries(const QByteArray& text) {
+    static const QRegularExpression line(
+        R"re(^"[^"]*","[^"]*","([^"]*)","([^"]*)","([^"]*)",(\d+),)re",
+        QRegularExpression::MultilineOption);
+    std::vector<Entry> out;
+    for (auto it = line.globalMatch(QString::fromUtf8(text)); it.hasNext();) {
+        const auto m = it.next();
+        out.push_back({m.captured(1), m.captured(2), m.captured(3), m.captured(4).toInt()});
+    }
+    return out;
+}
+
+// The path a running process of this program reads back as.
+QString program(const QString& path) {
+    return QFileInfo(path).canonicalFilePath();
+}
+
+} // namespace
+
+class SwayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.ok());
+        // Every tick recorded, every tick autosaved.
+        home.ini("[database]\nmintime=0\ndaystokeep=30\n[autosave]\nautosavetime=0\n");
+        session.give(home.dir.path());
+    }
+
+    QProcess* startzarn(const QStringList& extraenv = {}, const QStringList& unset = {}) {
+        QProcessEnvironment env = session.environment();
+        env.insert("ZARN_WINDIR", home.windir());
+        env.insert("XDG_STATE_HOME", home.dir.path() + "/state");
+        env.insert("XDG_CONFIG_HOME", home.dir.path() + "/config");
+        env.insert("ZARN_TICK_MS", "100");
+        env.insert("ZARN_SPLASH_MS", "50");
+        for (const QString& e : extraenv)
+            env.insert(e.section('=', 0, 0), e.section('=', 1));
+        for (const QString& name : unset)
+            env.remove(name);
+        return session.spawn(ZARN_BINARY, {}, env);
+    }
+    // The program's windows are up: it has loaded and samples.
+    bool waitzarn(QProcess* zarn) {
+        return waitfor([&] {
+                   return !session.windowofpid(zarn->processId()).isEmpty() ||
+                          zarn->state() == QProcess::NotRunning;
+               }) &&
+               zarn->state() == QProcess::Running;
+    }
+    int quit(QProcess* zarn) {
+        ::kill(pid_t(zarn->processId()), SIGTERM);
+        if (!zarn->waitForFinished(20000) || zarn->exitStatus() != QProcess::NormalExit) return -1;
+        return zarn->exitCode();
+    }
+
+    std::vector<Entry> autosaved() const {
+        return entries(home.read(home.setting("autosave", "tempfile")));
+    }
+    // The task's minutes in the autosave file; -1 while it has none.
+    int minutes(const Entry& task) const {
+        for (const Entry& e : autosaved())
+            if (e.title == task.title && e.child == task.child) return e.minutes;
+        return -1;
+    }
+    // Waits until the task of the window with this title has more minutes
+    // than it had. The program's own window, mapped late, may take the focus
+    // meanwhile: the window is given it again.
+    bool credited(const Entry& task, const QString& title = {}) {
+        const int before = minutes(task);
+        return waitfor([&] {
+            const QJsonObject w = session.window(title.isEmpty() ? task.title : title);
+            if (!w.isEmpty() && !w["focused"].toBool()) session.focus(w);
+            return minutes(task) > before;
+        });
+    }
+    // Waits for ticks to pass: each one writes a new autosave file, renamed
+    // into place, so each one has a new inode.
+    bool waitticks(int n) {
+        const QString file = home.setting("autosave", "tempfile");
+        auto inode = [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+        };
+        for (ino_t last = inode(); n > 0; --n)
+            if (!waitfor([&] { return inode() != last && (last = inode()) != 0; })) return false;
+        return true;
+    }
+    // A file the session's user owns.
+    void put(const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        session.give(path);
+    }
+    // A window of a client, given the focus.
+    bool open(const QString& program, const QStringList& args, const QString& title) {
+        session.spawn(program, args);
+        return session.waitwindow(title) && session.focus(session.window(title));
+    }
+
+    // The session goes first, with the program still writing to its home.
+    ProgramHome home;
+    SwaySession session;
+};
+
+// Run with the source the session's probes choose, and with ZARN_WINDOW_SOURCE.
+class SwaySourceTest : public SwayTest, public ::testing::WithParamInterface<QString> {};
+
+TEST_P(SwaySourceTest, EachFocusedWindowIsCreditedToItsTaskWithItsProgram) {
+    const bool wlr = GetParam() == "wlr";
+    // A terminal whose program renames its window when the test says so.
+    const QString fifo = home.dir.path() + "/rename";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    session.give(fifo);
+    const QString tk = home.dir.path() + "/dialog.tcl";
+    put(tk, "wm title . {Tk main}\ntoplevel .d\nwm title .d {Tk question}\nwm transient .d .\n");
+    // The session's own desktop entry for an app id; none for another.
+    const QString apps = session.environment().value("HOME") + "/.local/share/applications";
+    put(apps + "/zarn.lab.tool.desktop",
+        "[Desktop Entry]\nType=Application\nName=Tool\nExec=xterm -e %f\n");
+
+    QProcess* zarn = startzarn({"ZARN_WINDOW_SOURCE=" + GetParam()});
+    ASSERT_TRUE(waitzarn(zarn));
+    const QString foot = program("/usr/bin/foot"), xterm = program("/usr/bin/xterm");
+    const QStringList quiet = {"--log-level=none", "-T"};
+    const Entry one{foot, "Native one", ""}, two{foot, "Native two", ""};
+    ASSERT_TRUE(open("foot", quiet + QStringList{"Native one", "sleep", "300"}, "Native one"));
+    ASSERT_TRUE(credited(one));
+    ASSERT_TRUE(open("foot", quiet + QStringList{"Native two", "sleep", "300"}, "Native two"));
+    ASSERT_TRUE(credited(two));
+    ASSERT_TRUE(session.focus(session.window("Native one")));
+    ASSERT_TRUE(credited(one));
+    // On an empty workspace no window has the focus.
+    session.swaymsg("workspace 2");
+    ASSERT_TRUE(waitticks(1));
+    const int away = minutes(one);
+    ASSERT_TRUE(waitticks(4));
+    EXPECT_EQ(minutes(one), away);
+    session.swaymsg("workspace 1");
+
+    // Without a process id, an app id names the program through its entry.
+    const Entry tool{wlr ? xterm : foot, "Lab tool", ""};
+    const Entry noentry{wlr ? "" : foot, "No entry", ""};
+    ASSERT_TRUE(open(
+        "foot", {"--log-level=none", "--app-id=zarn.lab.tool", "-T", "Lab tool", "sleep", "300"},
+        "Lab tool"));
+    ASSERT_TRUE(credited(tool));
+    ASSERT_TRUE(open(
+        "foot", {"--log-level=none", "--app-id=zarn.lab.none", "-T", "No entry", "sleep", "300"},
+        "No entry"));
+    ASSERT_TRUE(credited(noentry));
+
+    const Entry before{foot, "Before rename", ""}, after{foot, "After rename", ""};
+    ASSERT_TRUE(open(
+        "foot",
+        quiet + QStringList{"Before rename", "sh", "-c",
+                            R"(read x < "$0"; printf '\033]2;After rename\007'; exec sleep 300)",
+                            fifo},
+        "Before rename"));
+    ASSERT_TRUE(credited(before));
+    put(fifo, "go\n");
+    ASSERT_TRUE(credited(after));
+
+    // X11 programs under Xwayland keep their X11 identity.
+    const Entry x11{xterm, "X11 terminal", ""};
+    ASSERT_TRUE(open("xterm", {"-T", "X11 terminal", "-e", "sleep", "300"}, "X11 terminal"));
+    ASSERT_TRUE(credited(x11));
+    const Entry dialog{program("/usr/bin/wish"), "Tk main", "Tk question"};
+    ASSERT_TRUE(open("wish", {tk}, "Tk question"));
+    ASSERT_TRUE(credited(dialog, "Tk question"));
+
+    // Ticks pass on the program's own window, then beside a window that is
+    // shown but never gets the focus.
+    ASSERT_TRUE(session.focus(session.windowofpid(zarn->processId())));
+    ASSERT_TRUE(waitticks(3));
+    session.swaymsg(R"(no_focus [title="^Never focused$"])");
+    session.spawn("foot", quiet + QStringList{"Never focused", "sleep", "300"});
+    ASSERT_TRUE(session.waitwindow("Never focused"));
+    ASSERT_TRUE(waitticks(3));
+
+    ASSERT_EQ(quit(zarn), 0);
+    const QByteArray text = home.read(home.file("zarn.log"));
+    const std::vector<Entry> log = entries(text);
+    const std::vector<Entry> tasks = {one, two, tool, noentry, before, after, x11, dialog};
+    for (const Entry& task : tasks)
+        EXPECT_NE(std::find(log.begin(), log.end(), task), log.end())
+            << task.title.toStdString() << " not in\n"
+            << text.toStdString();
+    // Nothing else: neither the program's own windows nor the one never
+    // focused. Tk's main window has the focus until its dialog comes up.
+    const Entry tkmain{dialog.exe, dialog.title, ""};
+    for (const Entry& e : log)
+        EXPECT_TRUE(e == tkmain || std::find(tasks.begin(), tasks.end(), e) != tasks.end())
+            << e.title.toStdString() << " in\n"
+            << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SwaySourceTest, ::testing::Values(QString(), QString("wlr")),
+                         [](const auto& info) {
+                             return info.param.isEmpty() ? std::string("Chosen")
+                                                         : info.param.toStdString();
+                         });
+
+TEST_F(SwayTest, ALostSourceIsReplacedAndNothingIsCreditedMeanwhile) {
+    // Its windows elsewhere, the program outlives the compositor. Without
+    // an X display: the one of this session's Xwayland may soon be another
+    // session's.
+    QProcess* zarn = startzarn({"QT_QPA_PLATFORM=offscreen"}, {"DISPLAY"});
+    ASSERT_TRUE(waitfor([&] { return home.setting("autosave", "tempfile").startsWith('/'); }));
+    const QString foot = program("/usr/bin/foot");
+    const QStringList quiet = {"--log-level=none", "-T"};
+    const Entry before{foot, "Before the end", ""}, after{foot, "After the restart", ""};
+    ASSERT_TRUE(open("foot", quiet + QStringList{"Before the end", "sleep", "300"}, before.title));
+    ASSERT_TRUE(credited(before));
+
+    // sway ends and its IPC socket with it; the one that comes next has
+    // another name, and the foreign-toplevel protocol serves in its place.
+    session.stop();
+    ASSERT_TRUE(waitticks(1));
+    const int ended = minutes(before);
+    ASSERT_TRUE(waitticks(4));
+    EXPECT_EQ(minutes(before), ended);
+    ASSERT_EQ(zarn->state(), QProcess::Running);
+    ASSERT_TRUE(session.start());
+    ASSERT_TRUE(
+        open("foot", quiet + QStringList{"After the restart", "sleep", "300"}, after.title));
+    ASSERT_TRUE(credited(after));
+
+    ASSERT_EQ(quit(zarn), 0);
+    const QByteArray text = home.read(home.file("zarn.log"));
+    const std::vector<Entry> log = entries(text);
+    ASSERT_EQ(log.size(), 2u) << text.toStdString();
+    EXPECT_EQ(log[0], before);
+    EXPECT_EQ(log[0].minutes, ended);
+    EXPECT_EQ(log[1], after);
+}
+
+// What the probes find in a live session, as --version names it.
+TEST_F(SwayTest, VersionNamesTheSourceTheSessionOffers) {
+    struct Case {
+        QStringList set, unset;
+        QString source;
+    } cases[] = {
+        {{}, {}, "sway"},
+        {{"ZARN_WINDOW_SOURCE=wlr"}, {}, "wlr"},
+        {{"ZARN_WINDOW_SOURCE=x11"}, {}, "x11"},
+        {{}, {"SWAYSOCK"}, "wlr"},
+        {{}, {"SWAYSOCK", "WAYLAND_DISPLAY"}, "x11"},
+        {{"XDG_SESSION_TYPE=x11"}, {}, "x11"},
+        {{"XDG_SESSION_TYPE=tty"}, {}, "sway"},
+        {{}, {"SWAYSOCK", "WAYLAND_DISPLAY", "DISPLAY"}, "none"},
+        {{"ZARN_WINDOW_SOURCE=sway", "SWAYSOCK=/nonexistent"}, {}, "none"},
+    };
+    for (const Case& c : cases) {
+        QProcessEnvironment env = session.environment();
+        for (const QString& e : c.set)
+            env.insert(e.section('=', 0, 0), e.section('=', 1));
+        for (const QString& name : c.unset)
+            env.remove(name);
+        const QString out = session.run(ZARN_BINARY, {"--version"}, env);
+        EXPECT_TRUE(out.startsWith("Zarn 1.2\nwindow source: " + c.source + " ("))
+            << c.set.join(' ').toStdString() << " without " << c.unset.join(' ').toStdString()
+            << ": " << out.toStdString();
+    }
+}

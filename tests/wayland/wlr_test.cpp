@@ -1,0 +1,127 @@
+// The wlr foreign-toplevel source against a display that does what sway 1.7
+// never does (tests/wayland/fakewlr): toplevels with a parent, a manager that
+// finishes, a manager withdrawn, a compositor that dies and comes back.
+#include "core/state.h"
+#include "platform/windowsources.h"
+#include "platform/wlrwindowsystem.h"
+#include "support/scopedenv.h"
+#include "support/xserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+class WlrTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtime.isValid());
+        env.set("XDG_RUNTIME_DIR", runtime.path());
+        env.set("WAYLAND_DISPLAY", "fake-wlr");
+        env.set("XDG_SESSION_TYPE", "wayland");
+        env.set("PATH", "/usr/bin:/bin");
+        env.set("XDG_DATA_HOME", runtime.path() + "/data");
+        env.set("XDG_DATA_DIRS", runtime.path() + "/nothing");
+        for (const char* name :
+             {"DISPLAY", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS", "ZARN_WINDOW_SOURCE"})
+            env.unset(name);
+        // The editor's app id has a desktop entry, its dialog's has none.
+        QDir().mkpath(runtime.path() + "/data/applications");
+        QFile entry(runtime.path() + "/data/applications/zarn.test.editor.desktop");
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=sleep %f\n");
+        entry.close();
+        ASSERT_TRUE(startdisplay());
+    }
+    void TearDown() override {
+        fake.kill();
+        fake.waitForFinished();
+    }
+    bool startdisplay() {
+        fake.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        fake.start(ZARN_FAKEWLR, {});
+        fake.waitForStarted();
+        return said();
+    }
+    // The display has sent a command's events to its clients.
+    bool said() {
+        return waitfor([&] { return fake.canReadLine() || fake.state() != QProcess::Running; }) &&
+               fake.readLine() == "ok\n";
+    }
+    bool send(const QString& line) {
+        fake.write(line.toUtf8() + "\n");
+        return said();
+    }
+
+    QTemporaryDir runtime;
+    ScopedEnv env;
+    QProcess fake;
+    const QString editor = QFileInfo("/usr/bin/sleep").canonicalFilePath();
+};
+
+TEST_F(WlrTest, ADialogIsCreditedToItsParentWithTheParentsProgram) {
+    ASSERT_TRUE(send("new\t1\tEditor\tzarn.test.editor"));
+    ASSERT_TRUE(send("new\t2\tSave as\tzarn.test.dialog"));
+    ASSERT_TRUE(send("parent\t2\t1"));
+    ASSERT_TRUE(send("activate\t2"));
+    // What was there before the source came is known when it is made.
+    WlrWindowSystem w(maxtextlength);
+    ASSERT_TRUE(w.working());
+    ActiveWindow a = w.sample();
+    EXPECT_EQ(a.title, "Save as");
+    EXPECT_NE(a.owner, 0u);
+    EXPECT_EQ(a.ownertitle, "Editor");
+    EXPECT_EQ(a.exe, editor);
+
+    ASSERT_TRUE(send("title\t1\tEditor - notes"));
+    EXPECT_TRUE(waitfor([&] { return w.sample().ownertitle == "Editor - notes"; }));
+    // Its parent gone, the dialog stands for itself, with its own app id's program.
+    ASSERT_TRUE(send("close\t1"));
+    EXPECT_TRUE(waitfor([&] { return w.sample().owner == 0; }));
+    a = w.sample();
+    EXPECT_EQ(a.title, "Save as");
+    EXPECT_EQ(a.exe, "");
+
+    ASSERT_TRUE(send("activate\t0"));
+    EXPECT_TRUE(waitfor([&] { return w.sample().window == 0; }));
+    ASSERT_TRUE(send("new\t3\tLater\tzarn.test.editor"));
+    ASSERT_TRUE(send("activate\t3"));
+    EXPECT_TRUE(waitfor([&] { return w.sample().title == "Later"; }));
+    EXPECT_EQ(w.sample().exe, editor);
+    EXPECT_EQ(w.sample().owner, 0u);
+}
+
+TEST_F(WlrTest, ALostManagerIsReplacedWhileOneIsOfferedAndNothingIsCreditedWithout) {
+    ASSERT_TRUE(send("new\t1\tWork\tzarn.test.editor"));
+    ASSERT_TRUE(send("activate\t1"));
+    // Chosen by the probes: a Wayland session whose display offers the manager.
+    ChosenWindowSystem w({maxtextlength});
+    ASSERT_EQ(w.sourcename(), "wlr");
+    EXPECT_EQ(w.sample().title, "Work");
+
+    // A finished manager: a new connection binds the one still offered.
+    ASSERT_TRUE(send("finish"));
+    EXPECT_TRUE(waitfor([&] { return w.sourcename() == "none"; }));
+    EXPECT_EQ(w.sample().title, "Work");
+    EXPECT_EQ(w.sourcename(), "wlr");
+
+    // The compositor ends, and comes back.
+    fake.kill();
+    fake.waitForFinished();
+    EXPECT_TRUE(waitfor([&] { return w.sourcename() == "none"; }));
+    EXPECT_EQ(w.sample().window, 0u);
+    EXPECT_EQ(w.sourcename(), "none");
+    ASSERT_TRUE(startdisplay());
+    ASSERT_TRUE(send("new\t1\tBack\tzarn.test.editor"));
+    ASSERT_TRUE(send("activate\t1"));
+    EXPECT_EQ(w.sample().title, "Back");
+
+    // A manager withdrawn, and no other offered.
+    ASSERT_TRUE(send("withdraw"));
+    EXPECT_TRUE(waitfor([&] { return w.sourcename() == "none"; }));
+    EXPECT_EQ(w.sample().window, 0u);
+    EXPECT_EQ(w.sourcename(), "none");
+}
