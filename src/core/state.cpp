@@ -1,6 +1,7 @@
 #include "core/state.h"
 
 #include "core/services.h"
+#include "persistence/history.h"
 
 Services svc;
 
@@ -14,6 +15,7 @@ QString ws, pws, exename;
 uint32_t wh = 0, pwh = 0;
 int wtl = 0, pwtl = 0;
 int64_t wtask = 0;
+QDateTime sampletaken;
 std::deque<windowsample> waitingsamples;
 
 QString ownexe;
@@ -71,6 +73,7 @@ void resetstate() {
     wh = pwh = 0;
     wtl = pwtl = 0;
     wtask = 0;
+    sampletaken = QDateTime();
     waitingsamples.clear();
     ownerh1 = 0;
     started.clear();
@@ -101,4 +104,5 @@ void resetstate() {
     aboutmode = 0;
     busy = 0;
     quitpending = quitting = closingdown = false;
+    resethistory();
 }

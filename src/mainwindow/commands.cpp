@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "core/taskdb.h"
 #include "core/view.h"
+#include "persistence/history.h"
 #include "persistence/save.h"
 #include "persistence/undo.h"
 #include "platform/sound.h"
@@ -157,6 +158,7 @@ void consolidatepair(int clickedrow) {
             tasks[targetrow].taskduration =
                 addticks(tasks[targetrow].taskduration, tasks[sourcerow].taskduration);
             const int source = sourcerow;
+            mergehistory(tasks[source], tasks[targetrow]);
             pendingmode = 0;
             removetask(source);
             svc.view->refreshgrid();
@@ -189,6 +191,7 @@ void consolidatebytype(char kind) {
         saveundocopy(kind == 'T' ? 6 : 7);
         pendingmode = 9;
         for (int j : matches) {
+            mergehistory(tasks[j], tasks[survivor]);
             removetask(j);
             if (j < survivor) --survivor;
         }

@@ -5,6 +5,7 @@
 #include "core/sorting.h"
 #include "core/state.h"
 #include "core/view.h"
+#include "persistence/history.h"
 #include "persistence/logfile.h"
 
 namespace {
@@ -51,6 +52,7 @@ void saveundocopy(int kind) {
         undotasks[i] = tasks[i];
     setundokind(kind);
     undocount = lastused;
+    keephistoryundo(kind);
     enableundo();
 }
 
@@ -92,6 +94,7 @@ void undocommand() {
     const bool entries = undokind != 2;
     if (undokind == 2 || undokind == 3) restoreexclusions();
     if (entries) {
+        restorehistoryundo(undokind);
         restoreundocopy();
         // The entries brought back differ from the log when a save came
         // between the command and its undo: unmarked, a quit would lose them.
