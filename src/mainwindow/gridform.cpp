@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "mainwindow/commands.h"
 #include "mainwindow/printing.h"
+#include "mainwindow/reportswindow.h"
 #include "persistence/save.h"
 #include "persistence/undo.h"
 #include "platform/clock.h"
@@ -215,6 +216,8 @@ void GridForm::buildmenus() {
     mFile->addSeparator();
     mPrint = mFile->addAction("&Print...");
     mPrint->setShortcut(QKeySequence("Ctrl+P"));
+    mFile->addAction("Rep&orts...", QKeySequence("Ctrl+R"), this,
+                     [this] { command([] { ReportsWindow::openreports(); }); });
     mFile->addSeparator();
     mPreferences = mFile->addAction("&Preferences");
     mFile->addSeparator();
@@ -291,6 +294,8 @@ void GridForm::buildtray() {
         raise();
         activateWindow();
     });
+    menu->addAction("Rep&orts...", this,
+                    [this] { command([] { ReportsWindow::openreports(); }); });
     traysuspend_ = menu->addAction("S&uspend", this, [this] { togglesuspend(); });
     menu->addAction("&Quit", this, [] { requestquit([] { quitcommand(); }); });
     tray_->setContextMenu(menu);
