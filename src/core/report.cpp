@@ -6,63 +6,97 @@
 #include "persistence/errorlog.h"
 
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <numeric>
 #include <string>
-#include <tuple>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
-// Texts read from the files, each kept once: a year of lines names far
-// fewer tasks than it has lines.
+// Texts read from the files, each kept once, in large blocks: a year of
+// lines names tens of thousands of tasks, each its own allocation otherwise.
 class Interner {
   public:
     int id(std::string_view key) {
-        const auto found = index_.find(key);
-        if (found != index_.end()) return found->second;
-        const std::string& kept = keys_.emplace_back(key);
+        const auto found = index_.constFind(QByteArrayView(key.data(), qsizetype(key.size())));
+        if (found != index_.cend()) return *found;
+        const std::string_view kept = keep(key);
+        keys_.push_back(kept);
         const int n = int(keys_.size()) - 1;
-        index_.emplace(kept, n);
+        index_.insert(QByteArrayView(kept.data(), qsizetype(kept.size())), n);
         return n;
     }
-    const std::string& key(int id) const { return keys_[size_t(id)]; }
-    int size() const { return int(keys_.size()); }
+    std::string_view key(int id) const { return keys_[size_t(id)]; }
+    // The keys' bytes, to outlive the interner.
+    std::shared_ptr<const void> release() {
+        return std::make_shared<std::vector<std::unique_ptr<char[]>>>(std::move(blocks_));
+    }
 
   private:
-    std::unordered_map<std::string_view, int> index_;
-    std::deque<std::string> keys_; // never moved, so the index's views stay valid
+    static constexpr size_t blocksize = 1 << 20;
+    // A block is never moved or freed before the interner, so the views stay valid.
+    std::string_view keep(std::string_view key) {
+        if (key.size() > room_) {
+            room_ = std::max(blocksize, key.size());
+            blocks_.push_back(std::make_unique<char[]>(room_));
+            free_ = blocks_.back().get();
+        }
+        std::memcpy(free_, key.data(), key.size());
+        const std::string_view kept(free_, key.size());
+        free_ += key.size();
+        room_ -= key.size();
+        return kept;
+    }
+    QHash<QByteArrayView, int> index_; // open addressing: no allocation a key
+    std::vector<std::string_view> keys_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    size_t room_ = 0;
 };
 
 std::string_view view(QByteArrayView v) {
     return {v.data(), size_t(v.size())};
 }
 
+QByteArrayView view(std::string_view v) {
+    return {v.data(), qsizetype(v.size())};
+}
+
 QString text(std::string_view v) {
     return QString::fromUtf8(v.data(), qsizetype(v.size()));
 }
 
-// A task's three texts in one key, each after its length, so no text can
-// run into the next.
-void appendpart(std::string& key, QByteArrayView part) {
-    const uint32_t n = uint32_t(part.size());
+// A task in one key: its program's number, its titles and the length of the
+// first at the end, so no title can run into the other.
+void taskkey(std::string& key, int program, const historyline& l) {
+    const uint32_t n = uint32_t(l.title.size());
+    key.assign(reinterpret_cast<const char*>(&program), sizeof program);
+    key.append(l.title.data(), size_t(l.title.size()));
+    key.append(l.child.data(), size_t(l.child.size()));
     key.append(reinterpret_cast<const char*>(&n), sizeof n);
-    key.append(part.data(), size_t(part.size()));
 }
 
-std::string_view takepart(std::string_view& key) {
+struct taskparts {
+    int program;
+    std::string_view title, child;
+};
+
+taskparts parts(std::string_view key) {
+    taskparts p;
     uint32_t n = 0;
-    std::memcpy(&n, key.data(), sizeof n);
-    const std::string_view part = key.substr(sizeof n, n);
-    key.remove_prefix(sizeof n + n);
-    return part;
+    std::memcpy(&p.program, key.data(), sizeof p.program);
+    std::memcpy(&n, key.data() + key.size() - sizeof n, sizeof n);
+    key = key.substr(sizeof p.program, key.size() - sizeof p.program - sizeof n);
+    p.title = key.substr(0, n);
+    p.child = key.substr(n);
+    return p;
 }
 
 struct Sums {
@@ -84,10 +118,7 @@ struct Sums {
         add(dayprogram[size_t(day)], program, l.seconds);
         byday[size_t(day)] += l.seconds;
         if (by != Grouping::Task) return;
-        scratch.clear();
-        appendpart(scratch, l.exe);
-        appendpart(scratch, l.title);
-        appendpart(scratch, l.child);
+        taskkey(scratch, program, l);
         add(bytask, tasks.id(scratch), l.seconds);
     }
 };
@@ -112,13 +143,7 @@ QStringList machines(const QString& folder) {
     return hosts;
 }
 
-// The order of rows: the most time first, names breaking ties.
-bool longerfirst(const ReportRow& a, const ReportRow& b) {
-    if (a.seconds != b.seconds) return a.seconds > b.seconds;
-    return std::tie(a.program, a.title, a.child) < std::tie(b.program, b.title, b.child);
-}
-
-void makerows(const Sums& sums, Report& r) {
+void makerows(Sums& sums, Report& r) {
     if (r.by == Grouping::Day) {
         for (size_t d = 0; d < sums.byday.size(); ++d)
             if (sums.byday[d] > 0)
@@ -126,23 +151,36 @@ void makerows(const Sums& sums, Report& r) {
         return;
     }
     const bool task = r.by == Grouping::Task;
+    const Interner& names = task ? sums.tasks : sums.programs;
     const std::vector<qint64>& totals = task ? sums.bytask : sums.byprogram;
-    r.rows.reserve(totals.size());
-    for (size_t id = 0; id < totals.size(); ++id) {
-        if (totals[id] <= 0) continue;
-        ReportRow row;
-        row.seconds = totals[id];
+    // Sorted before any text is made: the most time first, then in the
+    // order they were first read (a year holds thousands of tasks of one tick).
+    std::vector<int> order;
+    order.reserve(totals.size());
+    for (size_t id = 0; id < totals.size(); ++id)
+        if (totals[id] > 0) order.push_back(int(id));
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (totals[size_t(a)] != totals[size_t(b)]) return totals[size_t(a)] > totals[size_t(b)];
+        return a < b;
+    });
+    // Each program's text made once, shared by its tasks' rows.
+    std::vector<QString> programs(sums.byprogram.size());
+    for (size_t p = 0; p < programs.size(); ++p)
+        programs[p] = text(sums.programs.key(int(p)));
+    r.rows.reserve(order.size());
+    for (const int id : order) {
+        ReportRow& row = r.rows.emplace_back();
+        row.seconds = totals[size_t(id)];
         if (task) {
-            std::string_view key = sums.tasks.key(int(id));
-            row.program = text(takepart(key));
-            row.title = text(takepart(key));
-            row.child = text(takepart(key));
+            const taskparts p = parts(names.key(id));
+            row.program = programs[size_t(p.program)];
+            row.title = view(p.title);
+            row.child = view(p.child);
         } else {
-            row.program = text(sums.programs.key(int(id)));
+            row.program = programs[size_t(id)];
         }
-        r.rows.push_back(std::move(row));
     }
-    std::sort(r.rows.begin(), r.rows.end(), longerfirst);
+    if (task) r.texts = sums.tasks.release();
 }
 
 void makechart(const Sums& sums, Report& r) {
@@ -333,7 +371,8 @@ QStringList reportcells(const ReportRow& row, Grouping by) {
     const QString time = durationtext(row.seconds);
     switch (by) {
     case Grouping::Program: return {row.program, time};
-    case Grouping::Task: return {row.program, row.title, row.child, time};
+    case Grouping::Task:
+        return {row.program, QString::fromUtf8(row.title), QString::fromUtf8(row.child), time};
     case Grouping::Day: return {row.day.toString(Qt::ISODate), time};
     }
     return {};

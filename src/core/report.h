@@ -4,11 +4,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,8 +27,9 @@ QString groupingname(Grouping by); // "program", "task", "day"
 std::optional<Grouping> groupingnamed(const QString& name);
 
 struct ReportRow {
-    QString program, title, child; // by program: the program alone
-    QDate day;                     // by day
+    QString program;             // one text for all the rows of a program
+    QByteArrayView title, child; // by task: UTF-8, in the report's texts
+    QDate day;                   // by day
     qint64 seconds = 0;
 };
 
@@ -39,6 +42,9 @@ struct Report {
     Grouping by = Grouping::Program;
     QString host;                // empty: every machine together
     std::vector<ReportRow> rows; // the most time first; by day, in date order
+    // What the rows' titles point into: a year holds tens of thousands of
+    // tasks, kept as the files had them rather than a text each.
+    std::shared_ptr<const void> texts;
     qint64 total = 0;
     QStringList hosts; // the machines the history folder holds, by name
     QStringList chartnames; // the programs of the chart, then "Other programs" when there are more

@@ -69,11 +69,11 @@ void printreportrow(Printer& p, const ReportRow& row, Grouping by) {
     p.tab(5);
     p.setbold(true);
     const QStringList cells = reportcells(row, by);
-    p.print(by == Grouping::Task ? row.title : cells.first(), false);
+    p.print(cells[by == Grouping::Task ? 1 : 0], false);
     if (by == Grouping::Task && !row.child.isEmpty()) {
         p.endline();
         p.tab(10);
-        p.print(row.child, false);
+        p.print(cells[2], false);
     }
     printtime(p, cells.last());
     p.setbold(false);

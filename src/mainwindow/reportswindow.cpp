@@ -354,7 +354,9 @@ void ReportsWindow::refresh() {
         tTo->setDate(range.to);
     }
     const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
+    // The old report goes first: a year by task is large, twice as large.
     model_.setreport(nullptr);
+    report_ = Report{};
     report_ = makereport(historyfolder(), range, Grouping(cGroup->currentIndex()), host,
                          svc.clock->now().date(), historyhost, unsavedhistory());
     model_.setreport(&report_);

@@ -191,7 +191,7 @@ TEST(TwoStarts, WithANewLogAtEveryStartNothingOfTheFirstRunIsLost) {
     const auto report = [&home] {
         return zarn(home, {"--report", "--from", "2000-01-01", "--by", "task", "--format", "csv"});
     };
-    for (const QString& title : {"First run", "Second run"}) {
+    for (const QString title : {"First run", "Second run"}) {
         Program run(x, home.dir.path());
         ASSERT_TRUE(run.waitwindow());
         QProcess* xterm = work(title);

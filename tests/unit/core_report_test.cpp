@@ -305,8 +305,8 @@ TEST_F(Reports, CsvAndJsonReadBackAsTheReport) {
                 EXPECT_EQ(o["program"].toString(), r.rows[i].program);
             }
             if (by == Grouping::Task) {
-                EXPECT_EQ(o["main_title"].toString(), r.rows[i].title);
-                EXPECT_EQ(o["child_title"].toString(), r.rows[i].child);
+                EXPECT_EQ(o["main_title"].toString(), QString::fromUtf8(r.rows[i].title));
+                EXPECT_EQ(o["child_title"].toString(), QString::fromUtf8(r.rows[i].child));
             }
         }
     }
