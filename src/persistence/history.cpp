@@ -224,7 +224,13 @@ int loadmonth(const QString& name, monthfile& m) {
 }
 
 QByteArray monthbytes(const monthfile& m) {
-    QByteArray out = historyheading;
+    // Made in one piece: a month's file is written at every save.
+    qsizetype size = historyheading.size();
+    for (const daypart& d : m.days)
+        size += d.raw.size() + (d.table ? qsizetype(d.table->rows.size()) * 200 : 0);
+    QByteArray out;
+    out.reserve(size);
+    out += historyheading;
     for (auto it = m.days.cbegin(); it != m.days.cend(); ++it) {
         if (!it->table) {
             out += it->raw;
