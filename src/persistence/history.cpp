@@ -11,6 +11,7 @@
 #include "platform/fileio.h"
 #include "platform/profile.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSysInfo>
 
@@ -107,6 +108,10 @@ struct daypart {
 struct monthfile {
     bool loaded = false; // the file's lines are in days
     bool dirty = false;  // days differ from the file
+    // The file they were read from, and are written back to: where the log
+    // (and the history beside it) moves during the run, the lines of one
+    // folder never replace those of another.
+    QString path;
     // By day; lines before the first dated one (damaged) under an invalid date, first.
     QMap<QDate, daypart> days;
 };
@@ -204,8 +209,10 @@ QDate firstday(const QString& name) {
 int loadmonth(const QString& name, monthfile& m) {
     if (m.loaded) return 0;
     QByteArray data;
-    const int r = readfile(hostfolder(historyhost) + name + ".csv", data);
+    const QString path = hostfolder(historyhost) + name + ".csv";
+    const int r = readfile(path, data);
     if (r != 0 && r != 53) return r;
+    m.path = path;
     const QDate month = firstday(name);
     QMap<QDate, daypart> days = splitdays(data, month);
     for (auto it = m.days.cbegin(); it != m.days.cend(); ++it) {
@@ -477,9 +484,12 @@ int savehistory() {
     const QString folder = hostfolder(historyhost);
     for (auto it = months.begin(); it != months.end(); ++it) {
         if (!it->dirty) continue;
-        const QString path = folder + it.key() + ".csv";
-        int r = makefolder(historyfolder());
-        if (r == 0) r = makefolder(folder);
+        // Written back where it was read; a month not read yet goes into the
+        // history folder as it is now.
+        const QString path = it->loaded ? it->path : folder + it.key() + ".csv";
+        const QString host = QFileInfo(path).path();
+        int r = makefolder(QFileInfo(host).path());
+        if (r == 0) r = makefolder(host);
         if (r == 0) r = loadmonth(it.key(), *it);
         if (r == 0) r = writefileatomic(path, monthbytes(*it));
         if (r == 0) {
@@ -490,10 +500,12 @@ int savehistory() {
             why = failurereason(r);
         }
     }
-    // A month the run has left is read from its file again if it is needed.
+    // A month the run has left, or whose folder is no longer the history's,
+    // is read from its file again if it is needed.
     const QString current = monthname(svc.clock->now().date());
     for (auto it = months.begin(); it != months.end();)
-        it = !it->dirty && it.key() != current ? months.erase(it) : std::next(it);
+        it = !it->dirty && (it.key() != current || !it->path.startsWith(folder)) ? months.erase(it)
+                                                                              : std::next(it);
     if (failure != 0)
         failed(failedpath, why);
     else

@@ -115,19 +115,36 @@ TEST_F(Archive, TheArchiveKeepsWhatItsDaysSay) {
         << "the log archived now stays until the next new log";
 }
 
+// A file in the archive's way, or a link planted in its place in a folder
+// that others may write.
 TEST_F(Archive, AnArchiveThatCannotBeMadeKeepsTheLogBesideIt) {
-    writeall("archive", "a file in the folder's way");
-    lastlog(entry("Yesterday", 40));
-    loadatstartup();
-    EXPECT_EQ(readall("zarn.log.retired-1"), logheading + entry("Yesterday", 40));
-    ASSERT_EQ(boxtexts().size(), 1);
-    EXPECT_TRUE(boxtexts()[0].startsWith("Zarn could not keep the log file " + path("zarn.log") +
-                                         " in the archive " + path("archive/") + ": "));
-    EXPECT_TRUE(boxtexts()[0].endsWith("\r\nIt is kept as " + path("zarn.log.retired-1") +
-                                       ", and a new log file begins."));
-    newentry();
-    ASSERT_EQ(savedatabase(false), 0);
-    EXPECT_EQ(readall("zarn.log.retired-1"), logheading + entry("Yesterday", 40));
+    for (const bool planted : {false, true}) {
+        SCOPED_TRACE(planted);
+        if (planted) {
+            QFile::remove(path("archive"));
+            QFile::remove(path("zarn.log.retired-1"));
+            QDir().mkpath(path("elsewhere"));
+            ASSERT_TRUE(QFile::link(path("elsewhere"), path("archive")));
+            ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
+            view.boxes.clear();
+        } else {
+            writeall("archive", "a file in the folder's way");
+        }
+        lastlog(entry("Yesterday", 40));
+        loadatstartup();
+        EXPECT_EQ(readall("zarn.log.retired-1"), logheading + entry("Yesterday", 40));
+        ASSERT_EQ(boxtexts().size(), 1);
+        EXPECT_TRUE(boxtexts()[0].startsWith("Zarn could not keep the log file " +
+                                             path("zarn.log") + " in the archive " +
+                                             path("archive/") + ": "));
+        EXPECT_TRUE(boxtexts()[0].endsWith("\r\nIt is kept as " + path("zarn.log.retired-1") +
+                                           ", and a new log file begins."));
+        newentry();
+        ASSERT_EQ(savedatabase(false), 0);
+        EXPECT_EQ(readall("zarn.log.retired-1"), logheading + entry("Yesterday", 40));
+        if (planted) EXPECT_TRUE(QDir(path("elsewhere")).isEmpty());
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0700), 0);
 }
 
 // Neither the archive nor a name beside the log (a link in a folder that

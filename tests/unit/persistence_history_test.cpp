@@ -176,6 +176,64 @@ TEST_F(History, AFolderLostForAWhileLosesNothingAndIsToldOnce) {
     EXPECT_EQ(boxtexts().size(), 2);
 }
 
+// Where the log moves during the run, the history beside it moves too: the
+// month read from the old folder is written back there once, then the new
+// folder's file is read and added to.
+TEST_F(History, AMonthIsWrittenBackWhereItWasReadWhenTheLogMoves) {
+    ticks("Notes", 2);
+    ASSERT_EQ(savedatabase(false), 0);
+    const QString moved = path("moved/history/alpha/2026-12.csv");
+    QDir().mkpath(path("moved/history/alpha"));
+    const QString other = row("2026-12-22", "/usr/bin/mail", "Inbox", "", 600, "08:00:00", "08:10:00");
+    {
+        QFile f(moved);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((QString(historyheading) + other).toUtf8());
+    }
+    logfilepath = path("moved/");
+    ticks("Notes", 1);
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_EQ(file("2026-12"), QString(historyheading) + row("2026-12-22", "/usr/bin/editor",
+                                                             "Notes", "", 90, "10:45:00",
+                                                             "10:46:00"));
+    EXPECT_EQ(QString::fromUtf8(contents(moved)), QString(historyheading) + other);
+    ticks("Notes", 1);
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_EQ(QString::fromUtf8(contents(moved)),
+              QString(historyheading) + other +
+                  row("2026-12-22", "/usr/bin/editor", "Notes", "", 30, "10:46:30", "10:46:30"));
+    EXPECT_TRUE(file("2026-12").contains(",90,")) << "the old folder keeps what it had";
+    EXPECT_TRUE(view.boxes.isEmpty());
+}
+
+TEST_F(History, NoFolderIsMadeOutsideTheHistorysAndNoLinkOfOthersFollowed) {
+    // A folder above the history's that is not there, as a synced folder not mounted yet.
+    historyfoldersetting = path("Sync/zarn");
+    ticks("Notes", 1);
+    ASSERT_EQ(savedatabase(false), 0);
+    EXPECT_FALSE(QFileInfo::exists(path("Sync")));
+    ASSERT_EQ(boxtexts().size(), 1);
+    EXPECT_TRUE(boxtexts()[0].startsWith("Zarn could not write the history file " +
+                                         path("Sync/zarn/alpha/2026-12.csv") +
+                                         ": No such file or directory."))
+        << boxtexts()[0].toStdString();
+    // A link planted in place of the history folder, in a folder others may write.
+    historyfoldersetting.clear();
+    QDir().mkpath(path("elsewhere"));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("history")));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
+    resethistory();
+    historyhost = "alpha";
+    ticks("Notes", 1);
+    EXPECT_EQ(savedatabase(false), 0) << "the log still saves";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0700), 0);
+    EXPECT_TRUE(QDir(path("elsewhere")).isEmpty());
+    ASSERT_EQ(boxtexts().size(), 2);
+    EXPECT_TRUE(boxtexts()[1].contains("it is a symbolic link that is in a folder that others "
+                                       "can write"))
+        << boxtexts()[1].toStdString();
+}
+
 // Root writes everywhere: the user nobody meets a folder it may not write.
 TEST_F(History, AFolderThatMayNotBeWrittenLeavesTheLogToSave) {
     QTemporaryDir shared;
