@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -372,6 +373,13 @@ void ReportsWindow::refresh() {
     const QString f = footer(report_);
     tfooter->setText(f);
     tfooter->setVisible(!f.isEmpty());
+}
+
+void ReportsWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void ReportsWindow::exportcommand() {

@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -80,6 +81,9 @@ class ReportsWindow : public QWidget {
     ReportChart* chart = nullptr;
     QLabel *ttotal = nullptr, *tfooter = nullptr;
     QPushButton *bExport = nullptr, *bPrint = nullptr, *bClose = nullptr;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override; // Escape closes it
 
   private:
     ReportsWindow();

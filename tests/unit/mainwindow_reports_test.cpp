@@ -86,8 +86,12 @@ TEST_F(ReportsWindowTest, TheFileMenuOpensItWithCtrlR) {
     EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|50mins", "/usr/bin/mail|10mins"}));
     EXPECT_EQ(w->ttotal->text(), "Total: 1 hr 1 min");
     EXPECT_EQ(w->tfooter->text(), "");
-    // Asked again, the same window comes back.
+    // Asked again, the same window comes back; Escape closes it.
     EXPECT_EQ(open(), w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
 }
 
 // What was credited since the last save is in the report: the history is
