@@ -142,7 +142,9 @@ TEST_F(Archive, AnArchiveThatCannotBeMadeKeepsTheLogBesideIt) {
         newentry();
         ASSERT_EQ(savedatabase(false), 0);
         EXPECT_EQ(readall("zarn.log.retired-1"), logheading + entry("Yesterday", 40));
-        if (planted) EXPECT_TRUE(QDir(path("elsewhere")).isEmpty());
+        if (planted) {
+            EXPECT_TRUE(QDir(path("elsewhere")).isEmpty());
+        }
     }
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0700), 0);
 }
