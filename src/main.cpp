@@ -1,4 +1,5 @@
 #include "core/busy.h"
+#include "core/commandline.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/view.h"
@@ -19,6 +20,8 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    // A report, the help and the version need no display and no lock.
+    if (const int status = commandline(argc, argv); status >= 0) return status;
     // Qt would abort without a word a user could act on.
     if (const QString missing = missingdisplay(argc, argv); !missing.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(missing));
