@@ -1,4 +1,5 @@
 #include "core/busy.h"
+#include "core/commandline.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/view.h"
@@ -19,7 +20,6 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 // Without a display: the version, and the sources that a start now would use.
 int printversion(int argc, char** argv) {
@@ -49,8 +49,10 @@ void tellonce(const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Needs no display: it only names what a start would use.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return printversion(argc, argv);
+    // A report, the help and the version need no display and no lock.
+    if (const int status = commandline(argc, argv, [&] { return printversion(argc, argv); });
+        status >= 0)
+        return status;
     // Qt would abort without a word a user could act on.
     if (const QString missing = missingdisplay(argc, argv); !missing.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(missing));

@@ -72,6 +72,7 @@ windowsample readsample() {
     }
     s.exename = a.exe ? cuttext(cleantitle(*a.exe), 255) : failedexe;
     s.own = ownsample(a, s.exename);
+    s.taken = svc.clock->now();
     return s;
 }
 
@@ -84,6 +85,7 @@ void usesample(const windowsample& s) {
     if (s.pwh != 0) pwtl = s.pwtl; // without an owner it keeps the last owner's length
     pws = s.pws;
     exename = s.exename;
+    sampletaken = s.taken;
 }
 
 void creditsample(const windowsample& s) {

@@ -4,6 +4,7 @@
 #include "core/services.h"
 #include "core/taskdb.h"
 #include "persistence/autosave.h"
+#include "persistence/history.h"
 #include "persistence/save.h"
 #include "platform/fileio.h"
 
@@ -19,6 +20,7 @@ QString ws, pws, exename;
 uint32_t wh = 0, pwh = 0;
 int wtl = 0, pwtl = 0;
 int64_t wtask = 0;
+QDateTime sampletaken;
 std::deque<windowsample> waitingsamples;
 
 QString ownexe;
@@ -79,6 +81,7 @@ void resetstate() {
     wh = pwh = 0;
     wtl = pwtl = 0;
     wtask = 0;
+    sampletaken = QDateTime();
     waitingsamples.clear();
     ownexe.clear();
     ownerh1 = 0;
@@ -119,4 +122,5 @@ void resetstate() {
     betweenwrites = nullptr;
     forgetrunfile();
     clearfilefailure();
+    resethistory();
 }

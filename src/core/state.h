@@ -3,6 +3,7 @@
 // subsystem that writes it.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -45,12 +46,14 @@ extern QString ws, pws, exename;
 extern uint32_t wh, pwh;
 extern int wtl, pwtl;
 extern int64_t wtask;
+extern QDateTime sampletaken; // when the sample was taken: a queued one is credited to its own time
 // One tick's reading of the active window, as the variables above hold it.
 struct windowsample {
     QString ws, pws, exename;
     uint32_t wh = 0, pwh = 0;
     int wtl = 0, pwtl = 0;
     int64_t wtask = 0;
+    QDateTime taken;
     bool own = false; // a window of this program or of another copy of it
 };
 // Taken by ticks that fell due while a command ran, oldest first; credited

@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "core/view.h"
 #include "persistence/dumpstate.h"
+#include "persistence/history.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
 
@@ -57,24 +58,26 @@ void recordsample() {
     // The search runs whole: no command can move entries under it.
     if (int k = findentry()) {
         tasks[k].taskduration = addticks(tasks[k].taskduration, 1);
+        credithistory(tasks[k], sampletaken);
         svc.view->refreshtimecell(k);
         if (timeorder()) setsortstate(SemiSorted);
         return;
     }
     if (isexcluded(exename)) return;
-    newtask();
+    const int n = newtask();
     if (quitting) return;
+    credithistory(tasks[n], sampletaken);
     if (sortorder != "O") setsortstate(halfstate(sortstate));
     svc.view->refreshgrid();
 }
 
-void newtask() {
+int newtask() {
     int n;
     if (lastused + 1 <= maxrecords && lastused < maxtasks) {
         n = ++lastused;
     } else {
         rebuildagekeys();
-        if (quitting) return; // the program ends without touching the database
+        if (quitting) return 0; // the program ends without touching the database
         n = oldestentry();
     }
     const QDateTime now = svc.clock->now();
@@ -88,6 +91,7 @@ void newtask() {
     t.taskexe = exename;
     t.startcode = formatstartcode(now);
     if (exename.mid(lastbackslash(exename)) == "WINOA386.MOD") t.taskexe = "DOS application ";
+    return n;
 }
 
 void rebuildagekeys() {

@@ -4,7 +4,8 @@
 #include <cstdint>
 
 void recordsample();
-void newtask();
+// Makes an entry of the last sample; its number, 0 when the program ends meanwhile.
+int newtask();
 void rebuildagekeys();
 int oldestentry();
 // Adds ticks to a duration; it stops at the largest 16-bit count instead of wrapping.

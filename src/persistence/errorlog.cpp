@@ -17,6 +17,11 @@ QString fileerror(int number) {
     return genericerror(number) + "\r\n" + f.path + ": " + f.reason;
 }
 
+QString failurereason(int number) {
+    const FileFailure f = lastfilefailure();
+    return f.number == number && !f.reason.isEmpty() ? f.reason : genericerror(number);
+}
+
 void logerror(const QString& text) {
     const QDateTime now = svc.clock->now();
     const QString line = formatdate(now.date(), shortdatefmt) + formattime(now.time(), timesep) +

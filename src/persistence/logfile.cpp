@@ -6,6 +6,7 @@
 #include "core/sorting.h"
 #include "core/taskdb.h"
 #include "core/view.h"
+#include "persistence/archive.h"
 #include "persistence/autosave.h"
 #include "persistence/errorlog.h"
 #include "persistence/save.h"
@@ -233,10 +234,10 @@ void loadatstartup() {
         if (load(autosaves, false)) setknownlog(autosavelog(tempfilename));
         return;
     }
-    // The log retires on purpose: the first save replaces it, as a backup
-    // where backups are made.
+    // The log retires on purpose: it is archived, and the first save replaces
+    // it, as a backup where backups are made.
     if (autosaves.isEmpty() || !load(autosaves, true)) {
-        setknownlog(logpath());
+        retirelog();
         return;
     }
     if (quitting) return;
@@ -250,4 +251,5 @@ void loadatstartup() {
     lastused = 0;
     rebuildagekeys();
     sortdatabase();
+    retirelog(); // the last run's log, completed
 }

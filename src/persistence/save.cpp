@@ -8,6 +8,7 @@
 #include "core/view.h"
 #include "persistence/autosave.h"
 #include "persistence/errorlog.h"
+#include "persistence/history.h"
 #include "persistence/logfile.h"
 #include "persistence/undo.h"
 #include "platform/clock.h"
@@ -95,9 +96,8 @@ bool knowslog() {
 }
 
 // target: the file that was written, or that failed.
-int save(bool toautosave, Report report, QString& target) {
+int savefiles(bool toautosave, Report report, QString& target) {
     if (!dbchanged) return 0;
-    BusyGuard guard;
     int r;
     const QByteArray lines = entrylines();
     const bool own = ownautosavefile(tempfilename);
@@ -138,6 +138,16 @@ int save(bool toautosave, Report report, QString& target) {
     }
     svc.view->updatestatus();
     return 0;
+}
+
+int save(bool toautosave, Report report, QString& target) {
+    BusyGuard guard;
+    // The history first, also when the database is as saved: it may hold what
+    // a failed write left. Its failure is told once the log's save is done.
+    savehistory();
+    const int r = savefiles(toautosave, report, target);
+    tellhistoryfailure();
+    return r;
 }
 
 // The quit could write neither file: said everywhere it can be, the screen

@@ -4,6 +4,7 @@
 #include "core/sorting.h"
 #include "core/state.h"
 #include "core/view.h"
+#include "persistence/history.h"
 #include "persistence/logfile.h"
 #include "settings/settings.h"
 
@@ -64,6 +65,7 @@ void saveundocopy(UndoKind kind) {
         undotasks[i] = tasks[i];
     setundokind(kind);
     undocount = lastused;
+    keephistoryundo(kind);
     enableundo();
 }
 
@@ -105,6 +107,7 @@ void undocommand() {
     const bool entries = undokind != UndoExclusion;
     if (undokind == UndoExclusion || undokind == UndoExclusionAndDeletion) restoreexclusions();
     if (entries) {
+        restorehistoryundo(undokind);
         restoreundocopy();
         // The entries brought back differ from the log when a save came
         // between the command and its undo: unmarked, a quit would lose them.

@@ -8,3 +8,8 @@ void writestderr(const QString& text) {
     std::fputs((line + "\n").toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }
+
+void writestdout(const QByteArray& data) {
+    std::fwrite(data.constData(), 1, size_t(data.size()), stdout);
+    std::fflush(stdout);
+}

@@ -367,6 +367,17 @@ int makedirectory(const QString& path) {
     return 0;
 }
 
+int makefolder(const QString& path) {
+    QString real;
+    if (int r = writetarget(QDir::cleanPath(path), real)) return r;
+    if (::mkdir(native(real).constData(), 0700) == 0) {
+        syncdirectory(real);
+        return 0;
+    }
+    if (errno != EEXIST) return fail(path);
+    return QFileInfo(real).isDir() ? 0 : failwith(ENOTDIR, path);
+}
+
 bool fileexists(const QString& path) {
     struct stat st {};
     return ::lstat(native(path).constData(), &st) == 0;

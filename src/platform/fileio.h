@@ -56,6 +56,10 @@ int linkfile(const QString& existing, const QString& newname);
 // existing is followed as a write would follow it.
 int linkorcopy(const QString& existing, const QString& newname);
 int makedirectory(const QString& path); // with its parents, mode 0700
+// One folder, mode 0700, in a folder that must be there (a folder never made
+// where a medium is not mounted); 0 also when it is there. A symbolic link at
+// path counts only where a write would follow it.
+int makefolder(const QString& path);
 
 bool fileexists(const QString& path);
 bool isdirectory(const QString& path);

@@ -4,6 +4,7 @@
 #include "core/sampling.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "persistence/history.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/fileio.h"
@@ -121,6 +122,7 @@ void loadsettings() {
     // log to one entry at the first save: it means the default.
     const int records = ini.integer("config", "maxrecords", maxtasks);
     maxrecords = int16_t(records < 1 ? maxtasks : std::min(records, maxtasks));
+    readhistorysettings(ini);
 }
 
 int savesettings() {

@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "core/taskdb.h"
 #include "core/view.h"
+#include "persistence/history.h"
 #include "persistence/save.h"
 #include "persistence/undo.h"
 #include "platform/sound.h"
@@ -134,6 +135,7 @@ void consolidatebytype(char kind) {
         saveundocopy(kind == 'T' ? UndoConsolidateByTitle : UndoConsolidateByApplication);
         pendingmode = RemovingMany;
         for (int j : matches) {
+            mergehistory(tasks[j], tasks[survivor]);
             removetask(j);
             if (j < survivor) --survivor;
         }

@@ -14,6 +14,7 @@
 #include "windows/gridinput.h"
 #include "windows/preferences.h"
 #include "windows/printing.h"
+#include "windows/reportswindow.h"
 #include "windows/startupwindow.h"
 #include "windows/widgets.h"
 
@@ -200,6 +201,8 @@ void GridForm::buildmenus() {
     mFile->addSeparator();
     mPrint = mFile->addAction("&Print...");
     mPrint->setShortcut(QKeySequence("Ctrl+P"));
+    mFile->addAction("Rep&orts...", QKeySequence("Ctrl+R"), this,
+                     [this] { command([] { ReportsWindow::openreports(); }); });
     mFile->addSeparator();
     mPreferences = mFile->addAction("&Preferences");
     mFile->addSeparator();
@@ -272,6 +275,8 @@ void GridForm::buildtray() {
     tray_->setToolTip("Zarn");
     auto* menu = new QMenu(this);
     menu->addAction("Restore", this, [this] { restore(); });
+    menu->addAction("Rep&orts...", this,
+                    [this] { command([] { ReportsWindow::openreports(); }); });
     traysuspend_ = menu->addAction("S&uspend", this, [this] { togglesuspend(); });
     menu->addAction("&Quit", this, [] { requestquit([] { quitcommand(); }); });
     tray_->setContextMenu(menu);

@@ -4,6 +4,7 @@
 #include "core/state.h"
 #include "core/taskdb.h"
 #include "core/view.h"
+#include "persistence/history.h"
 #include "persistence/undo.h"
 #include "windows/commands.h"
 #include "windows/gridform.h"
@@ -63,6 +64,7 @@ void consolidatepair(int clickedrow) {
             tasks[targetrow].taskduration =
                 addticks(tasks[targetrow].taskduration, tasks[sourcerow].taskduration);
             const int source = sourcerow;
+            mergehistory(tasks[source], tasks[targetrow]);
             pendingmode = NothingPending;
             removetask(source);
             svc.view->refreshgrid();

@@ -6,6 +6,8 @@
 #include "core/view.h"
 #include "platform/printer.h"
 
+#include <functional>
+
 #include <QApplication>
 
 namespace {
@@ -28,50 +30,104 @@ void printentry(Printer& p, const taskrecord& t) {
         p.tab(10);
         p.print(t.taskchild, false);
     }
-    const double textend = p.currentx();
-    const double textline = p.currenty();
-    p.tab(100);
-    const QString time = formatduration(t.taskduration, DurationStyle::Print);
-    const double timex = p.width() - (p.textwidth(time) + 500);
-    // A long title on a narrow page can reach the time's place before column
-    // 100; the time then goes to the next line too, so the two never overprint.
-    if (p.currenty() == textline && textend + p.textwidth(" ") > timex) p.endline();
-    p.setx(timex);
-    p.print(time, true);
+    printtime(p, formatduration(t.taskduration, DurationStyle::Print));
     p.tab(15);
     p.setbold(false);
     p.print(t.taskexe, true);
     p.sety(p.currenty() + 50);
 }
 
-} // namespace
-
-void printdatabase() {
+// The printout under its centred title and a rule; the user is told where a
+// PDF went or why printing failed.
+void printdocument(const QString& title, const std::function<void(Printer&)>& body) {
     PrintResult result;
     {
         WaitPointer wait;
         Printer& p = *svc.printer;
-        const QString title = "Zarn Database";
         p.setbold(true);
-        const double body = p.fontsize();
+        const double size = p.fontsize();
         p.setfontsize(24);
         const double w = p.textwidth(title);
         p.endline();
         p.setx((p.width() - w) / 2);
         p.print(title, true);
-        p.setfontsize(body);
+        p.setfontsize(size);
         p.endline();
         p.setbold(false);
         p.setlinewidth(6);
         p.rule(0, p.width());
         p.endline();
-        for (int i = 1; i <= lastused; ++i)
-            printentry(p, tasks[i]);
+        body(p);
         result = p.enddoc();
     }
     if (const QString text = result.message(); !text.isEmpty())
         svc.view->message(text, "Zarn", Buttons::Ok,
                           result.error.isEmpty() ? Icon::Information : Icon::Exclamation);
+}
+
+void printreportrow(Printer& p, const ReportRow& row, Grouping by) {
+    p.tab(5);
+    p.setbold(true);
+    const QStringList cells = reportcells(row, by);
+    p.print(cells[by == Grouping::Task ? 1 : 0], false);
+    if (by == Grouping::Task && !row.child.isEmpty()) {
+        p.endline();
+        p.tab(10);
+        p.print(cells[2], false);
+    }
+    printtime(p, cells.last());
+    p.setbold(false);
+    if (by == Grouping::Task) {
+        p.tab(15);
+        p.print(row.program, true);
+    }
+    p.sety(p.currenty() + 50);
+}
+
+} // namespace
+
+void printtime(Printer& p, const QString& time) {
+    const double textend = p.currentx();
+    const double textline = p.currenty();
+    p.tab(100);
+    const double timex = p.width() - (p.textwidth(time) + 500);
+    // A long title on a narrow page can reach the time's place before column
+    // 100; the time then goes to the next line too, so the two never overprint.
+    if (p.currenty() == textline && textend + p.textwidth(" ") > timex) p.endline();
+    p.setx(timex);
+    p.print(time, true);
+}
+
+void printdatabase() {
+    printdocument("Zarn Database", [](Printer& p) {
+        for (int i = 1; i <= lastused; ++i)
+            printentry(p, tasks[i]);
+    });
+}
+
+void printreport(const Report& r) {
+    printdocument("Zarn Report", [&r](Printer& p) {
+        p.tab(5);
+        p.print(rangetext(r), true);
+        p.endline();
+        for (const ReportRow& row : r.rows)
+            printreportrow(p, row, r.by);
+        p.setlinewidth(2);
+        p.rule(0, p.width());
+        p.endline();
+        p.tab(5);
+        p.setbold(true);
+        p.print(r.rows.empty() ? "No time recorded." : "Total", false);
+        if (!r.rows.empty()) printtime(p, durationtext(r.total));
+        p.setbold(false);
+        const QString f = footer(r);
+        if (f.isEmpty()) return;
+        p.endline();
+        for (const QString& line : f.split('\n')) {
+            p.tab(5);
+            p.print(line, true);
+        }
+    });
 }
 
 void printcommand() {

@@ -414,6 +414,7 @@ TEST_F(ProgramTest, ALogOnAMediumThatWasOutIsKeptWhenTheRecoveredDatabaseIsSaved
         ASSERT_TRUE(answer(zarn)); // "ERROR 68": the log is not there to be read
         ASSERT_TRUE(zarn.waitwindow());
         work("While the medium was out");
+        ASSERT_TRUE(answer(zarn)); // nor is the history beside it
         ASSERT_TRUE(waitfor([&] { return autosaved("While the medium was out"); }));
         zarn.signal(SIGTERM);
         ASSERT_EQ(zarn.waitexit(), 0); // the final save fails, the autosave file holds it
@@ -483,6 +484,7 @@ TEST_F(ProgramTest, AQuitThatCanSaveNothingAnywhereSaysSoAndFails) {
         ASSERT_TRUE(answer(zarn)); // no autosave file can be made
         ASSERT_TRUE(zarn.waitwindow());
         work("Lost");
+        EXPECT_TRUE(answer(zarn)) << "nor can the history be written";
         QThread::msleep(800);
         if (fromthemenu) {
             x.run("xdotool", {"windowmap", "--sync", QString::number(zarn.window)});
@@ -707,8 +709,9 @@ TEST_F(ProgramTest, LogLinkPlantedInASharedFolderIsRefusedAndTheWorkIsKept) {
     EXPECT_EQ(home.read(victim), other);
     EXPECT_EQ(home.read(victimerr), "notes");
     EXPECT_TRUE(QFileInfo(shared + "/zarn.log").isSymLink());
+    // The history is the program's own folder beside the log.
     EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-              (QStringList{"zarn.err", "zarn.log"}));
+              (QStringList{"history", "zarn.err", "zarn.log"}));
     // The work stays in the autosave file, which the next start recovers.
     EXPECT_TRUE(autosaved("Refused work"));
 }

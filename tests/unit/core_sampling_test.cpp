@@ -264,7 +264,9 @@ TEST_F(WaitingSamples, OutOfMemoryWhileAQuitCreditsThemSavesNothing) {
     EXPECT_FALSE(QFile::exists(path("zarn.log")));
 }
 
-TEST_F(Sampling, TicksThatChangeNothingSetNothingAndReadNoTimeOfDay) {
+// The one time of day a tick reads is its sample's, which the history
+// credits to its day; the autosave interval adds none.
+TEST_F(Sampling, TicksThatChangeNothingSetNothingAndReadOneTimeOfDay) {
     autosavetime = 100;
     windows.set("Editor", "/usr/bin/prog");
     takesample(); // a new entry: its start is a time of day
@@ -273,7 +275,7 @@ TEST_F(Sampling, TicksThatChangeNothingSetNothingAndReadNoTimeOfDay) {
         takesample();
     EXPECT_EQ(tasks[1].taskduration, 6);
     EXPECT_EQ(view.undosets, sets) << "the undo offer stays as it is";
-    EXPECT_EQ(clock.nows, nows) << "the autosave interval is on the monotonic clock";
+    EXPECT_EQ(clock.nows, nows + 5) << "the autosave interval is on the monotonic clock";
     // A command's offer, and its fall back at the next tick: each set once.
     saveundocopy(UndoDeletion);
     EXPECT_EQ(view.undocaption, "Undo task deletion");

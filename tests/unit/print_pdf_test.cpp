@@ -103,6 +103,28 @@ TEST_F(PrintPdf, ReportLayoutOnThePage) {
     expectinside(text);
 }
 
+TEST_F(PrintPdf, AReportLikeTheDatabase) {
+    Report r;
+    r.from = r.to = QDate(2026, 12, 22);
+    r.by = Grouping::Task;
+    r.rows = {{"/usr/bin/editor", "Notes", "", {}, 3000},
+              {"/usr/bin/editor", "Plan", "Save As", {}, 900}};
+    r.total = 3900;
+    r.damaged = 1;
+    printreport(r);
+    const PdfText text = printed();
+    EXPECT_EQ(text.lines().join('\n'),
+              QStringList({"Zarn Report", "2026-12-22, all machines, by task", "Notes 50mins",
+                           "/usr/bin/editor", "Plan", "Save As 15mins", "/usr/bin/editor",
+                           "Total 1 hr 5mins", "Skipped: 1 damaged line."})
+                  .join('\n'));
+    const QList<PdfWord> times = text.find("50mins") + text.find("15mins") + text.find("5mins");
+    ASSERT_EQ(times.size(), 3);
+    for (const PdfWord& w : times)
+        EXPECT_NEAR(w.x1, times[0].x1, 0.2);
+    expectinside(text);
+}
+
 TEST_F(PrintPdf, FullDatabaseSpansPagesWithEveryEntryWhole) {
     for (int k = 1; k <= maxtasks; ++k) {
         const QString n = QString::number(k).rightJustified(3, '0');

@@ -1,0 +1,152 @@
+// The history: a generated year of two machines (365 days of 255 tasks
+// each), read and summed for a year's report and a month's, and by the
+// Reports window; and the history's write at a save of 255 entries. The files
+// lie in a temporary directory on the disk that TMPDIR names.
+#include "core/report.h"
+#include "core/services.h"
+#include "core/state.h"
+#include "persistence/history.h"
+#include "support/fakes.h"
+#include "windows/reportswindow.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "fulldatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace {
+
+const QDate today(2026, 12, 22); // the fake clock's
+const DateRange year{today.addDays(-364), today};
+const DateRange month{QDate(2026, 11, 1), QDate(2026, 11, 30)};
+
+// A believable day: half the tasks come back every day (documents, mail,
+// terminals), the other half are new (web pages, dialogs).
+QByteArray day(const QDate& d, int machine) {
+    QByteArray out;
+    const QByteArray date = d.toString(Qt::ISODate).toLatin1();
+    const int n = int(year.from.daysTo(d));
+    for (int i = 0; i < maxtasks; ++i) {
+        const int program = (i * 7 + machine) % 40;
+        const QString exe = QString("/usr/lib/program%1/bin/tool%1").arg(program);
+        const QString title = i % 2 ? QString("Document %1, draft - Editor").arg(i * 31 % 500)
+                                    : QString("Page %1 of day %2 - Browser").arg(i).arg(n);
+        const int seconds = 30 * (1 + (i * 7919 + n * 104729 + machine) % 120);
+        out += date + ',';
+        for (const QString& t : {exe, title, i % 5 ? QString() : QString("Save As")}) {
+            appendcsvtext(out, t);
+            out += ',';
+        }
+        out += QByteArray::number(seconds) + ",08:00:00,17:30:00\r\n";
+    }
+    return out;
+}
+
+struct YearOfHistory {
+    QTemporaryDir dir;
+    FakeClock clock;
+    RecordingView view;
+    YearOfHistory() {
+        resetstate();
+        logfilepath = dir.path() + "/";
+        historyhost = "alpha";
+        svc = Services{&clock, nullptr, nullptr, &view, nullptr};
+        for (int machine = 0; machine < 2; ++machine) {
+            const QString host = historyfolder() + (machine ? "beta" : "alpha");
+            QDir().mkpath(host);
+            QMap<QString, QByteArray> files;
+            for (QDate d = year.from; d <= year.to; d = d.addDays(1))
+                files[monthname(d)] += day(d, machine);
+            for (auto it = files.cbegin(); it != files.cend(); ++it) {
+                QFile f(host + "/" + it.key() + ".csv");
+                if (f.open(QIODevice::WriteOnly)) f.write(historyheading + *it);
+            }
+        }
+    }
+    ~YearOfHistory() { svc = Services{}; }
+};
+
+void report(benchmark::State& state, const DateRange& range, Grouping by) {
+    YearOfHistory h;
+    size_t rows = 0;
+    for (auto _ : state) {
+        const Report r = makereport(historyfolder(), range, by, {}, today);
+        rows = r.rows.size();
+        if (r.damaged != 0 || r.total == 0) state.SkipWithError("the history did not read");
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_report_year_byprogram(benchmark::State& state) {
+    report(state, year, Grouping::Program);
+}
+BENCHMARK(BM_report_year_byprogram)->Unit(benchmark::kMillisecond);
+
+void BM_report_year_bytask(benchmark::State& state) {
+    report(state, year, Grouping::Task);
+}
+BENCHMARK(BM_report_year_bytask)->Unit(benchmark::kMillisecond);
+
+void BM_report_month_bytask(benchmark::State& state) {
+    report(state, month, Grouping::Task);
+}
+BENCHMARK(BM_report_month_bytask)->Unit(benchmark::kMillisecond);
+
+long residentkib() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& l : status.readAll().split('\n'))
+        if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The window's report of the year by task, made anew as a change of the
+// range makes it; its memory is what the open window holds above the idle
+// program (what making the files left freed goes back to the system first).
+void BM_reportswindow_year_bytask(benchmark::State& state) {
+    YearOfHistory h;
+    malloc_trim(0);
+    const long idle = residentkib();
+    ReportsWindow::openreports();
+    ReportsWindow* w = ReportsWindow::instance();
+    w->cGroup->setCurrentIndex(int(Grouping::Task));
+    w->cRange->setCurrentIndex(6);
+    w->tFrom->setDate(year.from);
+    w->tTo->setDate(year.to);
+    for (auto _ : state)
+        w->refresh();
+    state.counters["rows"] = double(w->report().rows.size());
+    state.counters["MiB_above_idle"] = double(residentkib() - idle) / 1024.0;
+    malloc_trim(0);
+    state.counters["MiB_held"] = double(residentkib() - idle) / 1024.0;
+    delete w;
+}
+BENCHMARK(BM_reportswindow_year_bytask)->Unit(benchmark::kMillisecond);
+
+// A save's history write: 255 tasks credited today on top of the month's
+// 22 days (this one too) that an earlier run wrote; each tick a new write.
+void BM_savehistory_255(benchmark::State& state) {
+    YearOfHistory h;
+    h.clock.current = QDateTime(today, QTime(17, 0));
+    fill255();
+    historyhost = "alpha";
+    logfilepath = h.dir.path() + "/";
+    for (int i = 1; i <= maxtasks; ++i)
+        credithistory(tasks[i], h.clock.now());
+    savehistory();
+    int i = 0;
+    for (auto _ : state) {
+        credithistory(tasks[++i % maxtasks + 1], h.clock.now());
+        if (savehistory() != 0) state.SkipWithError("the history write failed");
+    }
+}
+BENCHMARK(BM_savehistory_255)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,410 @@
+#include "windows/reportswindow.h"
+
+#include "core/busy.h"
+#include "core/services.h"
+#include "core/state.h"
+#include "core/view.h"
+#include "persistence/errorlog.h"
+#include "persistence/history.h"
+#include "platform/clock.h"
+#include "platform/fileio.h"
+#include "windows/printing.h"
+#include "windows/widgets.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+QPointer<ReportsWindow> ReportsWindow::current_;
+
+namespace {
+
+const char* const rangenames[] = {"Today",      "Yesterday",  "This week",   "Last week",
+                                  "This month", "Last month", "Custom range"};
+constexpr int customrange = 6;
+
+QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    if (name) l->setObjectName(name);
+    return l;
+}
+
+// A program's file name: the legend has no room for its folder.
+QString shortname(const QString& program) {
+    return program.mid(program.lastIndexOf('/') + 1);
+}
+
+} // namespace
+
+// ---- the table
+
+void ReportModel::setreport(const Report* report) {
+    beginResetModel();
+    report_ = report;
+    endResetModel();
+}
+
+int ReportModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !report_ ? 0 : int(report_->rows.size());
+}
+
+int ReportModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !report_ ? 0 : int(reportheadings(report_->by).size());
+}
+
+QVariant ReportModel::data(const QModelIndex& index, int role) const {
+    if (!report_ || !index.isValid()) return {};
+    const bool time = index.column() == columnCount() - 1;
+    if (role == Qt::TextAlignmentRole)
+        return int((time ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    const ReportRow& row = report_->rows[size_t(index.row())];
+    return reportcells(row, report_->by).value(index.column());
+}
+
+QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !report_) return {};
+    return reportheadings(report_->by).value(section);
+}
+
+// ---- the chart
+
+ReportChart::ReportChart() {
+    setObjectName("ReportChart");
+    setMinimumHeight(180);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void ReportChart::setreport(const Report& report) {
+    names_ = report.chartnames;
+    perday_ = report.perday;
+    from_ = report.from;
+    most_ = 0;
+    for (const auto& day : perday_)
+        most_ = std::max(most_, std::accumulate(day.begin(), day.end(), qint64(0)));
+    update();
+}
+
+QSize ReportChart::sizeHint() const {
+    return {640, 240};
+}
+
+QColor ReportChart::colour(int program) const {
+    static const QColor colours[chartprograms] = {
+        QColor(0x4e, 0x79, 0xa7), QColor(0xf2, 0x8e, 0x2b), QColor(0xe1, 0x57, 0x59),
+        QColor(0x59, 0xa1, 0x4f), QColor(0xb0, 0x7a, 0xa1)};
+    // The rest of the programs, after the ones named.
+    if (program >= chartprograms) return QColor(0x9c, 0x9c, 0x9c);
+    return colours[program];
+}
+
+qint64 ReportChart::step() const {
+    static const qint64 steps[] = {300, 600, 900, 1800, 3600, 7200, 10800, 14400, 21600, 43200};
+    for (qint64 s : steps)
+        if (most_ <= 5 * s) return s;
+    return 86400;
+}
+
+qint64 ReportChart::scaletop() const {
+    const qint64 s = step();
+    return std::max<qint64>(s, (most_ + s - 1) / s * s);
+}
+
+QRect ReportChart::plotrect() const {
+    const QFontMetrics fm = fontMetrics();
+    const int legend = fm.height() + 10;
+    const int left = fm.horizontalAdvance("12 hrs") + 12;
+    return QRect(left, legend + 6, std::max(1, width() - left - 12),
+                 std::max(1, height() - legend - 6 - fm.height() - 10));
+}
+
+double ReportChart::slotwidth() const {
+    return perday_.empty() ? 0 : double(plotrect().width()) / double(perday_.size());
+}
+
+QRect ReportChart::barrect(int day) const {
+    if (day < 0 || size_t(day) >= perday_.size()) return {};
+    const qint64 total =
+        std::accumulate(perday_[size_t(day)].begin(), perday_[size_t(day)].end(), qint64(0));
+    if (total <= 0) return {};
+    const QRect plot = plotrect();
+    const double slot = slotwidth();
+    const int x = plot.left() + int(std::lround(day * slot + slot * 0.15));
+    const int w = std::max(1, int(std::lround(slot * 0.7)));
+    const int h = std::max(1, int(std::lround(double(total) / double(scaletop()) * plot.height())));
+    return QRect(x, plot.bottom() - h + 1, w, h);
+}
+
+void ReportChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QFontMetrics fm = fontMetrics();
+    const QRect plot = plotrect();
+    // The legend: a square of each colour and the program's name.
+    int x = plot.left();
+    for (int i = 0; i < names_.size(); ++i) {
+        const QString name = fm.elidedText(shortname(names_[i]), Qt::ElideMiddle, 160);
+        p.fillRect(QRect(x, 6, 10, 10), colour(i));
+        p.setPen(Qt::black);
+        p.drawText(QPoint(x + 14, 6 + fm.ascent() - 2), name);
+        x += 14 + fm.horizontalAdvance(name) + 16;
+    }
+    // The scale: a line at each step, hours or minutes beside it.
+    const qint64 top = scaletop(), s = step();
+    for (qint64 v = 0; v <= top; v += s) {
+        const int y = plot.bottom() - int(std::lround(double(v) / double(top) * plot.height()));
+        p.setPen(QColor(0xdd, 0xdd, 0xdd));
+        p.drawLine(plot.left(), y, plot.right(), y);
+        const QString text = v == 0      ? QString("0")
+                             : s >= 3600 ? QString::number(v / 3600) + (v == 3600 ? " hr" : " hrs")
+                                         : QString::number(v / 60) + " min";
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, y - fm.height() / 2, plot.left() - 6, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, text);
+    }
+    // The days: a stack each, the first program at the bottom.
+    const double slot = slotwidth();
+    const int every = std::max(1, int(std::ceil(fm.horizontalAdvance(" Dec 30 ") / std::max(slot, 1.0))));
+    for (size_t d = 0; d < perday_.size(); ++d) {
+        const QRect bar = barrect(int(d));
+        if (!bar.isEmpty()) {
+            double below = 0;
+            for (size_t k = 0; k < perday_[d].size(); ++k) {
+                if (perday_[d][k] <= 0) continue;
+                const double share = double(perday_[d][k]) / double(top) * plot.height();
+                const int y0 = plot.bottom() + 1 - int(std::lround(below));
+                const int y1 = plot.bottom() + 1 - int(std::lround(below + share));
+                p.fillRect(QRect(bar.left(), y1, bar.width(), std::max(1, y0 - y1)),
+                           colour(int(k)));
+                below += share;
+            }
+        }
+        if (d % size_t(every) != 0) continue;
+        const QDate day = from_.addDays(qint64(d));
+        const QString text = d == 0 || day.day() == 1 ? day.toString("MMM d") : QString::number(day.day());
+        p.setPen(Qt::black);
+        const int cx = plot.left() + int(std::lround((double(d) + 0.5) * slot));
+        p.drawText(QRect(cx - 40, plot.bottom() + 4, 80, fm.height()), Qt::AlignHCenter, text);
+    }
+    if (most_ == 0) {
+        p.setPen(Qt::darkGray);
+        p.drawText(plot, Qt::AlignCenter, "No time recorded");
+    }
+}
+
+// ---- the window
+
+void ReportsWindow::openreports() {
+    if (current_) {
+        current_->refresh();
+        bringtofront(current_);
+        return;
+    }
+    current_ = new ReportsWindow();
+    current_->refresh();
+    current_->show();
+}
+
+ReportsWindow* ReportsWindow::instance() {
+    return current_;
+}
+
+ReportsWindow::ReportsWindow() {
+    setObjectName("ReportsWindow");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window);
+    setWindowTitle("Zarn Reports");
+    buildcontrols();
+    resize(780, 640);
+}
+
+void ReportsWindow::buildcontrols() {
+    auto* top = new QHBoxLayout;
+    cRange = new QComboBox(this);
+    cRange->setObjectName("cRange");
+    for (const char* name : rangenames)
+        cRange->addItem(name);
+    tFrom = new QDateEdit(this);
+    tFrom->setObjectName("tFrom");
+    tTo = new QDateEdit(this);
+    tTo->setObjectName("tTo");
+    for (QDateEdit* d : {tFrom, tTo}) {
+        d->setDisplayFormat("yyyy-MM-dd");
+        d->setCalendarPopup(true);
+        d->setEnabled(false);
+    }
+    cGroup = new QComboBox(this);
+    cGroup->setObjectName("cGroup");
+    cGroup->addItems({"Program", "Task", "Day"});
+    cMachine = new QComboBox(this);
+    cMachine->setObjectName("cMachine");
+    cMachine->addItem("All machines");
+    const auto field = [this, top](const QString& caption, QWidget* w) {
+        QLabel* l = label(caption, this);
+        l->setBuddy(w);
+        top->addWidget(l);
+        top->addWidget(w);
+    };
+    field("&Range:", cRange);
+    field("from", tFrom);
+    field("to", tTo);
+    top->addSpacing(12);
+    field("&Group by:", cGroup);
+    top->addSpacing(12);
+    field("&Machines:", cMachine);
+    top->addStretch();
+
+    table = new QTableView(this);
+    table->setObjectName("ReportTable");
+    table->setModel(&model_);
+    table->verticalHeader()->hide();
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setAlternatingRowColors(true);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideMiddle);
+    chart = new ReportChart;
+    ttotal = label({}, this, "ttotal");
+    QFont bold = ttotal->font();
+    bold.setBold(true);
+    ttotal->setFont(bold);
+    tfooter = label({}, this, "tfooter");
+    tfooter->setWordWrap(true);
+
+    auto* buttons = new QHBoxLayout;
+    bExport = new QPushButton("&Export...", this);
+    bExport->setObjectName("bExport");
+    bPrint = new QPushButton("&Print", this);
+    bPrint->setObjectName("bPrint");
+    bClose = new QPushButton("Close", this);
+    bClose->setObjectName("bClose");
+    buttons->addWidget(ttotal);
+    buttons->addStretch();
+    buttons->addWidget(bExport);
+    buttons->addWidget(bPrint);
+    buttons->addWidget(bClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(table, 3);
+    layout->addWidget(chart, 2);
+    layout->addWidget(tfooter);
+    layout->addLayout(buttons);
+
+    connect(cRange, &QComboBox::currentIndexChanged, this, [this](int i) {
+        tFrom->setEnabled(i == customrange);
+        tTo->setEnabled(i == customrange);
+        refresh();
+    });
+    for (QDateEdit* d : {tFrom, tTo})
+        connect(d, &QDateEdit::dateChanged, this, [this] {
+            if (cRange->currentIndex() == customrange) refresh();
+        });
+    connect(cGroup, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    connect(cMachine, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    connect(bExport, &QPushButton::clicked, this, [this] { exportcommand(); });
+    connect(bPrint, &QPushButton::clicked, this, [this] { printcommand(); });
+    connect(bClose, &QPushButton::clicked, this, &QWidget::close);
+}
+
+DateRange ReportsWindow::chosenrange() const {
+    if (cRange->currentIndex() == customrange) {
+        const QDate a = tFrom->date(), b = tTo->date();
+        return {std::min(a, b), std::max(a, b)};
+    }
+    return namedrange(NamedRange(cRange->currentIndex()), svc.clock->now().date(),
+                      QLocale().firstDayOfWeek());
+}
+
+void ReportsWindow::fillmachines() {
+    const QSignalBlocker block(cMachine);
+    const QString chosen = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
+    QStringList hosts = report_.hosts;
+    if (!hosts.contains(historyhost)) hosts << historyhost;
+    hosts.sort();
+    cMachine->clear();
+    cMachine->addItem("All machines");
+    cMachine->addItems(hosts);
+    cMachine->setCurrentIndex(std::max(0, int(hosts.indexOf(chosen)) + 1));
+}
+
+void ReportsWindow::refresh() {
+    // The history write may tell of a failure: a tick meanwhile only takes its sample.
+    BusyGuard guard;
+    savehistory();
+    tellhistoryfailure();
+    const DateRange range = chosenrange();
+    if (cRange->currentIndex() != customrange) {
+        const QSignalBlocker a(tFrom), b(tTo);
+        tFrom->setDate(range.from);
+        tTo->setDate(range.to);
+    }
+    const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
+    // The old report goes first: a year by task is large, twice as large.
+    model_.setreport(nullptr);
+    report_ = Report{};
+    report_ = makereport(historyfolder(), range, Grouping(cGroup->currentIndex()), host,
+                         svc.clock->now().date(), historyhost, unsavedhistory());
+    model_.setreport(&report_);
+    fillmachines();
+    QHeaderView* header = table->horizontalHeader();
+    const int last = model_.columnCount() - 1;
+    for (int c = 0; c < last; ++c)
+        header->setSectionResizeMode(c, QHeaderView::Stretch);
+    header->setSectionResizeMode(last, QHeaderView::Fixed);
+    header->resizeSection(last, table->fontMetrics().horizontalAdvance("8888 hrs 59mins") + 16);
+    chart->setreport(report_);
+    ttotal->setText("Total: " + durationtext(report_.total));
+    const QString f = footer(report_);
+    tfooter->setText(f);
+    tfooter->setVisible(!f.isEmpty());
+}
+
+void ReportsWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void ReportsWindow::exportcommand() {
+    const QString csv = "CSV files (*.csv)", json = "JSON files (*.json)";
+    QString filter = csv;
+    const QString suggested =
+        logfilepath + "zarn-report-" + report_.from.toString(Qt::ISODate) + ".csv";
+    const QString chosen = askexportpath ? askexportpath(filter)
+                                         : QFileDialog::getSaveFileName(
+                                               this, "Export report", suggested,
+                                               csv + ";;" + json, &filter);
+    if (chosen.isEmpty()) return;
+    // The name's ending says the format; without one, the filter does and adds it.
+    QString path = chosen;
+    bool asjson = path.endsWith(".json", Qt::CaseInsensitive);
+    if (!asjson && !path.endsWith(".csv", Qt::CaseInsensitive)) {
+        asjson = filter == json;
+        path += asjson ? ".json" : ".csv";
+    }
+    if (const int r = writefileatomic(path, asjson ? reportjson(report_) : reportcsv(report_)))
+        svc.view->message("Zarn could not write the report " + path + ": " + failurereason(r) +
+                              ".",
+                          "Zarn", Buttons::Ok, Icon::Exclamation);
+}
+
+void ReportsWindow::printcommand() {
+    printreport(report_);
+}

@@ -1,0 +1,97 @@
+// The Reports window: the history of a range of days by program, task or
+// day, on all machines or one, as a table with its total and a chart of the
+// days stacked by the programs with the most time; exported as CSV or JSON,
+// and printed. Not modal: the recording goes on while it is open.
+#pragma once
+
+#include "core/report.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+// The rows of the report, shown as they are.
+class ReportModel : public QAbstractTableModel {
+  public:
+    void setreport(const Report* report);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  private:
+    const Report* report_ = nullptr;
+};
+
+// Bars of the range's days, stacked by program.
+class ReportChart : public QWidget {
+  public:
+    ReportChart();
+    void setreport(const Report& report);
+    // Where the bar of a day of the range stands, all of its stack; empty
+    // when the day has no time.
+    QRect barrect(int day) const;
+    QRect plotrect() const;
+    QColor colour(int program) const; // of a chart name, by its place
+    QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    double slotwidth() const;
+    qint64 scaletop() const; // seconds at the top of the scale
+    qint64 step() const;     // seconds between the scale's lines
+    QStringList names_;
+    std::vector<std::vector<qint64>> perday_;
+    QDate from_;
+    qint64 most_ = 0; // the longest day
+};
+
+class ReportsWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Opens the window, or brings it to the front with its report made again.
+    static void openreports();
+    static ReportsWindow* instance(); // the open window, or null
+
+    // Writes the history, so what was credited since the last save is in it,
+    // and reads the range anew.
+    void refresh();
+    const Report& report() const { return report_; }
+    // The file chosen in the save dialog (empty: cancelled) and its filter;
+    // tests answer here instead of a dialog.
+    std::function<QString(QString& filter)> askexportpath;
+    void exportcommand();
+    void printcommand();
+
+    QComboBox *cRange = nullptr, *cGroup = nullptr, *cMachine = nullptr;
+    QDateEdit *tFrom = nullptr, *tTo = nullptr;
+    QTableView* table = nullptr;
+    ReportChart* chart = nullptr;
+    QLabel *ttotal = nullptr, *tfooter = nullptr;
+    QPushButton *bExport = nullptr, *bPrint = nullptr, *bClose = nullptr;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override; // Escape closes it
+
+  private:
+    ReportsWindow();
+    void buildcontrols();
+    DateRange chosenrange() const;
+    void fillmachines();
+
+    Report report_;
+    ReportModel model_;
+    static QPointer<ReportsWindow> current_;
+};

@@ -1,0 +1,222 @@
+// The Reports window under the offscreen platform: opened from the File
+// menu, the same totals as the report itself, its chart, export and print.
+#include "core/sampling.h"
+#include "persistence/history.h"
+#include "support/formfixture.h"
+#include "windows/reportswindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+QByteArray line(const char* day, const char* exe, const char* title, int seconds) {
+    return QByteArray(day) + ",\"" + exe + "\",\"" + title + "\",\"\"," +
+           QByteArray::number(seconds) + ",09:00:00,17:00:00\r\n";
+}
+
+} // namespace
+
+class ReportsWindowTest : public FormTest {
+  protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        historyhost = "alpha";
+        autosavetime = 60;
+        // The fake clock's today is 2026-12-22, a Tuesday.
+        put("alpha", line("2026-12-21", "/usr/bin/editor", "Notes", 3600) +
+                         line("2026-12-22", "/usr/bin/editor", "Notes", 1800) +
+                         line("2026-12-22", "/usr/bin/mail", "Inbox", 600));
+        put("beta", line("2026-12-22", "/usr/bin/editor", "Notes", 1200) +
+                        line("2026-12-20", "/usr/bin/browser", "News", 5400));
+    }
+    void TearDown() override {
+        delete ReportsWindow::instance();
+        FormTest::TearDown();
+    }
+    void put(const QString& host, const QByteArray& lines) const {
+        QDir().mkpath(path("history/" + host));
+        QFile f(path("history/" + host + "/2026-12.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(historyheading + lines);
+    }
+    QAction* reportsaction() const {
+        for (QAction* a : form->mFile->actions())
+            if (a->text() == "Rep&orts...") return a;
+        return nullptr;
+    }
+    ReportsWindow* open() {
+        reportsaction()->trigger();
+        return ReportsWindow::instance();
+    }
+    // The table as it shows: a line a row, its cells between bars.
+    static QStringList shown(ReportsWindow* w) {
+        QStringList out;
+        const QAbstractItemModel* m = w->table->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                cells << m->index(r, c).data().toString();
+            out << cells.join('|');
+        }
+        return out;
+    }
+};
+
+TEST_F(ReportsWindowTest, TheFileMenuOpensItWithCtrlR) {
+    QAction* a = reportsaction();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->shortcut(), QKeySequence("Ctrl+R"));
+    ReportsWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Zarn Reports");
+    EXPECT_EQ(w->cRange->currentText(), "Today");
+    EXPECT_EQ(w->tFrom->date(), QDate(2026, 12, 22));
+    EXPECT_FALSE(w->tFrom->isEnabled());
+    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|50mins", "/usr/bin/mail|10mins"}));
+    EXPECT_EQ(w->ttotal->text(), "Total: 1 hr 1 min");
+    EXPECT_EQ(w->tfooter->text(), "");
+    // Asked again, the same window comes back; Escape closes it.
+    EXPECT_EQ(open(), w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+}
+
+// What was credited since the last save is in the report: the history is
+// written first, then read.
+TEST_F(ReportsWindowTest, ItShowsWhatWasCreditedSinceTheLastSave) {
+    windows.set("Notes", "/usr/bin/editor");
+    for (int i = 0; i < 4; ++i) {
+        takesample();
+        clock.advance(30);
+    }
+    ASSERT_TRUE(dbchanged);
+    ReportsWindow* w = open();
+    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|52mins", "/usr/bin/mail|10mins"}));
+    EXPECT_TRUE(dbchanged) << "the log is not saved by it";
+    // The beta machine is one of the choices; picked, it is shown alone.
+    ASSERT_EQ(w->cMachine->count(), 3);
+    EXPECT_EQ(w->cMachine->itemText(2), "beta");
+    w->cMachine->setCurrentIndex(2);
+    EXPECT_EQ(shown(w), QStringList{"/usr/bin/editor|20mins"});
+}
+
+TEST_F(ReportsWindowTest, TheSameTotalsAsTheReportForEveryRangeAndGrouping) {
+    ReportsWindow* w = open();
+    for (int range = 0; range < 6; ++range) {
+        for (int by = 0; by < 3; ++by) {
+            w->cRange->setCurrentIndex(range);
+            w->cGroup->setCurrentIndex(by);
+            SCOPED_TRACE(w->cRange->currentText().toStdString() + " " +
+                         w->cGroup->currentText().toStdString());
+            const Report r = makereport(path("history/"), {w->tFrom->date(), w->tTo->date()},
+                                        Grouping(by), {}, QDate(2026, 12, 22));
+            QStringList expected;
+            for (const ReportRow& row : r.rows)
+                expected << reportcells(row, Grouping(by)).join('|');
+            EXPECT_EQ(shown(w), expected);
+            EXPECT_EQ(w->ttotal->text(), "Total: " + durationtext(r.total));
+        }
+    }
+    w->cRange->setCurrentIndex(6);
+    EXPECT_TRUE(w->tFrom->isEnabled());
+    w->tFrom->setDate(QDate(2026, 12, 20));
+    w->tTo->setDate(QDate(2026, 12, 21));
+    w->cGroup->setCurrentIndex(2);
+    EXPECT_EQ(shown(w), (QStringList{"2026-12-20|1 hr 30mins", "2026-12-21|1 hr 1 min"}));
+}
+
+TEST_F(ReportsWindowTest, TheFooterTellsOfLinesSkipped) {
+    put("beta", line("2026-12-22", "/usr/bin/editor", "Notes", 1200) + "2026-12-22,\"torn\r\n" +
+                    line("2026-12-25", "/usr/bin/editor", "Ahead", 60));
+    ReportsWindow* w = open();
+    EXPECT_EQ(w->tfooter->text(), "Skipped: 1 damaged line, 1 line dated after today.");
+    EXPECT_EQ(w->tfooter->textFormat(), Qt::PlainText);
+}
+
+// A picture of the chart: bars where the days have time, stacked in the
+// programs' colours, and nothing where they have none.
+TEST_F(ReportsWindowTest, TheChartHasBarsWhereThereIsTime) {
+    ReportsWindow* w = open();
+    w->cRange->setCurrentIndex(2); // this week, Monday 21 to Sunday 27
+    w->resize(900, 700);
+    const QImage picture = w->chart->grab().toImage();
+    ReportChart* chart = w->chart;
+    EXPECT_EQ(w->report().chartnames, (QStringList{"/usr/bin/editor", "/usr/bin/mail"}));
+    const QRect monday = chart->barrect(0), tuesday = chart->barrect(1);
+    ASSERT_FALSE(monday.isEmpty());
+    ASSERT_FALSE(tuesday.isEmpty());
+    EXPECT_EQ(monday.height(), tuesday.height()) << "an hour each";
+    const QColor editor = chart->colour(0), mail = chart->colour(1);
+    EXPECT_EQ(picture.pixelColor(monday.center()), editor);
+    // Tuesday: 50 minutes of the editor at the bottom, 10 of mail above.
+    EXPECT_EQ(picture.pixelColor(tuesday.center().x(), tuesday.bottom() - 2), editor);
+    EXPECT_EQ(picture.pixelColor(tuesday.center().x(), tuesday.top() + 1), mail);
+    const QRect plot = chart->plotrect();
+    const int slot = plot.width() / 7;
+    for (int day = 2; day < 7; ++day) {
+        EXPECT_TRUE(chart->barrect(day).isEmpty());
+        const int x = plot.left() + day * slot + slot / 2;
+        for (int y = plot.top() + plot.height() / 2; y < plot.bottom() - 1; y += 7)
+            EXPECT_EQ(picture.pixelColor(x, y), QColor(Qt::white)) << day << " " << y;
+    }
+}
+
+TEST_F(ReportsWindowTest, ExportWritesCsvOrJsonWhereTheDialogSays) {
+    ReportsWindow* w = open();
+    const struct {
+        QString chosen, filter, written;
+        bool json;
+    } cases[] = {
+        {path("out.csv"), "JSON files (*.json)", path("out.csv"), false},
+        {path("out.JSON"), "CSV files (*.csv)", path("out.JSON"), true},
+        {path("plain"), "JSON files (*.json)", path("plain.json"), true},
+        {path("other"), "CSV files (*.csv)", path("other.csv"), false},
+    };
+    for (const auto& c : cases) {
+        w->askexportpath = [&c](QString& filter) {
+            filter = c.filter;
+            return c.chosen;
+        };
+        w->exportcommand();
+        EXPECT_EQ(readall(QFileInfo(c.written).fileName()),
+                  c.json ? reportjson(w->report()) : reportcsv(w->report()));
+        EXPECT_EQ(QFile::permissions(c.written),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    w->askexportpath = [](QString&) { return QString(); };
+    w->exportcommand();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << "cancelled";
+    w->askexportpath = [this](QString&) { return path("missing/out.csv"); };
+    w->exportcommand();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, "Zarn could not write the report " + path("missing/out.csv") +
+                                 ": No such file or directory.");
+}
+
+TEST_F(ReportsWindowTest, PrintGoesToThePrinterAsTheDatabaseDoes) {
+    ReportsWindow* w = open();
+    w->cGroup->setCurrentIndex(1);
+    w->bPrint->click();
+    const QString printed = fakeprinter.calls.join('\n');
+    EXPECT_TRUE(printed.contains("Zarn Report")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("2026-12-22, all machines, by task"));
+    EXPECT_TRUE(printed.contains("Notes"));
+    EXPECT_TRUE(printed.contains("/usr/bin/mail"));
+    EXPECT_TRUE(printed.contains("Total"));
+    EXPECT_TRUE(printed.contains(durationtext(3600)));
+    EXPECT_TRUE(boxes.isEmpty());
+}
