@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    ignorebrokenpipes();
     QApplication app(argc, argv);
     app.setApplicationName("Zarn");
     app.setQuitOnLastWindowClosed(false);

@@ -40,6 +40,10 @@ void installquitsignals(std::function<void()> onquit) {
         sigaction(sig, &sa, nullptr);
 }
 
+void ignorebrokenpipes() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 void stopprocess() {
     ::raise(SIGSTOP);
 }

@@ -9,8 +9,6 @@
 #include <xcb/xcbext.h>
 
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,38 +38,6 @@ constexpr int maxdepth = 64;
 // Xlib decodes a run of one two-byte character set of compound text right
 // only up to its 4095th character; 8 KiB, in 4-byte units, hold no longer run.
 constexpr uint32_t xlibrun = 2048;
-
-// libxcb writes to its socket without MSG_NOSIGNAL: a server that dies just
-// before a write would end the program with SIGPIPE. The signal is held while xcb runs and a
-// SIGPIPE raised meanwhile is taken away, so the broken connection is seen
-// as an error of the connection alone.
-class SigpipeGuard {
-  public:
-    SigpipeGuard() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-        sigset_t pending;
-        sigpending(&pending);
-        waspending_ = sigismember(&pending, SIGPIPE) == 1;
-    }
-    ~SigpipeGuard() {
-        sigset_t pending;
-        sigpending(&pending);
-        if (!waspending_ && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec now{};
-            sigtimedwait(&pipe_, nullptr, &now);
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    SigpipeGuard(const SigpipeGuard&) = delete;
-    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
-  private:
-    sigset_t pipe_;
-    sigset_t old_;
-    bool waspending_ = false;
-};
 
 std::optional<uint32_t> value32(const xcb_get_property_reply_t* r, xcb_atom_t type) {
     if (!r || r->type != type || r->format != 32 || xcb_get_property_value_length(r) < 4)
@@ -540,20 +506,11 @@ ActiveWindow X11WindowSystem::Connection::describe(xcb_window_t window, WindowQu
 }
 
 X11WindowSystem::X11WindowSystem(int titlelength, const QByteArray& display)
-    : display_(display), titlelength_(titlelength) {
-    SigpipeGuard guard;
-    x_ = Connection::open(display_, titlelength_);
-}
+    : display_(display), titlelength_(titlelength), x_(Connection::open(display_, titlelength_)) {}
 
-// Xlib's display is closed with a last request, which a server gone would
-// answer with SIGPIPE.
-X11WindowSystem::~X11WindowSystem() {
-    SigpipeGuard guard;
-    x_.reset();
-}
+X11WindowSystem::~X11WindowSystem() = default;
 
 ActiveWindow X11WindowSystem::sample() {
-    SigpipeGuard guard;
     roundtrips_ = 0;
     replybytes_ = 0;
     if (!x_) x_ = Connection::open(display_, titlelength_);

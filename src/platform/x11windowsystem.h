@@ -1,6 +1,7 @@
 // The window system of an X11 desktop, asked over one connection to the X
 // server. The connection stays open between samples; when it is lost, the
-// next sample makes a new one, so a restarted server is found again.
+// next sample makes a new one, so a restarted server is found again. A
+// write to a server gone expects SIGPIPE ignored (ignorebrokenpipes).
 #pragma once
 
 #include "platform/windowsystem.h"
