@@ -57,19 +57,6 @@ bool cutoff(const xcb_get_property_reply_t* r) {
     return r && r->bytes_after > 0;
 }
 
-// UTF-8 cut off by the bound ends at its last whole character.
-QByteArray wholeutf8(QByteArray text) {
-    // The lead byte of the last character lies at most 3 bytes back.
-    for (qsizetype i = text.size() - 1; i >= 0 && i >= text.size() - 4; --i) {
-        const auto c = uchar(text[i]);
-        if ((c & 0xc0) == 0x80) continue;
-        const int length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-        if (text.size() - i < length) text.truncate(i);
-        break;
-    }
-    return text;
-}
-
 // Compound text cut off by the bound ends before a control sequence it
 // leaves incomplete: Xlib would show its bytes, or drop the characters of
 // the segment before it. Only the sequences are read here; Xlib reads the
@@ -200,7 +187,8 @@ class X11WindowSystem::Connection {
     };
 
     Connection(xcb_connection_t* c, const QByteArray& display, int titlelength)
-        : c_(c), display_(display), netnamelength_(uint32_t(titlelength)),
+        : c_(c), display_(display), titlelength_(titlelength),
+          netnamelength_(uint32_t(titlelength)),
           namelength_(std::min(uint32_t(titlelength), xlibrun)) {}
     void begin() {
         deadline_ = SteadyClock::now() + replytimeout;
@@ -211,6 +199,7 @@ class X11WindowSystem::Connection {
     bool intern();
     void* wait(unsigned sequence);
     QByteArray title(const xcb_get_property_reply_t* netname, const xcb_get_property_reply_t* name);
+    QByteArray kept(const QByteArray& utf8) const;
     std::optional<QByteArray> fromcompoundtext(const QByteArray& text);
     std::optional<ActiveWindow> fromwindowmanager(xcb_window_t check, xcb_window_t active);
     xcb_window_t toplevel(xcb_window_t focus);
@@ -218,6 +207,7 @@ class X11WindowSystem::Connection {
 
     xcb_connection_t* c_;
     QByteArray display_;
+    int titlelength_;
     // What of a title is asked for, in 4-byte units as a request counts:
     // _NET_WM_NAME up to 4 bytes a kept character, the most one takes in
     // UTF-8; WM_NAME, often compound text, up to what Xlib decodes.
@@ -396,13 +386,29 @@ void* X11WindowSystem::Connection::wait(unsigned sequence) {
 QByteArray X11WindowSystem::Connection::title(const xcb_get_property_reply_t* netname,
                                               const xcb_get_property_reply_t* name) {
     const QByteArray utf8 = bytes(netname);
-    if (!utf8.isEmpty()) return cutoff(netname) ? wholeutf8(utf8) : utf8;
+    if (!utf8.isEmpty()) return kept(utf8);
     const QByteArray text = bytes(name);
-    if (!name || name->type == XCB_ATOM_STRING) return QString::fromLatin1(text).toUtf8();
-    if (name->type != atom_.compoundtext) return cutoff(name) ? wholeutf8(text) : text;
-    if (auto decoded = fromcompoundtext(cutoff(name) ? wholecompound(text) : text)) return *decoded;
+    if (!name || name->type == XCB_ATOM_STRING) return kept(QString::fromLatin1(text).toUtf8());
+    if (name->type != atom_.compoundtext) return kept(text);
+    if (auto decoded = fromcompoundtext(cutoff(name) ? wholecompound(text) : text))
+        return kept(*decoded);
     lapsed_ = true;
     return {};
+}
+
+// Of a long title what the caller keeps, its first titlelength characters
+// (a pair of surrogates whole or not at all), so that a tick decodes and
+// cleans no more. Where the request's bound cut the title, it left more
+// than that, so a character it cut into is not kept. Invalid bytes kept
+// read back as they would have.
+QByteArray X11WindowSystem::Connection::kept(const QByteArray& utf8) const {
+    // No more bytes than kept characters: no more characters either.
+    if (utf8.size() <= titlelength_) return utf8;
+    const QString text = QString::fromUtf8(utf8);
+    if (text.size() <= titlelength_) return utf8;
+    qsizetype n = titlelength_;
+    if (n > 0 && text.at(n - 1).isHighSurrogate()) --n;
+    return text.left(n).toUtf8();
 }
 
 std::optional<QByteArray> X11WindowSystem::Connection::fromcompoundtext(const QByteArray& text) {

@@ -340,7 +340,7 @@ qsizetype parting(const QString& a, const QString& b) {
 // What the bound cuts off a title ends at a whole character, never inside a
 // control sequence of compound text, where Xlib would show the sequence's
 // bytes or drop the segment before it. _NET_WM_NAME is asked for up to 16 KiB,
-// WM_NAME up to 8 KiB.
+// WM_NAME up to 8 KiB; the sample keeps of it what the program keeps.
 TEST_F(X11Sample, TitlesCutOffByTheBoundEndAtAWholeCharacter) {
     OwnWindow own;
     ASSERT_TRUE(own.ok());
@@ -350,12 +350,20 @@ TEST_F(X11Sample, TitlesCutOffByTheBoundEndAtAWholeCharacter) {
     const struct {
         const char* name;
         QByteArray netwmname, wmname; // one of them
-        QString title;                // as the sample reads it, before the program cuts it
+        QString title;                // as the sample reads it
     } cases[] = {
         {"UTF-8 cut inside a character",
          QByteArray(4 * maxtextlength - 1, 'a') + "✓ and more",
          {},
-         QString(4 * maxtextlength - 1, 'a')},
+         QString(maxtextlength, 'a')},
+        {"a pair of surrogates across the kept length",
+         QByteArray(maxtextlength - 1, 'a') + "😀 and more",
+         {},
+         QString(maxtextlength - 1, 'a')},
+        {"invalid bytes beyond the kept length",
+         QByteArray(5000, '\xff'),
+         {},
+         QString(maxtextlength, QChar(0xFFFD))},
         {"compound text cut after an escape",
          {},
          "a" + jis + kanji(4093) + "\x1b%G✓\x1b%@",
