@@ -1,10 +1,13 @@
 // One main for every benchmark: a QApplication (offscreen unless told
 // otherwise), because the grid and printing need one.
+#include "platform/signals.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv) {
+    ignorebrokenpipes();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(missing));
         return 1;
     }
+    ignorebrokenpipes();
     QApplication app(argc, argv);
     app.setApplicationName("Zarn");
     app.setQuitOnLastWindowClosed(false);

@@ -55,16 +55,34 @@ bool ownsample(const ActiveWindow& a, const QString& exe) {
     return exe == ownexe && taskpid != ownpid();
 }
 
+// A title as the tick keeps it. The window system hands on the same bytes
+// while a title stays as it was: they are not decoded and cleaned again.
+class KeptTitle {
+  public:
+    QString operator()(const QByteArray& raw) {
+        if (!raw.isSharedWith(raw_)) {
+            raw_ = raw;
+            kept_ = cuttext(cleantitle(raw), maxtextlength);
+        }
+        return kept_;
+    }
+
+  private:
+    QByteArray raw_; // held, so that its bytes stay as they are
+    QString kept_;
+};
+
 windowsample readsample() {
+    static KeptTitle windowtitle, ownertitle;
     const ActiveWindow a = svc.windows->sample();
     windowsample s;
     s.wh = a.window;
     s.wtask = a.pid;
-    s.ws = cuttext(cleantitle(a.title), maxtextlength);
+    s.ws = windowtitle(a.title);
     s.wtl = int(s.ws.size());
     s.pwh = a.owner;
     if (s.pwh != 0) {
-        s.pws = cuttext(cleantitle(a.ownertitle), maxtextlength);
+        s.pws = ownertitle(a.ownertitle);
         s.pwtl = int(s.pws.size());
     } else {
         s.pws = s.ws;

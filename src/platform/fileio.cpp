@@ -411,5 +411,7 @@ QString ownexepath() {
 }
 
 int64_t ownpid() {
-    return ::getpid();
+    // The program never forks: asked once, not on every tick.
+    static const int64_t pid = ::getpid();
+    return pid;
 }

@@ -39,3 +39,7 @@ void installquitsignals(std::function<void()> onquit) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT})
         sigaction(sig, &sa, nullptr);
 }
+
+void ignorebrokenpipes() {
+    std::signal(SIGPIPE, SIG_IGN);
+}

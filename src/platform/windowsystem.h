@@ -12,7 +12,7 @@
 
 struct ActiveWindow {
     uint32_t window = 0; // 0 when no window is active
-    QByteArray title;    // UTF-8 as the window set it; a long one cut after what is kept
+    QByteArray title;    // UTF-8 as the window set it; a long one cut to what is kept
     int64_t pid = 0;     // 0 when unknown
     // The process id is only what the window says of itself, which may name
     // any process; otherwise it is the window system's own word.

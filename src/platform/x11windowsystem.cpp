@@ -2,6 +2,8 @@
 
 #include "platform/fileio.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <xcb/res.h>
@@ -9,8 +11,6 @@
 #include <xcb/xcbext.h>
 
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,38 +40,6 @@ constexpr int maxdepth = 64;
 // Xlib decodes a run of one two-byte character set of compound text right
 // only up to its 4095th character; 8 KiB, in 4-byte units, hold no longer run.
 constexpr uint32_t xlibrun = 2048;
-
-// libxcb writes to its socket without MSG_NOSIGNAL: a server that dies just
-// before a write would end the program with SIGPIPE. The signal is held while xcb runs and a
-// SIGPIPE raised meanwhile is taken away, so the broken connection is seen
-// as an error of the connection alone.
-class SigpipeGuard {
-  public:
-    SigpipeGuard() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-        sigset_t pending;
-        sigpending(&pending);
-        waspending_ = sigismember(&pending, SIGPIPE) == 1;
-    }
-    ~SigpipeGuard() {
-        sigset_t pending;
-        sigpending(&pending);
-        if (!waspending_ && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec now{};
-            sigtimedwait(&pipe_, nullptr, &now);
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    SigpipeGuard(const SigpipeGuard&) = delete;
-    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
-  private:
-    sigset_t pipe_;
-    sigset_t old_;
-    bool waspending_ = false;
-};
 
 std::optional<uint32_t> value32(const xcb_get_property_reply_t* r, xcb_atom_t type) {
     if (!r || r->type != type || r->format != 32 || xcb_get_property_value_length(r) < 4)
@@ -199,7 +167,10 @@ class XlibText {
 class X11WindowSystem::Connection {
   public:
     static std::unique_ptr<Connection> open(const QByteArray& display, int titlelength);
-    ~Connection() { xcb_disconnect(c_); }
+    ~Connection() {
+        notifier_.reset();
+        xcb_disconnect(c_);
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -207,6 +178,7 @@ class X11WindowSystem::Connection {
     bool broken() const { return xcb_connection_has_error(c_) != 0; }
     ActiveWindow sample();
     ActiveWindow window(xcb_window_t w);
+    ActiveWindow query();
     int roundtrips() const { return roundtrips_; }
     int64_t replybytes() const { return replybytes_; }
 
@@ -220,9 +192,21 @@ class X11WindowSystem::Connection {
         bool pidclaimed = false;
         xcb_window_t transientfor = XCB_NONE;
     };
+    struct ProgramFile {
+        xcb_window_t window = XCB_NONE;
+        int64_t pid = 0;
+        std::optional<QString> exe;
+    };
+    // What a window that matters to the sample tells of its changes: its
+    // properties, its end, and the focus leaving it (a window unmapped or
+    // moved into another loses the focus it holds).
+    static constexpr uint32_t watchedevents = XCB_EVENT_MASK_PROPERTY_CHANGE |
+                                              XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                              XCB_EVENT_MASK_FOCUS_CHANGE;
 
     Connection(xcb_connection_t* c, const QByteArray& display, int titlelength)
-        : c_(c), display_(display), netnamelength_(uint32_t(titlelength)),
+        : c_(c), display_(display), titlelength_(titlelength),
+          netnamelength_(uint32_t(titlelength)),
           namelength_(std::min(uint32_t(titlelength), xlibrun)) {}
     void begin() {
         deadline_ = SteadyClock::now() + replytimeout;
@@ -231,15 +215,26 @@ class X11WindowSystem::Connection {
         replybytes_ = 0;
     }
     bool intern();
+    void listen();
+    void readevents();
+    void note(const xcb_generic_event_t* e);
+    bool watches(xcb_window_t w) const;
+    void watch(xcb_window_t w);
+    void select(xcb_window_t w, uint32_t events);
+    ActiveWindow refresh();
+    void await();
     void* wait(unsigned sequence);
     QByteArray title(const xcb_get_property_reply_t* netname, const xcb_get_property_reply_t* name);
+    QByteArray kept(const QByteArray& utf8) const;
     std::optional<QByteArray> fromcompoundtext(const QByteArray& text);
     std::optional<ActiveWindow> fromwindowmanager(xcb_window_t check, xcb_window_t active);
     xcb_window_t toplevel(xcb_window_t focus);
     ActiveWindow describe(xcb_window_t window, WindowQuery& query);
+    std::optional<QString> programfile(xcb_window_t window, int64_t pid);
 
     xcb_connection_t* c_;
     QByteArray display_;
+    int titlelength_;
     // What of a title is asked for, in 4-byte units as a request counts:
     // _NET_WM_NAME up to 4 bytes a kept character, the most one takes in
     // UTF-8; WM_NAME, often compound text, up to what Xlib decodes.
@@ -254,6 +249,21 @@ class X11WindowSystem::Connection {
     bool lapsed_ = false;
     int roundtrips_ = 0;
     int64_t replybytes_ = 0;
+
+    // The sample as the last refresh found it, kept until an event tells of
+    // a change; changed_ also while the last refresh could not be sure of
+    // its answer (see settled_).
+    ActiveWindow kept_;
+    bool changed_ = true;
+    // While a refresh runs: every window it reads is watched before it is read,
+    // and settled_ falls where its answer could change without an event.
+    bool refreshing_ = false;
+    bool settled_ = true;
+    bool focusdecides_ = false; // no window manager's word: focus events count
+    bool focuspath_ = false;    // the last query went by the focus
+    std::vector<xcb_window_t> watched_, seen_;
+    ProgramFile programfile_;
+    std::unique_ptr<QSocketNotifier> notifier_;
 };
 
 // Requests that do not depend on each other, sent together and answered
@@ -283,6 +293,8 @@ class X11WindowSystem::Connection::Batch {
             flushed_ = true;
             ++x_.roundtrips_;
             xcb_flush(x_.c_);
+            // Nothing of the answer can be there yet: reading at once would fail.
+            x_.await();
         }
         std::erase(pending_, sequence);
         return Reply<T>(static_cast<T*>(x_.wait(sequence)));
@@ -299,6 +311,7 @@ class X11WindowSystem::Connection::Batch {
 class X11WindowSystem::Connection::WindowQuery {
   public:
     WindowQuery(Batch& b, Connection& x, xcb_window_t w, bool withowner) : b_(b), x_(x) {
+        x.watch(w);
         netname_ = b.property(w, x.atom_.wmname, XCB_GET_PROPERTY_TYPE_ANY, x.netnamelength_);
         name_ = b.property(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, x.namelength_);
         netpid_ = b.property(w, x.atom_.wmpid, XCB_ATOM_CARDINAL, 1);
@@ -361,7 +374,11 @@ X11WindowSystem::Connection::open(const QByteArray& display, int titlelength) {
     if (!it.rem) return nullptr;
     x->root_ = it.data->root;
     x->begin();
+    // The root is watched from the start, so no change on it falls between
+    // reading it and watching it.
+    x->select(x->root_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE);
     if (!x->intern()) return nullptr;
+    x->listen();
     return x;
 }
 
@@ -391,6 +408,116 @@ bool X11WindowSystem::Connection::intern() {
     return !broken();
 }
 
+// Events are read as they come in the event loop, when there is one, so
+// that none wait in the socket until the next sample.
+void X11WindowSystem::Connection::listen() {
+    if (!QCoreApplication::instance()) return;
+    notifier_ =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+        readevents();
+        // A closed socket stays readable: the next sample makes a new connection.
+        if (broken()) notifier_->setEnabled(false);
+    });
+}
+
+// Every event the server has sent so far, read only while the socket has
+// something to read.
+void X11WindowSystem::Connection::readevents() {
+    pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+    while (!broken() && ::poll(&p, 1, 0) > 0)
+        note(Reply<xcb_generic_event_t>(xcb_poll_for_event(c_)).get());
+    // Also those read with the replies of the last round trip.
+    while (Reply<xcb_generic_event_t> e{xcb_poll_for_queued_event(c_)})
+        note(e.get());
+}
+
+void X11WindowSystem::Connection::note(const xcb_generic_event_t* e) {
+    if (!e) return;
+    xcb_window_t w = XCB_NONE;
+    switch (e->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        const xcb_atom_t asked[] = {atom_.activewindow, atom_.wmcheck, atom_.wmname,
+                                    XCB_ATOM_WM_NAME,   atom_.wmpid,   XCB_ATOM_WM_TRANSIENT_FOR,
+                                    atom_.wmstate};
+        if (std::find(std::begin(asked), std::end(asked), p->atom) != std::end(asked))
+            w = p->window;
+        break;
+    }
+    case XCB_DESTROY_NOTIFY:
+        w = reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window;
+        break;
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT:
+        if (focusdecides_) changed_ = true;
+        return;
+    default:
+        // The rest, the errors of selecting events on a window already gone
+        // among them, change nothing a sample reads.
+        return;
+    }
+    if (w != XCB_NONE && watches(w)) changed_ = true;
+}
+
+bool X11WindowSystem::Connection::watches(xcb_window_t w) const {
+    return w == root_ || std::find(watched_.begin(), watched_.end(), w) != watched_.end();
+}
+
+// Sent before the window's requests in the same batch: a change the replies
+// miss comes as an event. Sent again on every refresh: the window may be a
+// new one under the id of one gone.
+void X11WindowSystem::Connection::watch(xcb_window_t w) {
+    if (!refreshing_) return;
+    seen_.push_back(w);
+    select(w, watchedevents);
+}
+
+// The events this connection gets of a window; other clients' choices stay.
+void X11WindowSystem::Connection::select(xcb_window_t w, uint32_t events) {
+    xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &events);
+}
+
+// The sample as the events leave it: asked for afresh only after a change.
+ActiveWindow X11WindowSystem::Connection::sample() {
+    readevents();
+    begin();
+    if (broken()) return {};
+    return changed_ ? refresh() : kept_;
+}
+
+// A fresh answer that also watches what it read and lets go of what it no
+// longer reads.
+ActiveWindow X11WindowSystem::Connection::refresh() {
+    refreshing_ = true;
+    settled_ = true;
+    seen_.clear();
+    const ActiveWindow a = query();
+    refreshing_ = false;
+    focusdecides_ = focuspath_;
+    bool dropped = false;
+    for (xcb_window_t w : watched_) {
+        if (std::find(seen_.begin(), seen_.end(), w) != seen_.end()) continue;
+        select(w, 0);
+        dropped = true;
+    }
+    if (dropped) xcb_flush(c_);
+    watched_.swap(seen_);
+    changed_ = !settled_ || lapsed_ || broken();
+    kept_ = a;
+    return a;
+}
+
+void X11WindowSystem::Connection::await() {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - SteadyClock::now());
+    if (left.count() <= 0) {
+        lapsed_ = true;
+        return;
+    }
+    pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+    ::poll(&p, 1, int(left.count()));
+}
+
 void* X11WindowSystem::Connection::wait(unsigned sequence) {
     while (!lapsed_) {
         void* reply = nullptr;
@@ -402,13 +529,8 @@ void* X11WindowSystem::Connection::wait(unsigned sequence) {
             return reply;
         }
         if (broken()) return nullptr;
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline_ - SteadyClock::now());
-        if (left.count() <= 0) break;
-        pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
-        ::poll(&p, 1, int(left.count()));
+        await();
     }
-    lapsed_ = true;
     return nullptr;
 }
 
@@ -418,13 +540,29 @@ void* X11WindowSystem::Connection::wait(unsigned sequence) {
 QByteArray X11WindowSystem::Connection::title(const xcb_get_property_reply_t* netname,
                                               const xcb_get_property_reply_t* name) {
     const QByteArray utf8 = bytes(netname);
-    if (!utf8.isEmpty()) return cutoff(netname) ? wholeutf8(utf8) : utf8;
+    if (!utf8.isEmpty()) return kept(utf8);
     const QByteArray text = bytes(name);
-    if (!name || name->type == XCB_ATOM_STRING) return QString::fromLatin1(text).toUtf8();
-    if (name->type != atom_.compoundtext) return cutoff(name) ? wholeutf8(text) : text;
-    if (auto decoded = fromcompoundtext(cutoff(name) ? wholecompound(text) : text)) return *decoded;
+    if (!name || name->type == XCB_ATOM_STRING) return kept(QString::fromLatin1(text).toUtf8());
+    if (name->type != atom_.compoundtext) return kept(text);
+    if (auto decoded = fromcompoundtext(cutoff(name) ? wholecompound(text) : text))
+        return kept(*decoded);
     lapsed_ = true;
     return {};
+}
+
+// Of a long title what the caller keeps, its first titlelength characters
+// (a pair of surrogates whole or not at all), so that a tick decodes and
+// cleans no more. Where the request's bound cut the title, it left more
+// than that, so a character it cut into is not kept. Invalid bytes kept
+// read back as they would have.
+QByteArray X11WindowSystem::Connection::kept(const QByteArray& utf8) const {
+    // No more bytes than kept characters: no more characters either.
+    if (utf8.size() <= titlelength_) return utf8;
+    const QString text = QString::fromUtf8(utf8);
+    if (text.size() <= titlelength_) return utf8;
+    qsizetype n = titlelength_;
+    if (n > 0 && text.at(n - 1).isHighSurrogate()) --n;
+    return text.left(n).toUtf8();
 }
 
 std::optional<QByteArray> X11WindowSystem::Connection::fromcompoundtext(const QByteArray& text) {
@@ -434,8 +572,9 @@ std::optional<QByteArray> X11WindowSystem::Connection::fromcompoundtext(const QB
     return xlib_->toutf8(text);
 }
 
-ActiveWindow X11WindowSystem::Connection::sample() {
+ActiveWindow X11WindowSystem::Connection::query() {
     begin();
+    focuspath_ = false;
     Batch b(*this);
     const unsigned check = b.property(root_, atom_.wmcheck, XCB_ATOM_WINDOW, 1);
     const unsigned active = b.property(root_, atom_.activewindow, XCB_ATOM_WINDOW, 1);
@@ -448,6 +587,7 @@ ActiveWindow X11WindowSystem::Connection::sample() {
     if (wm && *wm != XCB_NONE && w) {
         if (auto a = fromwindowmanager(*wm, *w)) return *a;
     }
+    focuspath_ = true;
     if (!focusreply) return {};
     const xcb_window_t top = toplevel(focusreply->focus);
     // A window manager parks the focus on a window of its own while no
@@ -470,11 +610,15 @@ ActiveWindow X11WindowSystem::Connection::window(xcb_window_t w) {
 std::optional<ActiveWindow> X11WindowSystem::Connection::fromwindowmanager(xcb_window_t check,
                                                                            xcb_window_t active) {
     Batch b(*this);
+    watch(check);
     const unsigned self = b.property(check, atom_.wmcheck, XCB_ATOM_WINDOW, 1);
     std::optional<WindowQuery> q;
     if (active != XCB_NONE) q.emplace(b, *this, active, true);
-    if (value32(b.take<xcb_get_property_reply_t>(self).get(), XCB_ATOM_WINDOW) != check) {
+    const auto selfreply = b.take<xcb_get_property_reply_t>(self);
+    if (value32(selfreply.get(), XCB_ATOM_WINDOW) != check) {
         if (lapsed_ || broken()) return ActiveWindow{};
+        // A window of that id made later would not be told of.
+        if (!selfreply) settled_ = false;
         return std::nullopt;
     }
     if (!q) return ActiveWindow{};
@@ -486,28 +630,46 @@ std::optional<ActiveWindow> X11WindowSystem::Connection::fromwindowmanager(xcb_w
 // of the root window it lies in.
 xcb_window_t X11WindowSystem::Connection::toplevel(xcb_window_t focus) {
     if (focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+        // The pointer's moves are not told of: every sample asks.
+        settled_ = false;
         Batch b(*this);
         const unsigned pointer = b.add(xcb_query_pointer(c_, root_));
         const auto r = b.take<xcb_query_pointer_reply_t>(pointer);
         focus = r ? r->child : XCB_NONE;
     }
+    const xcb_window_t start = focus;
     for (int depth = 0; depth < maxdepth && focus != XCB_NONE && focus != root_; ++depth) {
         Batch b(*this);
+        watch(focus);
         const unsigned tree = b.add(xcb_query_tree(c_, focus));
         const unsigned state = b.property(focus, atom_.wmstate, XCB_GET_PROPERTY_TYPE_ANY, 0);
+        // The focus may have left the window before it was watched.
+        std::optional<unsigned> again;
+        if (depth == 0 && refreshing_) again = b.add(xcb_get_input_focus(c_));
         const auto t = b.take<xcb_query_tree_reply_t>(tree);
         const auto s = b.take<xcb_get_property_reply_t>(state);
-        if (!t) return XCB_NONE;
+        if (again) {
+            const auto f = b.take<xcb_get_input_focus_reply_t>(*again);
+            if (!f || f->focus != start) settled_ = false;
+        }
+        if (!t) {
+            settled_ = false;
+            return XCB_NONE;
+        }
         if ((s && s->type != XCB_NONE) || t->parent == t->root || t->parent == XCB_NONE)
             return focus;
         focus = t->parent;
     }
+    if (focus != XCB_NONE && focus != root_) settled_ = false;
     return XCB_NONE;
 }
 
 ActiveWindow X11WindowSystem::Connection::describe(xcb_window_t window, WindowQuery& query) {
     const WindowInfo info = query.collect();
-    if (!info.exists) return {};
+    if (!info.exists) {
+        settled_ = false;
+        return {};
+    }
     ActiveWindow a;
     a.window = window;
     a.title = info.title;
@@ -526,29 +688,31 @@ ActiveWindow X11WindowSystem::Connection::describe(xcb_window_t window, WindowQu
             a.ownertitle = o.title;
             a.ownerpid = o.pid;
             a.ownerpidclaimed = o.pidclaimed;
+        } else {
+            settled_ = false;
         }
     }
     if (lapsed_ || broken()) return {};
-    const int64_t pid = a.owner != XCB_NONE ? a.ownerpid : a.pid;
-    a.exe = processexe(pid);
+    a.exe = a.owner != XCB_NONE ? programfile(a.owner, a.ownerpid) : programfile(window, a.pid);
     return a;
 }
 
-X11WindowSystem::X11WindowSystem(int titlelength, const QByteArray& display)
-    : display_(display), titlelength_(titlelength) {
-    SigpipeGuard guard;
-    x_ = Connection::open(display_, titlelength_);
+// A window's process runs one program file for the window's life: a refresh
+// for a new title of the same window reads it no more.
+std::optional<QString> X11WindowSystem::Connection::programfile(xcb_window_t window, int64_t pid) {
+    if (refreshing_ && programfile_.window == window && programfile_.pid == pid)
+        return programfile_.exe;
+    const std::optional<QString> exe = processexe(pid);
+    if (refreshing_) programfile_ = {window, pid, exe};
+    return exe;
 }
 
-// Xlib's display is closed with a last request, which a server gone would
-// answer with SIGPIPE.
-X11WindowSystem::~X11WindowSystem() {
-    SigpipeGuard guard;
-    x_.reset();
-}
+X11WindowSystem::X11WindowSystem(int titlelength, const QByteArray& display)
+    : display_(display), titlelength_(titlelength), x_(Connection::open(display_, titlelength_)) {}
+
+X11WindowSystem::~X11WindowSystem() = default;
 
 template <class Query> ActiveWindow X11WindowSystem::ask(Query query) {
-    SigpipeGuard guard;
     roundtrips_ = 0;
     replybytes_ = 0;
     if (!x_) x_ = Connection::open(display_, titlelength_);
@@ -565,6 +729,10 @@ template <class Query> ActiveWindow X11WindowSystem::ask(Query query) {
 
 ActiveWindow X11WindowSystem::sample() {
     return ask([](Connection& x) { return x.sample(); });
+}
+
+ActiveWindow X11WindowSystem::query() {
+    return ask([](Connection& x) { return x.query(); });
 }
 
 ActiveWindow X11WindowSystem::describe(uint32_t window) {

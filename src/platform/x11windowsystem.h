@@ -1,6 +1,11 @@
-// The window system of an X11 desktop, asked over one connection to the X
-// server. The connection stays open between samples; when it is lost, the
-// next sample makes a new one, so a restarted server is found again.
+// The window system of an X11 desktop, over one connection to the X server
+// of its own. It listens: the server tells it of every change to what a
+// sample reads (the root's active window and manager, the active window's
+// and its owner's titles, process ids and owner, the focus where no window
+// manager names the active window), and a sample asks the server again
+// only after such a change. The connection stays open between samples; when
+// it is lost, the next sample makes a new one, so a restarted server is found
+// again. A write to a server gone expects SIGPIPE ignored (ignorebrokenpipes).
 #pragma once
 
 #include "platform/windowsystem.h"
@@ -20,18 +25,22 @@ class X11WindowSystem : public WindowSystem {
     X11WindowSystem(const X11WindowSystem&) = delete;
     X11WindowSystem& operator=(const X11WindowSystem&) = delete;
 
-    // An empty ActiveWindow whenever the server cannot be reached, does not
-    // answer within a second, or refuses Xlib the connection it decodes
-    // compound text on.
+    // What a fresh query would give, without a round trip while nothing
+    // changed. An empty ActiveWindow whenever the server is gone, does not
+    // answer within a second when asked, or refuses Xlib the connection it
+    // decodes compound text on.
     ActiveWindow sample() override;
     // The same for a window named by its id (a compositor reports it focused
     // under Xwayland); empty when it is gone.
     ActiveWindow describe(uint32_t window);
     bool connected() const { return x_ != nullptr; }
-    // Round trips to the server that the last sample took, the set-up of a
-    // new connection (and of Xlib's, for compound text) aside.
+    // Asks the server now, whatever the events said, and leaves what sample
+    // keeps alone: for comparing the two.
+    ActiveWindow query();
+    // Round trips to the server that the last sample or query took, the
+    // set-up of a new connection (and of Xlib's, for compound text) aside.
     int roundtrips() const { return roundtrips_; }
-    // Bytes of the server's replies that the last sample took.
+    // Bytes of the server's replies that the last sample or query took.
     int64_t replybytes() const { return replybytes_; }
 
   private:

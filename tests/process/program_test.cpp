@@ -636,6 +636,19 @@ TEST_F(ProgramTest, TheXServerGoingAwaySavesTheLog) {
     EXPECT_EQ(home.setting("autosave", "tempfile"), "");
 }
 
+// A write to a connection whose other end is gone fails, and leaves the
+// program running to see its connection broken.
+TEST_F(ProgramTest, ABrokenPipeDoesNotEndTheProgram) {
+    Program zarn(x, home.dir.path());
+    ASSERT_TRUE(zarn.waitwindow());
+    zarn.signal(SIGPIPE);
+    work("After a broken pipe");
+    ASSERT_TRUE(waitfor([&] { return autosaved("After a broken pipe"); }));
+    zarn.signal(SIGTERM);
+    ASSERT_EQ(zarn.waitexit(), 0);
+    EXPECT_TRUE(home.read(home.file("zarn.log")).contains("\"After a broken pipe\""));
+}
+
 TEST_F(ProgramTest, ALockWhoseProcessIdWasReusedDoesNotBlockTheStart) {
     QProcess other;
     other.start("sleep", {"30"});

@@ -1,5 +1,7 @@
-// The X11 window system against a real X server: xterm and wish windows, and
-// windows of the test's own whose properties each case sets by hand.
+// The X11 window system against a real X server: xterm and wish windows,
+// windows of the test's own whose properties each case sets by hand, and
+// desktops changed at random, where every sample must be what a fresh query
+// gives.
 #include "core/sampling.h"
 #include "core/state.h"
 #include "platform/fileio.h"
@@ -11,9 +13,18 @@
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,7 +33,7 @@ namespace {
 // case needs; the server credits them to this process.
 class Client {
   public:
-    explicit Client(const QString& display) {
+    explicit Client(const QString& display) : display_(display) {
         c_ = xcb_connect(display.toUtf8().constData(), nullptr);
         if (!xcb_connection_has_error(c_))
             root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
@@ -33,6 +44,7 @@ class Client {
 
     bool ok() const { return root_ != XCB_NONE && !xcb_connection_has_error(c_); }
     xcb_window_t root() const { return root_; }
+    QString display() const { return display_; }
 
     xcb_atom_t atom(const char* name) {
         auto r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name),
@@ -41,14 +53,73 @@ class Client {
         free(r);
         return a;
     }
-    // A window, mapped; with a parent other than the root, a child inside it.
-    xcb_window_t window(xcb_window_t parent = XCB_NONE) {
+    // A window, mapped unless told; with a parent other than the root, a child inside it.
+    xcb_window_t window(xcb_window_t parent = XCB_NONE, bool mapped = true) {
         const xcb_window_t w = xcb_generate_id(c_);
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, parent ? parent : root_, 0, 0, 200, 100, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_map_window(c_, w);
+        if (mapped) xcb_map_window(c_, w);
         sync();
         return w;
+    }
+    void map(xcb_window_t w, bool mapped) {
+        if (mapped)
+            xcb_map_window(c_, w);
+        else
+            xcb_unmap_window(c_, w);
+        sync();
+    }
+    void move(xcb_window_t w, int x, int y) {
+        const uint32_t at[] = {uint32_t(x), uint32_t(y)};
+        xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+        sync();
+    }
+    void reparent(xcb_window_t w, xcb_window_t parent) {
+        xcb_reparent_window(c_, w, parent, 10, 10);
+        sync();
+    }
+    // What a pager asks of the window manager, as xdotool does.
+    void activate(xcb_window_t w) {
+        message(w, "_NET_ACTIVE_WINDOW", 2);
+        sync();
+    }
+    void warp(int16_t x, int16_t y) {
+        xcb_warp_pointer(c_, XCB_NONE, root_, 0, 0, 0, 0, x, y);
+        sync();
+    }
+    // What the root names as active and as its manager, and the focus.
+    std::array<uint32_t, 3> rootstate() {
+        std::array<uint32_t, 3> out{};
+        const char* const names[] = {"_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK"};
+        for (int i = 0; i < 2; ++i) {
+            auto r = xcb_get_property_reply(
+                c_, xcb_get_property(c_, 0, root_, atom(names[i]), XCB_ATOM_ANY, 0, 1), nullptr);
+            out[size_t(i)] = r && xcb_get_property_value_length(r) >= 4
+                                 ? *static_cast<uint32_t*>(xcb_get_property_value(r))
+                                 : UINT32_MAX;
+            free(r);
+        }
+        auto f = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        out[2] = f ? f->focus : UINT32_MAX;
+        free(f);
+        return out;
+    }
+    // Waits until the window manager has handled all that came before: it
+    // answers a request for a window's frame extents in its turn.
+    bool settle(xcb_window_t probe) {
+        remove(probe, "_NET_FRAME_EXTENTS");
+        message(probe, "_NET_REQUEST_FRAME_EXTENTS", 0);
+        sync();
+        const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+        for (int i = 0; i < 5000; ++i) {
+            auto r = xcb_get_property_reply(
+                c_, xcb_get_property(c_, 0, probe, extents, XCB_ATOM_ANY, 0, 0), nullptr);
+            const bool there = r && r->type != XCB_NONE;
+            free(r);
+            if (there) return true;
+            usleep(1000);
+        }
+        return false;
     }
     // In parts, so that a value of any size fits the server's longest request.
     void set(xcb_window_t w, const char* property, const char* type, const QByteArray& bytes) {
@@ -76,6 +147,11 @@ class Client {
         xcb_destroy_window(c_, w);
         sync();
     }
+    bool exists(xcb_window_t w) {
+        auto r = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        free(r);
+        return r != nullptr;
+    }
     void focus(xcb_window_t w) {
         xcb_set_input_focus(c_, XCB_INPUT_FOCUS_NONE, w, XCB_CURRENT_TIME);
         sync();
@@ -84,6 +160,19 @@ class Client {
     void sync() { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
   private:
+    void message(xcb_window_t w, const char* type, uint32_t first) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = w;
+        e.type = atom(type);
+        e.data.data32[0] = first;
+        xcb_send_event(c_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+    }
+
+    QString display_;
     xcb_connection_t* c_;
     xcb_window_t root_ = XCB_NONE;
 };
@@ -377,7 +466,7 @@ qsizetype parting(const QString& a, const QString& b) {
 // What the bound cuts off a title ends at a whole character, never inside a
 // control sequence of compound text, where Xlib would show the sequence's
 // bytes or drop the segment before it. _NET_WM_NAME is asked for up to 16 KiB,
-// WM_NAME up to 8 KiB.
+// WM_NAME up to 8 KiB; the sample keeps of it what the program keeps.
 TEST_F(X11Sample, TitlesCutOffByTheBoundEndAtAWholeCharacter) {
     OwnWindow own;
     ASSERT_TRUE(own.ok());
@@ -387,12 +476,20 @@ TEST_F(X11Sample, TitlesCutOffByTheBoundEndAtAWholeCharacter) {
     const struct {
         const char* name;
         QByteArray netwmname, wmname; // one of them
-        QString title;                // as the sample reads it, before the program cuts it
+        QString title;                // as the sample reads it
     } cases[] = {
         {"UTF-8 cut inside a character",
          QByteArray(4 * maxtextlength - 1, 'a') + "✓ and more",
          {},
-         QString(4 * maxtextlength - 1, 'a')},
+         QString(maxtextlength, 'a')},
+        {"a pair of surrogates across the kept length",
+         QByteArray(maxtextlength - 1, 'a') + "😀 and more",
+         {},
+         QString(maxtextlength - 1, 'a')},
+        {"invalid bytes beyond the kept length",
+         QByteArray(5000, '\xff'),
+         {},
+         QString(maxtextlength, QChar(0xFFFD))},
         {"compound text cut after an escape",
          {},
          "a" + jis + kanji(4093) + "\x1b%G✓\x1b%@",
@@ -507,6 +604,11 @@ TEST_F(X11Sample, WithoutWindowManagerTheFocusWindowIsActive) {
     a = real.sample();
     EXPECT_EQ(a.window, top);
     EXPECT_EQ(a.title, "zarn top");
+    // Unless a window manager marked the inner one as a client window of its own.
+    me.set(inner, "WM_STATE", "WM_STATE", uint32_t(1));
+    EXPECT_EQ(real.sample().window, inner);
+    me.remove(inner, "WM_STATE");
+    EXPECT_EQ(real.sample().window, top);
 
     // Focus that follows the pointer: the window under the pointer.
     me.destroy(top);
@@ -635,6 +737,15 @@ TEST_F(X11Sample, StalledServerGivesAnEmptySampleAndServesAgainAfter) {
     X11WindowSystem real(maxtextlength, x.display().toUtf8());
     ASSERT_EQ(real.sample().title, "zarn stalled");
 
+    // While nothing changed a sample does not ask: a stalled server changes nothing.
+    x.freeze(true);
+    EXPECT_EQ(real.sample().title, "zarn stalled");
+    x.freeze(false);
+
+    // A change told of before the server stalled: the sample asks, and no answer comes.
+    Client me(x.display());
+    ASSERT_TRUE(me.ok());
+    me.set(id, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn retitled"));
     x.freeze(true);
     const ActiveWindow a = real.sample();
     x.freeze(false);
@@ -645,8 +756,427 @@ TEST_F(X11Sample, StalledServerGivesAnEmptySampleAndServesAgainAfter) {
     for (int i = 0; i < 2; ++i) {
         const ActiveWindow b = real.sample();
         EXPECT_EQ(b.window, id);
-        EXPECT_EQ(b.title, "zarn stalled");
+        EXPECT_EQ(b.title, "zarn retitled");
     }
+}
+
+// Every field alike, and readable in a failure message.
+bool same(const ActiveWindow& a, const ActiveWindow& b) {
+    return a.window == b.window && a.title == b.title && a.pid == b.pid &&
+           a.pidclaimed == b.pidclaimed && a.owner == b.owner && a.ownertitle == b.ownertitle &&
+           a.ownerpid == b.ownerpid && a.ownerpidclaimed == b.ownerpidclaimed && a.exe == b.exe;
+}
+
+std::string text(const ActiveWindow& a) {
+    std::ostringstream o;
+    o << std::hex << "window 0x" << a.window << " \"" << a.title.toStdString() << "\" pid "
+      << std::dec << a.pid << (a.pidclaimed ? " claimed" : "") << ", owner 0x" << std::hex
+      << a.owner << " \"" << a.ownertitle.toStdString() << "\" pid " << std::dec << a.ownerpid
+      << (a.ownerpidclaimed ? " claimed" : "") << ", "
+      << (a.exe ? a.exe->toStdString() : "no program file");
+    return o.str();
+}
+
+// Without a change no round trip; a change to what a sample reads brings
+// one, a change to anything else none. An owner named but gone is asked for
+// on every sample: a window made later under its id would not be told of.
+TEST_F(X11Sample, ASampleAsksOnlyAfterAChangeToWhatItReads) {
+    OwnWindow own;
+    ASSERT_TRUE(own.ok());
+    const xcb_window_t probe = own.me.window(XCB_NONE, false);
+    const xcb_window_t owner = own.me.window();
+    own.me.set(owner, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn owner"));
+    own.me.set(own.window, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn own"));
+    // The window manager makes a new window active.
+    own.x.activate(own.window);
+    ASSERT_TRUE(own.me.settle(probe));
+    ASSERT_EQ(own.real.sample().title, "zarn own");
+    EXPECT_GT(own.real.roundtrips(), 0);
+
+    enum Then { unchanged, changed, changedandgone };
+    const auto sample = [&](const char* what, Then then) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(own.me.settle(probe));
+        const ActiveWindow a = own.real.sample();
+        EXPECT_EQ(own.real.roundtrips() > 0, then != unchanged);
+        EXPECT_TRUE(same(a, own.real.query())) << text(a);
+        const ActiveWindow again = own.real.sample();
+        EXPECT_EQ(own.real.roundtrips() > 0, then == changedandgone);
+        EXPECT_TRUE(same(again, a)) << text(again);
+    };
+    sample("nothing", unchanged);
+    own.me.set(own.window, "WM_CLASS", "STRING", QByteArray("zarn\0Zarn", 9));
+    sample("a property a sample does not read", unchanged);
+    own.me.set(own.window, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn retitled"));
+    sample("its title", changed);
+    own.me.set(owner, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn owner again"));
+    sample("the title of a window that is not its owner yet", unchanged);
+    own.me.set(own.window, "WM_TRANSIENT_FOR", "WINDOW", uint32_t(owner));
+    sample("its owner", changed);
+    own.me.set(owner, "WM_NAME", "STRING", QByteArray("zarn owner's other title"));
+    sample("its owner's other title", changed);
+    own.me.destroy(owner);
+    sample("its owner gone", changedandgone);
+    own.me.remove(own.window, "WM_TRANSIENT_FOR");
+    sample("no owner", changed);
+    const xcb_window_t other = own.me.window();
+    own.me.set(other, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn other"));
+    own.x.activate(other);
+    sample("another window active", changed);
+    EXPECT_EQ(own.real.sample().title, "zarn other");
+    own.me.set(own.window, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn not active"));
+    sample("the title of the window that was active", unchanged);
+}
+
+// The server gives the id range of a client that ended to the next one, so
+// a window gone comes back under its id: an active window, an owner or a
+// window manager's window named but gone is looked for again on every sample.
+TEST_F(X11Sample, AWindowBackUnderTheIdOfOneGoneIsSeen) {
+    XServer x(false);
+    ASSERT_TRUE(x.ok());
+    Client me(x.display());
+    ASSERT_TRUE(me.ok());
+    const xcb_window_t wm = me.window(XCB_NONE, false);
+    me.set(wm, "_NET_SUPPORTING_WM_CHECK", "WINDOW", uint32_t(wm));
+    me.set(me.root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", uint32_t(wm));
+    const xcb_window_t dialog = me.window();
+    me.set(dialog, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn dialog"));
+    const xcb_window_t focused = me.window();
+    me.focus(focused);
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
+
+    constexpr xcb_window_t theirs = 1; // the other client's window
+    struct Sample {
+        xcb_window_t window, owner;
+    };
+    const struct {
+        const char* name;
+        std::function<void(xcb_window_t w)> role; // gives the other client's window its role
+        bool manager;                             // the window names itself as the manager's
+        Sample before, gone, back;
+    } cases[] = {
+        {"active",
+         [&](xcb_window_t w) { me.set(me.root(), "_NET_ACTIVE_WINDOW", "WINDOW", uint32_t(w)); },
+         false,
+         {theirs, 0},
+         {0, 0},
+         {theirs, 0}},
+        {"owner",
+         [&](xcb_window_t w) {
+             me.set(me.root(), "_NET_ACTIVE_WINDOW", "WINDOW", uint32_t(dialog));
+             me.set(dialog, "WM_TRANSIENT_FOR", "WINDOW", uint32_t(w));
+         },
+         false,
+         {dialog, theirs},
+         {dialog, 0},
+         {dialog, theirs}},
+        {"window manager",
+         [&](xcb_window_t w) {
+             me.remove(dialog, "WM_TRANSIENT_FOR");
+             me.set(me.root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", uint32_t(w));
+         },
+         true,
+         {dialog, 0},
+         {focused, 0},
+         {dialog, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        xcb_window_t w = XCB_NONE;
+        const auto expect = [&](const char* when, Sample e) {
+            SCOPED_TRACE(when);
+            const auto resolve = [&](xcb_window_t v) { return v == theirs ? w : v; };
+            const ActiveWindow a = real.sample();
+            EXPECT_TRUE(same(a, real.query())) << text(a);
+            EXPECT_EQ(a.window, resolve(e.window));
+            EXPECT_EQ(a.owner, resolve(e.owner));
+        };
+        // Only the other client's own window changes when it comes back.
+        const auto make = [&](Client& other) {
+            w = other.window();
+            other.set(w, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn theirs"));
+            if (c.manager) other.set(w, "_NET_SUPPORTING_WM_CHECK", "WINDOW", uint32_t(w));
+            return w;
+        };
+        auto other = std::make_unique<Client>(x.display());
+        make(*other);
+        c.role(w);
+        expect("before", c.before);
+
+        other.reset();
+        ASSERT_TRUE(waitfor([&] { return !me.exists(w); }));
+        expect("gone", c.gone);
+
+        const xcb_window_t first = w;
+        other = std::make_unique<Client>(x.display());
+        ASSERT_EQ(make(*other), first) << "the id came back";
+        expect("back", c.back);
+    }
+}
+
+// A desktop that random steps change in every order: windows of two clients
+// made, mapped, unmapped and destroyed (the second client's all at once, as
+// when a program ends), retitled in either property, made transient for one
+// another, for a window gone, for the root or for themselves, activated
+// through the window manager or by setting the root's property by hand,
+// focused, claimed for another process. Without a window manager also moved
+// into one another, marked as top-level windows, and a manager's word set on
+// the root by hand, alive, dead or lying.
+class RandomDesktop {
+  public:
+    RandomDesktop(XServer& x, bool windowmanager, uint32_t seed)
+        : wm_(windowmanager), rng_(seed), a_(x.display()),
+          b_(std::make_unique<Client>(x.display())) {}
+    bool ok() const { return a_.ok() && b_->ok(); }
+
+    // One random step; now is the sample before it, so that steps fall on the
+    // active window and its owner often. What it was, for a failure message.
+    std::string step(const ActiveWindow& now) {
+        static const char* const names[] = {
+            "create",         "a child",           "map or unmap",        "destroy",
+            "retitle",        "transient",         "claim a process",     "activate",
+            "focus",          "move the pointer",  "a property not read", "end the second client",
+            "mark top-level", "move into another", "a manager by hand"};
+        const int kind = pick(wm_ ? 12 : 15);
+        switch (kind) {
+        case 0: create(); break;
+        case 1: child(); break;
+        case 2:
+            if (auto w = any()) client(w).map(w, pick(2) == 0);
+            break;
+        case 3: destroy(focal(now)); break;
+        case 4: retitle(focal(now)); break;
+        case 5: transient(focal(now)); break;
+        case 6: claim(focal(now)); break;
+        case 7: activate(); break;
+        case 8: focus(); break;
+        case 9: a_.warp(int16_t(pick(1280)), int16_t(pick(1024))); break;
+        case 10:
+            if (auto w = focal(now)) client(w).set(w, "WM_CLASS", "STRING", QByteArray("zarn"));
+            break;
+        case 11: endsecond(); break;
+        case 12:
+            if (auto w = any()) mark(w);
+            break;
+        case 13:
+            if (auto w = any())
+                if (auto p = any()) client(w).reparent(w, p);
+            break;
+        case 14: manager(); break;
+        }
+        return names[kind];
+    }
+    // Waits for the window manager to be done with the step: what it does
+    // in answer to the step may bring it more to do, so until the root and
+    // the focus stand as they stood before its last turn.
+    bool settle() {
+        if (!wm_) return true;
+        if (!probe_) probe_ = a_.window(XCB_NONE, false);
+        for (int i = 0; i < 50; ++i) {
+            const auto was = state();
+            if (!a_.settle(probe_)) return false;
+            if (state() == was) return true;
+        }
+        return false;
+    }
+    std::array<uint32_t, 3> state() { return a_.rootstate(); }
+
+  private:
+    struct Win {
+        xcb_window_t id;
+        bool second; // of the client that ends now and then
+    };
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    Client& client(xcb_window_t w) {
+        for (const Win& x : alive_)
+            if (x.id == w && x.second) return *b_;
+        return a_;
+    }
+    // A window alive, or now and then one gone; 0 when there is none.
+    xcb_window_t any() {
+        if (!gone_.empty() && pick(8) == 0) return gone_[size_t(pick(int(gone_.size())))];
+        if (alive_.empty()) return 0;
+        return alive_[size_t(pick(int(alive_.size())))].id;
+    }
+    xcb_window_t focal(const ActiveWindow& now) {
+        const int k = pick(4);
+        if (k == 0 && now.window) return now.window;
+        if (k == 1 && now.owner) return now.owner;
+        return any();
+    }
+    void create() {
+        if (alive_.size() >= 10) return destroy(any());
+        const bool second = pick(3) == 0;
+        Client& c = second ? *b_ : a_;
+        const xcb_window_t w = c.window(XCB_NONE, pick(4) != 0);
+        // Apart, mostly, so that the pointer's moves change the window under it.
+        c.move(w, pick(1100), pick(900));
+        alive_.push_back({w, second});
+        if (pick(3) != 0) retitle(w);
+        if (pick(4) == 0) transient(w);
+    }
+    void child() {
+        const xcb_window_t parent = any();
+        if (!parent) return;
+        Client& c = client(parent);
+        const xcb_window_t w = c.window(parent);
+        c.move(w, pick(100), pick(50));
+        alive_.push_back({w, &c == b_.get()});
+    }
+    void destroy(xcb_window_t w) {
+        if (!w) return;
+        client(w).destroy(w);
+        // Its children die with it: they are taken for alive, and fail.
+        std::erase_if(alive_, [w](const Win& x) { return x.id == w; });
+        gone_.push_back(w);
+    }
+    void retitle(xcb_window_t w) {
+        if (!w) return;
+        static const char* const utf8[] = {"", "zarn ✓", "Документ", "say \"hi\"", "日本語", "a"};
+        static const char* const latin1[] = {"", "plain", "caf\xe9", "b"};
+        Client& c = client(w);
+        switch (pick(4)) {
+        case 0: c.set(w, "_NET_WM_NAME", "UTF8_STRING", QByteArray(utf8[pick(6)])); break;
+        case 1: c.remove(w, "_NET_WM_NAME"); break;
+        case 2: c.set(w, "WM_NAME", "STRING", QByteArray(latin1[pick(4)])); break;
+        case 3: c.remove(w, "WM_NAME"); break;
+        }
+    }
+    void transient(xcb_window_t w) {
+        if (!w) return;
+        Client& c = client(w);
+        switch (pick(4)) {
+        case 0: c.remove(w, "WM_TRANSIENT_FOR"); break;
+        case 1: c.set(w, "WM_TRANSIENT_FOR", "WINDOW", uint32_t(pick(2) ? c.root() : w)); break;
+        default:
+            if (auto o = any()) c.set(w, "WM_TRANSIENT_FOR", "WINDOW", uint32_t(o));
+        }
+    }
+    void claim(xcb_window_t w) {
+        if (!w) return;
+        if (pick(2))
+            client(w).set(w, "_NET_WM_PID", "CARDINAL", uint32_t(1 + pick(2)));
+        else
+            client(w).remove(w, "_NET_WM_PID");
+    }
+    void activate() {
+        const xcb_window_t w = pick(6) == 0 ? XCB_NONE : any();
+        const int k = pick(6);
+        if (k == 0)
+            a_.remove(a_.root(), "_NET_ACTIVE_WINDOW");
+        else if (wm_ && k > 2)
+            a_.activate(w);
+        else
+            a_.set(a_.root(), "_NET_ACTIVE_WINDOW", "WINDOW", uint32_t(w));
+    }
+    void focus() {
+        const int k = pick(6);
+        a_.focus(k == 0   ? xcb_window_t(XCB_NONE)
+                 : k == 1 ? xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT)
+                          : any());
+    }
+    void mark(xcb_window_t w) {
+        if (pick(2))
+            client(w).set(w, "WM_STATE", "WM_STATE", uint32_t(1));
+        else
+            client(w).remove(w, "WM_STATE");
+    }
+    // The second client ends: the server destroys its windows all at once.
+    void endsecond() {
+        for (const Win& x : alive_)
+            if (x.second) gone_.push_back(x.id);
+        std::erase_if(alive_, [](const Win& x) { return x.second; });
+        b_ = std::make_unique<Client>(a_.display());
+    }
+    // A manager by hand: a window that names itself, one gone, one that
+    // names another, or none.
+    void manager() {
+        const xcb_window_t root = a_.root();
+        switch (pick(4)) {
+        case 0: {
+            const xcb_window_t m = a_.window(XCB_NONE, false);
+            alive_.push_back({m, false});
+            a_.set(m, "_NET_SUPPORTING_WM_CHECK", "WINDOW", uint32_t(m));
+            a_.set(root, "_NET_SUPPORTING_WM_CHECK", "WINDOW", uint32_t(m));
+            break;
+        }
+        case 1:
+            if (auto m = any()) a_.set(root, "_NET_SUPPORTING_WM_CHECK", "WINDOW", uint32_t(m));
+            break;
+        case 2:
+            if (auto m = any())
+                client(m).set(m, "_NET_SUPPORTING_WM_CHECK", "WINDOW", uint32_t(any()));
+            break;
+        case 3: a_.remove(root, "_NET_SUPPORTING_WM_CHECK"); break;
+        }
+    }
+
+    bool wm_;
+    std::mt19937 rng_;
+    Client a_;
+    std::unique_ptr<Client> b_;
+    xcb_window_t probe_ = XCB_NONE;
+    std::vector<Win> alive_;
+    std::vector<xcb_window_t> gone_;
+};
+
+// The seed of a random test: ZARN_SEED when set, to repeat a run.
+uint32_t testseed() {
+    const QByteArray given = qgetenv("ZARN_SEED");
+    const uint32_t seed = given.isEmpty() ? std::random_device{}() : given.toUInt();
+    std::cout << "seed " << seed << " (ZARN_SEED=" << seed << " repeats this run)" << std::endl;
+    ::testing::Test::RecordProperty("seed", std::to_string(seed));
+    return seed;
+}
+
+// After every step the sample, which asks the server only after an event
+// told of a change, is what a fresh query gives; and many samples did not ask.
+void samplesfollowrandomsteps(bool windowmanager) {
+    const uint32_t seed = testseed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    XServer x(windowmanager);
+    ASSERT_TRUE(x.ok());
+    RandomDesktop desktop(x, windowmanager, seed);
+    ASSERT_TRUE(desktop.ok());
+    X11WindowSystem real(maxtextlength, x.display().toUtf8());
+    constexpr int steps = 400;
+    int kept = 0;
+    ActiveWindow now = real.sample();
+    for (int i = 0; i < steps && !::testing::Test::HasFailure(); ++i) {
+        const std::string what = "step " + std::to_string(i) + ", " + desktop.step(now);
+        ASSERT_TRUE(desktop.settle()) << what;
+        // A query before the sample reads in every event sent before it; one
+        // after tells whether anything (the server ending a client, the
+        // window manager) changed in between, and the comparison is made again.
+        bool compared = false;
+        for (int attempt = 0; attempt < 100 && !compared; ++attempt) {
+            const auto was = desktop.state();
+            const ActiveWindow before = real.query();
+            now = real.sample();
+            const bool asked = real.roundtrips() > 0;
+            if (!same(real.query(), before) || desktop.state() != was) {
+                usleep(1000);
+                ASSERT_TRUE(desktop.settle()) << what;
+                continue;
+            }
+            compared = true;
+            kept += asked ? 0 : 1;
+            EXPECT_TRUE(same(now, before))
+                << what << "\n sample: " << text(now) << (asked ? " (asked)" : " (kept)")
+                << "\n  fresh: " << text(before);
+        }
+        ASSERT_TRUE(compared) << what << ": the desktop never stood still";
+    }
+    std::cout << kept << " of " << steps << " samples did not ask" << std::endl;
+    EXPECT_GT(kept, steps / 20);
+}
+
+TEST_F(X11Sample, SamplesFollowRandomStepsUnderAWindowManager) {
+    samplesfollowrandomsteps(true);
+}
+
+TEST_F(X11Sample, SamplesFollowRandomStepsWithoutAWindowManager) {
+    samplesfollowrandomsteps(false);
 }
 
 TEST_F(X11Sample, NoServerGivesEmptySamples) {
