@@ -315,16 +315,21 @@ TEST_F(ProgramTest, WithoutXResourceTheOwnWindowIsKnownByItsId) {
     ASSERT_NE(id, 0u);
     bare.run("xprop", {"-id", QString::number(id), "-f", "_NET_WM_PID", "32c", "-set",
                        "_NET_WM_PID", QString::number(zarn.pid())});
+    // The window manager may make the xterm active before its claim is set:
+    // a title of its own from here on keeps that earlier entry apart.
+    for (const char* property : {"WM_NAME", "_NET_WM_NAME"})
+        bare.run("xprop", {"-id", QString::number(id), "-f", property, "8u", "-set", property,
+                           "Claimed id"});
     bare.activate(id);
-    EXPECT_TRUE(waitfor([&] { return autosaved("Borrowed id"); }));
+    EXPECT_TRUE(waitfor([&] { return autosaved("Claimed id"); }));
     bare.run("xdotool", {"windowmap", QString::number(zarn.window)});
     bare.activate(zarn.window);
     QThread::msleep(1000);
     zarn.signal(SIGTERM);
     ASSERT_EQ(zarn.waitexit(), 0);
     const QByteArray log = home.read(home.file("zarn.log"));
-    EXPECT_TRUE(log.contains(",\"Borrowed id\",\"\","));
-    EXPECT_TRUE(log.contains(QFileInfo(ZARN_BINARY).canonicalFilePath().toUtf8()));
+    EXPECT_TRUE(log.contains(QFileInfo(ZARN_BINARY).canonicalFilePath().toUtf8() +
+                             "\",\"Claimed id\",\"\","));
     EXPECT_FALSE(log.contains("\"Zarn\""));
 }
 
