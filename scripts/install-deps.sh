@@ -9,7 +9,7 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sv
        plasma-wayland-protocols)
 tests=(libgtest-dev libbenchmark-dev xvfb openbox xdotool xterm x11-utils tk cups
        cups-filters poppler-utils clang libclang-rt-14-dev libglib2.0-bin
-       x11-xserver-utils dbus-daemon sway wtype kwin-wayland)
+       x11-xserver-utils dbus-daemon sway wtype kwin-wayland gnome-shell python3-dbus)
 
 want=("${build[@]}")
 [ "${1:-}" = "--tests" ] && want+=("${tests[@]}")

@@ -4,7 +4,9 @@
 #include "platform/clock.h"
 
 #include <QDBusConnectionInterface>
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,7 +31,9 @@ IdleSource chooseidle(const AbsenceProbe& p) {
 // Without its address or its socket a bus is not tried: a missing session
 // bus would be started by the D-Bus library (autolaunch), a side effect.
 bool busthere(const char* addressvariable, const QString& socket) {
-    return !qEnvironmentVariableIsEmpty(addressvariable) || QFileInfo(socket).exists();
+    struct stat st {};
+    return !qEnvironmentVariableIsEmpty(addressvariable) ||
+           (::stat(QFile::encodeName(socket).constData(), &st) == 0 && S_ISSOCK(st.st_mode));
 }
 
 std::optional<QDBusConnection> sessionbus() {

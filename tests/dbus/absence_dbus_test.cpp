@@ -381,4 +381,30 @@ TEST_F(MutterTest, ShellRestarts) {
     EXPECT_TRUE(waitfor([&] { return now().idle; }));
 }
 
+// The session's buses are found by their addresses, GNOME's idle monitor on
+// the session bus by its name; the program's own choice then uses them.
+TEST(AbsenceDBusProbe, BusesOfTheSession) {
+    PrivateBus sessionbus, systembus;
+    ASSERT_TRUE(sessionbus.ok() && systembus.ok());
+    StandIn shell(sessionbus);
+    shell.answer("AddIdleWatch", {uint(1)});
+    shell.answer("GetIdletime", QVariantList{quint64(0)});
+    shell.own(mutter);
+    StandIn logind(systembus, login1);
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", sessionbus.address().toUtf8());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", systembus.address().toUtf8());
+    const AbsenceProbe probe = probeabsence();
+    EXPECT_TRUE(probe.sessionbus);
+    EXPECT_TRUE(probe.mutter);
+    EXPECT_TRUE(probe.systembus);
+    FakeClock clock;
+    const auto absence = makeabsence(clock);
+    EXPECT_EQ(absence->sources(), QStringList({mutter, "logind", "clock"}));
+    EXPECT_TRUE(waitfor([&] { return !shell.calls("AddIdleWatch").empty(); }));
+    EXPECT_EQ(absencesummary(*absence),
+              "Away time from: org.gnome.Mutter.IdleMonitor, logind, clock");
+}
+
 } // namespace

@@ -22,6 +22,7 @@ class PrivateBus {
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     bool ok() const { return !address_.isEmpty(); }
+    const QString& address() const { return address_; }
     // A new client connection, closed with the bus.
     QDBusConnection connect();
     // The daemon ends: every connection loses the bus.
