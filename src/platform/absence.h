@@ -21,6 +21,8 @@
 // - sources() and absencesummary() name what is in use, for About and
 //   `zarn --version`; with no idle and no lock source, away time cannot be
 //   detected and the program counts as it always did.
+// - makeabsence() builds the real one once at start-up; tests use
+//   FakeAbsence, and the clock's FakeClock::sleep for a sleep the clocks show.
 #pragma once
 
 #include <QDateTime>
@@ -38,7 +40,8 @@ struct Presence {
     bool idle = false;
     // Monotonic seconds (Clock::monotonic) of the last input; while idle, when
     // the idle time began. Outside idle it is the last moment input was seen,
-    // which may lie up to a threshold before the real last input.
+    // which may lie up to a threshold before the real last input; 0 where no
+    // source tells idle time.
     double lastinput = 0;
     bool locked = false;   // a screen locker or logind says the session is locked
     bool saver = false;    // the X screen saver is on

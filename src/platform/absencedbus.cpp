@@ -207,6 +207,8 @@ void LogindWatch::propertieschanged(const QDBusMessage& message) {
     }
 }
 
+// logind asks the session's screen locker to lock (loginctl lock-session):
+// the user has left, whether a locker answers or not.
 void LogindWatch::lock(const QDBusMessage& message) {
     if (name_.from(message) && message.path() == session_ && message.signature().isEmpty())
         setlocked(true);

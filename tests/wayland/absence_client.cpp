@@ -62,12 +62,20 @@ int poke() {
     if (!display) return 1;
     Globals g;
     static const wl_registry_listener listener{&global, [](void*, wl_registry*, uint32_t) {}};
-    wl_registry_add_listener(wl_display_get_registry(display), &listener, &g);
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &g);
     wl_display_roundtrip(display);
-    if (!g.seat || !g.idle) return 1;
-    org_kde_kwin_idle_timeout* timeout = org_kde_kwin_idle_get_idle_timeout(g.idle, g.seat, 1000);
-    org_kde_kwin_idle_timeout_simulate_user_activity(timeout);
-    const int done = wl_display_roundtrip(display);
+    int done = -1;
+    if (g.seat && g.idle) {
+        org_kde_kwin_idle_timeout* timeout =
+            org_kde_kwin_idle_get_idle_timeout(g.idle, g.seat, 1000);
+        org_kde_kwin_idle_timeout_simulate_user_activity(timeout);
+        org_kde_kwin_idle_timeout_release(timeout);
+        done = wl_display_roundtrip(display);
+    }
+    if (g.idle) org_kde_kwin_idle_destroy(g.idle);
+    if (g.seat) wl_seat_destroy(g.seat);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return done < 0 ? 1 : 0;
 }
