@@ -4,9 +4,12 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
-       libxcb1-dev libxcb-ewmh-dev libxcb-res0-dev libx11-dev libcanberra-dev)
+       libxcb1-dev libxcb-ewmh-dev libxcb-res0-dev libx11-dev libcanberra-dev
+       libxcb-sync-dev libxcb-screensaver0-dev libwayland-dev libwayland-bin wayland-protocols
+       plasma-wayland-protocols)
 tests=(libgtest-dev libbenchmark-dev xvfb openbox xdotool xterm x11-utils tk cups
-       cups-filters poppler-utils clang libclang-rt-14-dev libglib2.0-bin)
+       cups-filters poppler-utils clang libclang-rt-14-dev libglib2.0-bin
+       x11-xserver-utils dbus-daemon sway wtype kwin-wayland gnome-shell python3-dbus)
 
 want=("${build[@]}")
 [ "${1:-}" = "--tests" ] && want+=("${tests[@]}")
