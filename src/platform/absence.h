@@ -21,8 +21,8 @@
 // - sources() and absencesummary() name what is in use, for About and
 //   `zarn --version`; with no idle and no lock source, away time cannot be
 //   detected and the program counts as it always did.
-// - makeabsence() builds the real one once at start-up; tests use
-//   FakeAbsence, and the clock's FakeClock::sleep for a sleep the clocks show.
+// - makeabsence() builds the real one once at start-up; the tests have a
+//   fake of their own, and a fake clock that can sleep.
 #pragma once
 
 #include <QDateTime>
@@ -88,31 +88,6 @@ class Absence : public QObject {
 // For About and `zarn --version`: the sources in use, or that away time
 // cannot be detected.
 QString absencesummary(const Absence& absence);
-
-// Answers what the test set; reset at the start of every test by making a new one.
-class FakeAbsence : public Absence {
-    Q_OBJECT
-  public:
-    Presence now;
-    double limit = 30;
-    QStringList names;
-    int clockchecks = 0;
-
-    void setthreshold(double seconds) override { limit = seconds; }
-    double threshold() const override { return limit; }
-    Presence presence() const override { return now; }
-    void checkclocks() override { ++clockchecks; }
-    QStringList sources() const override { return names; }
-    bool detects() const override { return !names.isEmpty(); }
-
-    void set(const Presence& p) {
-        now = p;
-        emit changed();
-    }
-    void idlesince(double lastinput) { set(Presence{.idle = true, .lastinput = lastinput}); }
-    void input(double at) { set(Presence{.lastinput = at}); }
-    void sleep(const Slept& s) { emit slept(s); }
-};
 
 // The real sources of this session, chosen by probing it; the clock reads
 // the moments the sources report and the jumps checkclocks looks for.

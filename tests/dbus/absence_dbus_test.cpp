@@ -4,7 +4,7 @@
 #include "privatebus.h"
 
 #include "platform/absencesources.h"
-#include "platform/clock.h"
+#include "support/fakes.h"
 #include "support/xserver.h"
 
 #include <QDBusObjectPath>

@@ -1,7 +1,7 @@
 // The choice of the session's signals of absence, how they combine into
 // one state, and sleep seen by the clocks.
 #include "platform/absencesources.h"
-#include "platform/clock.h"
+#include "support/fakes.h"
 
 #include <QSignalSpy>
 
