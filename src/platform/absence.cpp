@@ -136,6 +136,7 @@ Presence AbsenceMonitor::presence() const {
         p.locked = p.locked || s.locked;
         p.saver = p.saver || s.saver;
         p.sleeping = p.sleeping || s.sleeping;
+        p.inhibited = p.inhibited || s.inhibited;
     }
     return p;
 }
@@ -172,7 +173,8 @@ QStringList AbsenceMonitor::sources() const {
 }
 
 bool AbsenceMonitor::detects() const {
-    return std::any_of(parts_.begin(), parts_.end(), [](const auto& p) { return p->working(); });
+    return std::any_of(parts_.begin(), parts_.end(),
+                       [](const auto& p) { return p->working() && p->tellsabsence(); });
 }
 
 QString absencesummary(const Absence& absence) {
@@ -200,10 +202,10 @@ std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock, const AbsenceC
         if (session.sessionbus)
             parts.push_back(std::make_unique<MutterIdle>(clock, *session.sessionbus, threshold));
         break;
-    case IdleSource::none:
-        break;
+    case IdleSource::none: break;
     }
-    const bool x11idle = choice.idle == IdleSource::x11alarms || choice.idle == IdleSource::x11query;
+    const bool x11idle =
+        choice.idle == IdleSource::x11alarms || choice.idle == IdleSource::x11query;
     if (choice.x11saver && !x11idle)
         parts.push_back(std::make_unique<X11Absence>(clock, session.x11display, IdleSource::none,
                                                      true, threshold));
@@ -212,6 +214,7 @@ std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock, const AbsenceC
             *session.sessionbus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver"));
         parts.push_back(std::make_unique<ScreenSaverLock>(
             *session.sessionbus, "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver"));
+        parts.push_back(std::make_unique<SessionInhibit>(*session.sessionbus));
     }
     if (choice.logind && session.systembus)
         parts.push_back(std::make_unique<LogindWatch>(clock, *session.systembus));

@@ -46,6 +46,9 @@ struct Presence {
     bool locked = false;   // a screen locker or logind says the session is locked
     bool saver = false;    // the X screen saver is on
     bool sleeping = false; // logind said the machine goes to sleep and not yet that it woke
+    // A program holds an inhibit of idleness (a video, a presentation): the
+    // user watches, though no key is pressed. Not a sign of absence.
+    bool inhibited = false;
 
     // How long without input at the monotonic moment now; 0 while below the threshold.
     double idlefor(double now) const { return idle ? std::max(0.0, now - lastinput) : 0.0; }
@@ -56,10 +59,10 @@ struct Presence {
 
 // One sleep of the machine.
 struct Slept {
-    double at = 0;       // monotonic seconds when it was noticed, right after waking
-    double seconds = 0;  // how long it slept
-    QDateTime from, to;  // local time of day, for display
-    QString source;      // "logind" or "clock"
+    double at = 0;      // monotonic seconds when it was noticed, right after waking
+    double seconds = 0; // how long it slept
+    QDateTime from, to; // local time of day, for display
+    QString source;     // "logind" or "clock"
 };
 
 class Absence : public QObject {

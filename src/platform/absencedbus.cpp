@@ -1,9 +1,9 @@
-// The signals of absence on D-Bus: screen savers and GNOME's idle monitor on
-// the session bus, logind on the system bus. Signals are taken from any
-// sender and kept only where the sender is the current owner of the
-// service's name; the owner is asked by its unique name, so no call starts
-// a service. No call waits, and a reply or signal of the wrong shape is
-// dropped.
+// The signals of absence on D-Bus: screen savers, GNOME's idle monitor and
+// its session manager's inhibits on the session bus, logind on the system
+// bus. Signals are taken from any sender and kept only where the sender is
+// the current owner of the service's name; the owner is asked by its unique
+// name, so no call starts a service. No call waits, and a reply or signal of
+// the wrong shape is dropped.
 #include "platform/absencesources.h"
 #include "platform/clock.h"
 
@@ -36,18 +36,17 @@ void ask(QObject* context, const QDBusConnection& bus, const QDBusMessage& call,
          const QString& signature, const int& generation, const Done& done,
          const std::function<void()>& failed = {}) {
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [&generation, asked = generation, signature, done, failed](
-                         QDBusPendingCallWatcher* w) {
-                         w->deleteLater();
-                         if (generation != asked) return;
-                         const QDBusMessage reply = w->reply();
-                         if (reply.type() == QDBusMessage::ReplyMessage &&
-                             reply.signature() == signature)
-                             done(reply.arguments());
-                         else if (reply.type() == QDBusMessage::ErrorMessage && failed)
-                             failed();
-                     });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, context,
+        [&generation, asked = generation, signature, done, failed](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            if (generation != asked) return;
+            const QDBusMessage reply = w->reply();
+            if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == signature)
+                done(reply.arguments());
+            else if (reply.type() == QDBusMessage::ErrorMessage && failed)
+                failed();
+        });
 }
 
 // A bool inside a variant, as properties come.
@@ -86,8 +85,7 @@ ScreenSaverLock::ScreenSaverLock(const QDBusConnection& bus, const QString& serv
     : bus_(bus), name_(bus, service), path_(path) {
     // From any sender, on any path (KDE's screen saver has two): name_
     // tells its owner's signals from the others'.
-    bus_.connect("", "", service, "ActiveChanged", this,
-                 SLOT(activechanged(QDBusMessage)));
+    bus_.connect("", "", service, "ActiveChanged", this, SLOT(activechanged(QDBusMessage)));
     connect(&name_, &BusName::ownerchanged, this, &ScreenSaverLock::ownerchanged);
     ownerchanged();
 }
@@ -106,10 +104,45 @@ void ScreenSaverLock::activechanged(const QDBusMessage& message) {
     update(Presence{.locked = message.arguments()[0].toBool()});
 }
 
+namespace {
+
+const QString sessionmanager = "org.gnome.SessionManager";
+const QString sessionmanagerpath = "/org/gnome/SessionManager";
+// GNOME's inhibitor flag "the session is not to be marked idle".
+const uint inhibitidle = 8;
+
+} // namespace
+
+SessionInhibit::SessionInhibit(const QDBusConnection& bus) : bus_(bus), name_(bus, sessionmanager) {
+    for (const char* signal : {"InhibitorAdded", "InhibitorRemoved"})
+        bus_.connect("", sessionmanagerpath, sessionmanager, signal, this,
+                     SLOT(inhibitorschanged(QDBusMessage)));
+    connect(&name_, &BusName::ownerchanged, this, &SessionInhibit::ownerchanged);
+    ownerchanged();
+}
+
+void SessionInhibit::ownerchanged() {
+    ++generation_;
+    update(Presence{});
+    if (!name_.owner().isEmpty()) askinhibited();
+}
+
+void SessionInhibit::askinhibited() {
+    QDBusMessage call = QDBusMessage::createMethodCall(name_.owner(), sessionmanagerpath,
+                                                       sessionmanager, "IsInhibited");
+    call << inhibitidle;
+    ask(this, bus_, call, "b", generation_,
+        [this](const QVariantList& a) { update(Presence{.inhibited = a[0].toBool()}); });
+}
+
+void SessionInhibit::inhibitorschanged(const QDBusMessage& message) {
+    if (name_.from(message) && message.signature() == "o") askinhibited();
+}
+
 LogindWatch::LogindWatch(Clock& clock, const QDBusConnection& bus)
     : clock_(clock), bus_(bus), name_(bus, login1) {
-    bus_.connect("", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                 "PrepareForSleep", this, SLOT(prepareforsleep(QDBusMessage)));
+    bus_.connect("", "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+                 this, SLOT(prepareforsleep(QDBusMessage)));
     connect(&name_, &BusName::ownerchanged, this, &LogindWatch::ownerchanged);
     ownerchanged();
 }
@@ -125,9 +158,9 @@ void LogindWatch::ownerchanged() {
 // one), the session the environment names, else logind's choice for the user.
 void LogindWatch::findsession(bool bypid) {
     const QString owner = name_.owner();
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        owner, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-        bypid ? "GetSessionByPID" : "GetSession");
+    QDBusMessage call = QDBusMessage::createMethodCall(owner, "/org/freedesktop/login1",
+                                                       "org.freedesktop.login1.Manager",
+                                                       bypid ? "GetSessionByPID" : "GetSession");
     if (bypid) {
         call << uint(getpid());
     } else {

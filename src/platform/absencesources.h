@@ -25,6 +25,8 @@ class AbsencePart : public QObject {
     virtual bool working() const = 0;
     // Only a source of idle time has one.
     virtual bool idlesource() const { return false; }
+    // Tells idle time, a lock or the screen saver; an inhibit does not.
+    virtual bool tellsabsence() const { return true; }
     virtual void setthreshold(double) {}
     const Presence& state() const { return state_; }
 
@@ -210,6 +212,29 @@ class ScreenSaverLock : public AbsencePart {
     BusName name_;
     QString path_;
     int generation_ = 0; // replies asked of an owner that has gone are dropped
+};
+
+// GNOME's session manager: whether a program holds an inhibit of idleness
+// (org.freedesktop.ScreenSaver's Inhibit reaches it through GNOME's proxy).
+// It tells that someone inhibits, not who: asked at the start and whenever
+// an inhibitor comes or goes.
+class SessionInhibit : public AbsencePart {
+    Q_OBJECT
+  public:
+    explicit SessionInhibit(const QDBusConnection& bus);
+    QString name() const override { return name_.name(); }
+    bool working() const override { return !name_.owner().isEmpty(); }
+    bool tellsabsence() const override { return false; }
+
+  private slots:
+    void inhibitorschanged(const QDBusMessage& message);
+
+  private:
+    void ownerchanged();
+    void askinhibited();
+    QDBusConnection bus_;
+    BusName name_;
+    int generation_ = 0;
 };
 
 // logind on the system bus: the LockedHint and the Lock and Unlock signals of

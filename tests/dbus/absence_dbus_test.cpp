@@ -27,6 +27,8 @@ const QString sessioninterface = "org.freedesktop.login1.Session";
 const QString properties = "org.freedesktop.DBus.Properties";
 const QString mutter = "org.gnome.Mutter.IdleMonitor";
 const QString mutterpath = "/org/gnome/Mutter/IdleMonitor/Core";
+const QString sessionmanager = "org.gnome.SessionManager";
+const QString sessionmanagerpath = "/org/gnome/SessionManager";
 
 QVariant variant(const QVariant& v) {
     return QVariant::fromValue(QDBusVariant(v));
@@ -152,15 +154,59 @@ TEST_F(AbsenceDBusTest, SessionBusVanishes) {
     EXPECT_TRUE(waitfor([&] { return now().sleeping; }));
 }
 
+// GNOME's session manager says whether a program inhibits idleness: asked
+// at the start and at every inhibitor that comes or goes, from its owner
+// only. An inhibit alone detects no absence.
+TEST_F(AbsenceDBusTest, IdleInhibitOfTheSessionManager) {
+    bool inhibited = true;
+    StandIn gnomesession(sessionbus);
+    gnomesession.answer("IsInhibited",
+                        [&](const QDBusMessage&) { return QVariantList{inhibited}; });
+    gnomesession.own(sessionmanager);
+    AbsenceMonitor& m = make({.screensavers = true});
+    ASSERT_TRUE(waitfor([&] { return now().inhibited; }));
+    const auto asked = gnomesession.calls("IsInhibited");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].path(), sessionmanagerpath);
+    EXPECT_EQ(asked[0].interface(), sessionmanager);
+    EXPECT_EQ(asked[0].arguments(), QVariantList{uint(8)}); // "the session is not idle"
+    EXPECT_TRUE(uses(sessionmanager));
+    EXPECT_FALSE(m.detects());
+    EXPECT_FALSE(now().absent());
+
+    const QVariant inhibitor =
+        QVariant::fromValue(QDBusObjectPath("/org/gnome/SessionManager/Inhibitor7"));
+    inhibited = false;
+    gnomesession.emitsignal(sessionmanagerpath, sessionmanager, "InhibitorRemoved", {inhibitor});
+    ASSERT_TRUE(waitfor([&] { return !now().inhibited; }));
+    // Others' word, and the wrong shape, ask nothing.
+    inhibited = true;
+    StandIn stranger(sessionbus);
+    stranger.emitsignal(sessionmanagerpath, sessionmanager, "InhibitorAdded", {inhibitor});
+    gnomesession.emitsignal(sessionmanagerpath, sessionmanager, "InhibitorAdded", {7});
+    ASSERT_TRUE(barrier(stranger, sessionconnection));
+    ASSERT_TRUE(barrier(gnomesession, sessionconnection));
+    EXPECT_EQ(gnomesession.calls("IsInhibited").size(), 2u);
+    gnomesession.emitsignal(sessionmanagerpath, sessionmanager, "InhibitorAdded", {inhibitor});
+    ASSERT_TRUE(waitfor([&] { return now().inhibited; }));
+    // A reply of the wrong type changes nothing; the owner gone, nothing inhibits.
+    gnomesession.answer("IsInhibited", {QString("yes")});
+    gnomesession.emitsignal(sessionmanagerpath, sessionmanager, "InhibitorRemoved", {inhibitor});
+    ASSERT_TRUE(waitcalls(gnomesession, "IsInhibited", 4));
+    ASSERT_TRUE(barrier(gnomesession, sessionconnection));
+    EXPECT_TRUE(now().inhibited);
+    gnomesession.release(sessionmanager);
+    EXPECT_TRUE(waitfor([&] { return !now().inhibited && !uses(sessionmanager); }));
+}
+
 class LogindTest : public AbsenceDBusTest {
   protected:
     void SetUp() override {
         AbsenceDBusTest::SetUp();
         logind = std::make_unique<StandIn>(systembus);
         logind->answer("GetSessionByPID", {QVariant::fromValue(QDBusObjectPath(session))});
-        logind->answer("Get", [this](const QDBusMessage&) {
-            return QVariantList{variant(lockedhint)};
-        });
+        logind->answer("Get",
+                       [this](const QDBusMessage&) { return QVariantList{variant(lockedhint)}; });
     }
     void changed(const QVariantMap& values, const QStringList& invalidated = {},
                  const QString& path = session) {
@@ -207,9 +253,9 @@ TEST_F(LogindTest, SessionLockedHintAndLockSignals) {
     const QString other = "/org/freedesktop/login1/session/_32";
     logind->emitsignal(other, sessioninterface, "Lock");
     changed({{"LockedHint", true}}, {}, other);
-    logind->emitsignal(session, properties, "PropertiesChanged",
-                       {"org.freedesktop.login1.User", QVariantMap{{"LockedHint", true}},
-                        QStringList()});
+    logind->emitsignal(
+        session, properties, "PropertiesChanged",
+        {"org.freedesktop.login1.User", QVariantMap{{"LockedHint", true}}, QStringList()});
     changed({{"LockedHint", "true"}});
     logind->emitsignal(session, properties, "PropertiesChanged", {sessioninterface});
     logind->emitsignal(session, sessioninterface, "Lock", {true});
