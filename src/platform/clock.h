@@ -8,10 +8,15 @@ class Clock {
     virtual ~Clock() = default;
     virtual QDateTime now() = 0;    // local date and time of day
     virtual double monotonic() = 0; // seconds on a clock that never goes back
+    // Seconds on a clock that also runs while the machine sleeps; the
+    // monotonic one stands still meanwhile, so their difference grows by
+    // the time slept.
+    virtual double boottime() = 0;
 };
 
 class SystemClock : public Clock {
   public:
     QDateTime now() override;
     double monotonic() override;
+    double boottime() override;
 };
