@@ -24,6 +24,7 @@ class FakeClock : public Clock {
     QDateTime now() override { return current; }
     double monotonic() override { return mono; }
     double boottime() override { return boot; }
+    qint64 epochms() override { return current.toMSecsSinceEpoch(); }
     void advance(double seconds) {
         current = current.addMSecs(qint64(seconds * 1000));
         mono += seconds;
