@@ -3,6 +3,7 @@
 #include "core/state.h"
 #include "core/view.h"
 #include "persistence/save.h"
+#include "platform/absence.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/printer.h"
@@ -17,8 +18,25 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Without a display: the version, and the away sources a start now would use.
+int printversion(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    SystemClock clock;
+    const std::unique_ptr<Absence> absence = makeabsence(clock);
+    std::printf("Zarn %s\naway: %s\n", ZARN_VERSION, qPrintable(absencesummary(*absence)));
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Needs no display: it only names what a start would use.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return printversion(argc, argv);
     // Qt would abort without a word a user could act on.
     if (const QString missing = missingdisplay(argc, argv); !missing.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(missing));
@@ -33,7 +51,8 @@ int main(int argc, char** argv) {
     CanberraSound sound;
     QtPrinter printer([] { return logfilepath; });
     GridForm form;
-    svc = Services{&clock, &windows, &sound, &form, &printer};
+    const std::unique_ptr<Absence> absence = makeabsence(clock);
+    svc = Services{&clock, &windows, &sound, &form, &printer, absence.get()};
 
     // Every way the desktop ends the program saves the log first.
     const auto quit = [] {

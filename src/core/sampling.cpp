@@ -1,5 +1,6 @@
 #include "core/sampling.h"
 
+#include "core/away.h"
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
@@ -73,8 +74,11 @@ windowsample readsample() {
     }
     s.exename = a.exe ? cuttext(cleantitle(*a.exe), 255) : failedexe;
     s.own = ownsample(a, s.exename);
+    notepresence(s);
     return s;
 }
+
+} // namespace
 
 void usesample(const windowsample& s) {
     wh = s.wh;
@@ -87,11 +91,7 @@ void usesample(const windowsample& s) {
     exename = s.exename;
 }
 
-void creditsample(const windowsample& s) {
-    usesample(s);
-    if (s.own) return;
-    recordsample();
-}
+namespace {
 
 void checkautosave() {
     const QDateTime now = svc.clock->now();
@@ -102,6 +102,11 @@ void checkautosave() {
 }
 
 } // namespace
+
+int samplinginterval() {
+    const int ms = qEnvironmentVariableIntValue("ZARN_TICK_MS");
+    return ms > 0 ? ms : 30000;
+}
 
 void takesample() {
     setundokind(undofallback(undokind));

@@ -3,7 +3,16 @@
 
 #include <cstdint>
 
-void recordsample();
+struct trialcredit;
+
+// Credits the last sample to its entry or a new one; false where it earned
+// nothing (no title, an excluded program).
+bool recordsample();
+// The entry of the last sample's title pair, 0 when none.
+int findentry();
+// Takes one tick back from the entry of the credit's title pair, the way a
+// tick adds one; an entry deleted or merged meanwhile stays as it is.
+void takeback(const trialcredit& credit);
 void newtask();
 void rebuildagekeys();
 int oldestentry();

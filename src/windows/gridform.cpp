@@ -1,5 +1,6 @@
 #include "windows/gridform.h"
 
+#include "core/away.h"
 #include "core/busy.h"
 #include "core/sampling.h"
 #include "core/services.h"
@@ -98,11 +99,6 @@ void roomfortitle(QMessageBox& box) {
 }
 
 } // namespace
-
-int samplinginterval() {
-    const int ms = qEnvironmentVariableIntValue("ZARN_TICK_MS");
-    return ms > 0 ? ms : 30000;
-}
 
 GridForm::GridForm() {
     setObjectName("GridForm");
@@ -258,7 +254,7 @@ void GridForm::routecommands() {
 void GridForm::buildtray() {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     tray_ = new QSystemTrayIcon(openicon, this);
-    tray_->setToolTip("Zarn");
+    settooltip(awaytext());
     auto* menu = new QMenu(this);
     menu->addAction("Restore", this, [this] {
         showNormal();
@@ -443,7 +439,15 @@ void GridForm::updatestatus() {
     text2->setText(plural(lastused, "task") + " in database");
     // Ctrl+S works whenever there is something to save, not only once the menu opened.
     mSave->setEnabled(dbchanged);
-    tlastsaved->setText((autosaved ? "Log last saved " : "Zarn started ") + ago);
+    // While the user is away, when that began is what the line tells.
+    const QString away = awaytext();
+    tlastsaved->setText(!away.isEmpty() ? away
+                                        : (autosaved ? "Log last saved " : "Zarn started ") + ago);
+    settooltip(away);
+}
+
+void GridForm::settooltip(const QString& away) {
+    if (tray_) tray_->setToolTip(away.isEmpty() ? windowTitle() : windowTitle() + "\n" + away);
 }
 
 void GridForm::togglesuspend() {
@@ -509,7 +513,7 @@ void GridForm::reloadcommand() {
 
 void GridForm::setcaption(const QString& caption) {
     setWindowTitle(caption);
-    if (tray_) tray_->setToolTip(caption);
+    settooltip(awaytext());
 }
 
 void GridForm::setmarker(int entry, Marker marker) {

@@ -86,7 +86,8 @@ class GridForm : public QMainWindow, public View {
     void buildmenus();
     void buildtray();
     void blink();
-    void seticon(const QIcon& icon); // in the task bar and the tray
+    void seticon(const QIcon& icon);      // in the task bar and the tray
+    void settooltip(const QString& away); // the caption, and while away since when
     void sortchosen(int index);
     void sortleft();
     void reloadcommand();
@@ -115,6 +116,3 @@ class GridForm : public QMainWindow, public View {
     int rememberedsort_ = -1;
     Startup* splash_ = nullptr;
 };
-
-// 30 seconds, or ZARN_TICK_MS for tests and demos.
-int samplinginterval();

@@ -3,6 +3,7 @@
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "platform/absence.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
 #include "settings/settings.h"
@@ -69,6 +70,12 @@ Startup::Startup() {
     fileinfo = label(this, "fileinfo", {}, twipsrect(1470, 5640, 990, 165));
     fileinfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     fileinfo->setFont(serif(6));
+    // The About window's word on whether away time can be told, and by what.
+    awaysource = label(this, "awaysource", {}, twipsrect(225, 2520, 3480, 1290));
+    awaysource->setWordWrap(true);
+    awaysource->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    awaysource->setFont(sansfont(8.25));
+    awaysource->hide();
     bAboutContinue = button(this, "bAboutContinue", "Continue", twipsrect(2520, 5280, 1215, 375));
     bAboutContinue->setAutoDefault(true); // Enter presses it: this window is no dialog
     bAboutContinue->hide();
@@ -106,6 +113,8 @@ void Startup::initialise() {
     if (about_) {
         bAboutContinue->show();
         pclosed->hide();
+        awaysource->setText(absencesummary(*svc.absence));
+        awaysource->show();
     }
     centre();
     splashtitle->setText("ZARN\n1.2\n");

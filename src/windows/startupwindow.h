@@ -38,7 +38,8 @@ class Startup : public QWidget {
     void popendoubleclicked();
     void aboutcontinue();
 
-    QLabel *splashtitle = nullptr, *pclosed = nullptr, *popen = nullptr, *fileinfo = nullptr;
+    QLabel *splashtitle = nullptr, *pclosed = nullptr, *popen = nullptr, *fileinfo = nullptr,
+           *awaysource = nullptr;
     QPushButton* bAboutContinue = nullptr;
     QTimer zoom_;
     int zoomed_ = 0;
