@@ -6,6 +6,8 @@
 #include "platform/x11windowsystem.h"
 #include "support/xserver.h"
 
+#include "activexterm.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -27,11 +29,8 @@ void run(benchmark::State& state, XServer& x, unsigned long window) {
 
 void BM_SampleWindow(benchmark::State& state) {
     XServer x;
-    const QString title = "zarn bench";
-    x.spawn("xterm", {"-T", title, "-e", "sleep", "600"});
-    const unsigned long id = x.waitwindow(title);
-    if (!x.ok() || id == 0) return state.SkipWithError("no xterm on a private X server");
-    x.activate(id);
+    const unsigned long id = activexterm(x, "zarn bench");
+    if (id == 0) return state.SkipWithError("no xterm on a private X server");
     if (state.range(0) > 0) {
         const QString big(int(state.range(0)), 'x');
         x.run("xprop", {"-id", QString::number(id), "-f", "_NET_WM_NAME", "8u", "-set",
