@@ -84,22 +84,23 @@ ClockJumps::ClockJumps(Clock& clock) : clock_(clock) {
 void ClockJumps::rebase() {
     mono_ = clock_.monotonic();
     boot_ = clock_.boottime();
-    wall_ = clock_.now();
+    wall_ = clock_.epochms();
 }
 
 std::optional<Slept> ClockJumps::check() {
     const double mono = clock_.monotonic(), boot = clock_.boottime();
-    const QDateTime wall = clock_.now();
+    const qint64 wall = clock_.epochms();
     const double elapsed = mono - mono_;
     // The boot clock runs on while asleep; the time of day also shows a
     // pause that the boot clock does not count (a virtual machine stopped).
     const double jump =
-        std::max(boot - boot_ - elapsed, double(wall_.msecsTo(wall)) / 1000.0 - elapsed);
+        std::max(boot - boot_ - elapsed, double(wall - wall_) / 1000.0 - elapsed);
     mono_ = mono;
     boot_ = boot;
     wall_ = wall;
     if (jump < clockjump) return std::nullopt;
-    return Slept{mono, jump, wall.addMSecs(-qint64(jump * 1000)), wall, "clock"};
+    const QDateTime woke = clock_.now();
+    return Slept{mono, jump, woke.addMSecs(-qint64(jump * 1000)), woke, "clock"};
 }
 
 AbsenceMonitor::AbsenceMonitor(Clock& clock, std::vector<std::unique_ptr<AbsencePart>> parts,

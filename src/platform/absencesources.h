@@ -85,7 +85,7 @@ class ClockJumps {
   private:
     Clock& clock_;
     double mono_, boot_;
-    QDateTime wall_;
+    qint64 wall_;
 };
 
 class AbsenceMonitor : public Absence {

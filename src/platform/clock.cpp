@@ -23,3 +23,7 @@ double SystemClock::monotonic() {
 double SystemClock::boottime() {
     return seconds(CLOCK_BOOTTIME);
 }
+
+qint64 SystemClock::epochms() {
+    return QDateTime::currentMSecsSinceEpoch();
+}

@@ -12,6 +12,9 @@ class Clock {
     // monotonic one stands still meanwhile, so their difference grows by
     // the time slept.
     virtual double boottime() = 0;
+    // Milliseconds since the epoch: the time of day without a time zone to
+    // look up, for a tick that only compares it.
+    virtual qint64 epochms() = 0;
 };
 
 class SystemClock : public Clock {
@@ -19,4 +22,5 @@ class SystemClock : public Clock {
     QDateTime now() override;
     double monotonic() override;
     double boottime() override;
+    qint64 epochms() override;
 };

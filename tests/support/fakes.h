@@ -29,6 +29,7 @@ class FakeClock : public Clock {
     double boot = 1500.0;
     double monotonic() override { return mono; }
     double boottime() override { return boot; }
+    qint64 epochms() override { return current.toMSecsSinceEpoch(); }
     void advance(double seconds) {
         current = current.addMSecs(qint64(seconds * 1000));
         mono += seconds;
