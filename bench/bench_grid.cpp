@@ -18,10 +18,12 @@ namespace {
 
 struct Form {
     FakeClock clock;
+    FakeAbsence absence;
     GridForm form;
     Form() {
         svc.clock = &clock;
         svc.view = &form;
+        svc.absence = &absence;
         form.setupgrid();
         form.resize(800, 600);
         form.show();

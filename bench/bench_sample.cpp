@@ -8,6 +8,8 @@
 #include "platform/x11windowsystem.h"
 #include "support/xserver.h"
 
+#include "activexterm.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -32,11 +34,8 @@ void run(benchmark::State& state, XServer& x, unsigned long window) {
 // state.range(1): the title's length, 0 for the xterm's own.
 void BM_SampleWindow(benchmark::State& state) {
     XServer x;
-    const QString title = "zarn bench";
-    x.spawn("xterm", {"-T", title, "-e", "sleep", "600"});
-    const unsigned long id = x.waitwindow(title);
-    if (!x.ok() || id == 0) return state.SkipWithError("no xterm on a private X server");
-    x.activate(id);
+    const unsigned long id = activexterm(x, "zarn bench");
+    if (id == 0) return state.SkipWithError("no xterm on a private X server");
     if (state.range(1) > 0) {
         const QString big(int(state.range(1)), 'x');
         x.run("xprop", {"-id", QString::number(id), "-f", "_NET_WM_NAME", "8u", "-set",

@@ -4,6 +4,7 @@
 #include "core/state.h"
 #include "core/view.h"
 #include "persistence/save.h"
+#include "platform/absence.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/printer.h"
@@ -20,10 +21,13 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 // Without a display: the version, and the sources that a start now would use.
 int printversion(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    SystemClock clock;
+    const std::unique_ptr<Absence> absence = makeabsence(clock);
     ChosenWindowSystem windows({maxtextlength, true});
     // The compositors answer on the event loop, within a moment.
     QTimer limit;
@@ -31,8 +35,9 @@ int printversion(int argc, char** argv) {
     limit.start(2000);
     while (!windows.settled() && limit.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    std::printf("Zarn %s\nwindow source: %s (%s)\n", ZARN_VERSION, qPrintable(windows.sourcename()),
-                qPrintable(windows.status()));
+    std::printf("Zarn %s\nwindow source: %s (%s)\naway: %s\n", ZARN_VERSION,
+                qPrintable(windows.sourcename()), qPrintable(windows.status()),
+                qPrintable(absencesummary(*absence)));
     return 0;
 }
 
@@ -69,7 +74,8 @@ int main(int argc, char** argv) {
     CanberraSound sound;
     QtPrinter printer([] { return logfilepath; });
     GridForm form;
-    svc = Services{&clock, &windows, &sound, &form, &printer};
+    const std::unique_ptr<Absence> absence = makeabsence(clock);
+    svc = Services{&clock, &windows, &sound, &form, &printer, absence.get()};
 
     // Every way the desktop ends the program saves the log first.
     const auto quit = [] {

@@ -1,5 +1,7 @@
 #include "core/sampling.h"
 
+#include "core/away.h"
+#include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/taskdb.h"
@@ -91,8 +93,11 @@ windowsample readsample() {
     s.exename = a.exe ? cuttext(cleantitle(*a.exe), 255) : failedexe;
     s.own = ownsample(a, s.exename);
     s.taken = svc.clock->now();
+    notepresence(s);
     return s;
 }
+
+} // namespace
 
 void usesample(const windowsample& s) {
     wh = s.wh;
@@ -106,11 +111,7 @@ void usesample(const windowsample& s) {
     sampletaken = s.taken;
 }
 
-void creditsample(const windowsample& s) {
-    usesample(s);
-    if (s.own) return;
-    recordsample();
-}
+namespace {
 
 // On the monotonic clock alone: neither midnight nor a clock set back can
 // hold the autosave off, and a tick reads no time of day (and so no time zone).
@@ -119,6 +120,11 @@ void checkautosave() {
 }
 
 } // namespace
+
+int samplinginterval() {
+    const int ms = qEnvironmentVariableIntValue("ZARN_TICK_MS");
+    return ms > 0 ? ms : 30000;
+}
 
 void takesample() {
     setundokind(undofallback(undokind));

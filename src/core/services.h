@@ -6,6 +6,7 @@ class WindowSystem;
 class Sound;
 class View;
 class Printer;
+class Absence;
 
 struct Services {
     Clock* clock = nullptr;
@@ -13,6 +14,7 @@ struct Services {
     Sound* sound = nullptr;
     View* view = nullptr;
     Printer* printer = nullptr;
+    Absence* absence = nullptr;
 };
 
 extern Services svc;

@@ -23,6 +23,16 @@ int64_t wtask = 0;
 QDateTime sampletaken;
 std::deque<windowsample> waitingsamples;
 
+std::deque<trialcredit> trialcredits;
+std::deque<windowsample> heldsamples;
+std::deque<sleepnote> sleeps;
+bool instretch = false;
+double idlefrom = 0;
+bool awaynow = false;
+QDateTime awaysince;
+double presentat = 0;
+QDateTime absentsince;
+
 QString ownexe;
 uint32_t ownerh1 = 0;
 QString started;
@@ -47,6 +57,8 @@ QString logfilepath;
 int16_t daystokeep = 0, makebackup = 0, mintime = 5, autosavetime = 0, soundon = 1, expertmode = 1,
         maxrecords = 255;
 std::array<QString, exclusioncount + 1> exclusions;
+int16_t awayminutes = 5;
+std::array<QString, presentcount + 1> presentprograms;
 int32_t lastnewlog = 0;
 int16_t newlogthistime = 0;
 QString tempfilename;
@@ -83,6 +95,12 @@ void resetstate() {
     wtask = 0;
     sampletaken = QDateTime();
     waitingsamples.clear();
+    trialcredits.clear();
+    heldsamples.clear();
+    sleeps.clear();
+    instretch = awaynow = false;
+    idlefrom = presentat = 0;
+    awaysince = absentsince = QDateTime();
     ownexe.clear();
     ownerh1 = 0;
     started.clear();
@@ -99,6 +117,8 @@ void resetstate() {
     daystokeep = 0, makebackup = 0, mintime = 5, autosavetime = 0, soundon = 1, expertmode = 1,
     maxrecords = 255;
     exclusions.fill(QString());
+    awayminutes = 5;
+    presentprograms.fill(QString());
     lastnewlog = 0;
     newlogthistime = 0;
     tempfilename.clear();

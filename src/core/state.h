@@ -55,11 +55,42 @@ struct windowsample {
     int64_t wtask = 0;
     QDateTime taken;
     bool own = false; // a window of this program or of another copy of it
+    // The user's presence when it was taken (core/away).
+    double at = 0;          // monotonic seconds
+    bool idle = false;      // without input for at least the absence threshold
+    double lastinput = 0;   // monotonic moment of the last input, as the absence service says
+    bool absent = false;    // the screen locked, the screen saver on or the machine asleep
+    bool inhibited = false; // a program holds an inhibit of idleness
 };
 // Taken by ticks that fell due while a command ran, oldest first; credited
 // when it ends. A day of ticks at 30 seconds is kept, the newest.
 extern std::deque<windowsample> waitingsamples;
 inline constexpr size_t maxwaitingsamples = 2880;
+
+// --- away time (core/away)
+// A tick credited that the rule may still take back: the user may have
+// left during it.
+struct trialcredit {
+    QString title, child; // the title pair of the entry it went to
+    double at = 0;        // monotonic moment of its sample
+    QDateTime taken;      // its time of day: the history's day it went to
+};
+extern std::deque<trialcredit> trialcredits; // oldest first
+// Samples that would have made a new entry while the user had been without
+// input for a tick or more; credited when input returns, dropped when the
+// user turns out to be away.
+extern std::deque<windowsample> heldsamples;
+struct sleepnote {
+    double at = 0;      // monotonic moment it was noticed, on waking
+    double seconds = 0; // how long the machine slept
+};
+extern std::deque<sleepnote> sleeps; // recent ones: time slept is time without input
+extern bool instretch;               // the samples show the user without input since idlefrom
+extern double idlefrom;              // monotonic moment of the last input before the stretch
+extern bool awaynow;                 // the stretch reached the away time: nothing is credited
+extern QDateTime awaysince;          // the stretch's start as a time of day, while awaynow
+extern double presentat;             // the last sample in a present program's window, or inhibited
+extern QDateTime absentsince; // when the screen locked (or the saver came on), while it lasts
 
 // --- start-up (windows/programstart)
 extern QString ownexe;
@@ -96,6 +127,11 @@ extern QString windir, shortdatefmt, timesep, shellname;
 extern QString logfilepath;
 extern int16_t daystokeep, makebackup, mintime, autosavetime, soundon, expertmode, maxrecords;
 extern std::array<QString, exclusioncount + 1> exclusions; // 1..10
+// [away]: minutes without input that make the user away (0: only a lock or
+// sleep does), and the programs in whose windows the user counts as present.
+extern int16_t awayminutes;
+inline constexpr int presentcount = 10;
+extern std::array<QString, presentcount + 1> presentprograms; // 1..10
 extern int32_t lastnewlog;
 extern int16_t newlogthistime;
 extern QString tempfilename;

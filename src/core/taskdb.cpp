@@ -20,12 +20,6 @@ int16_t addticks(int16_t duration, int ticks) {
 
 namespace {
 
-int findentry() {
-    for (int k = 1; k <= lastused; ++k)
-        if (tasks[k].tasktitle == pws && tasks[k].taskchild == ws) return k;
-    return 0;
-}
-
 // Half of the state, halves to even: sorted becomes semi-sorted, semi-sorted unsorted.
 SortState halfstate(SortState state) {
     return state == Sorted ? SemiSorted : Unsorted;
@@ -50,25 +44,51 @@ QString agekey(int k) {
     return key;
 }
 
+int entryof(const QString& title, const QString& child) {
+    for (int k = 1; k <= lastused; ++k)
+        if (tasks[k].tasktitle == title && tasks[k].taskchild == child) return k;
+    return 0;
+}
+
+// A tick's change of an entry's time: drawn at once, and a time order upset.
+void changeduration(int k, int ticks) {
+    tasks[k].taskduration = addticks(tasks[k].taskduration, ticks);
+    dbchanged = true;
+    svc.view->refreshtimecell(k);
+    if (timeorder()) setsortstate(SemiSorted);
+}
+
 } // namespace
 
-void recordsample() {
-    if (pws.isEmpty()) return;
+int findentry() {
+    return entryof(pws, ws);
+}
+
+bool recordsample() {
+    if (pws.isEmpty()) return false;
     dbchanged = true;
     // The search runs whole: no command can move entries under it.
     if (int k = findentry()) {
-        tasks[k].taskduration = addticks(tasks[k].taskduration, 1);
+        changeduration(k, 1);
         credithistory(tasks[k], sampletaken);
-        svc.view->refreshtimecell(k);
-        if (timeorder()) setsortstate(SemiSorted);
-        return;
+        return true;
     }
-    if (isexcluded(exename)) return;
+    if (isexcluded(exename)) return false;
     const int n = newtask();
-    if (quitting) return;
+    if (quitting) return false;
     credithistory(tasks[n], sampletaken);
     if (sortorder != "O") setsortstate(halfstate(sortstate));
     svc.view->refreshgrid();
+    return true;
+}
+
+void takeback(const trialcredit& credit) {
+    const int k = entryof(credit.title, credit.child);
+    // Never below nothing: the entry may have been made anew meanwhile.
+    if (k != 0 && tasks[k].taskduration > 0) changeduration(k, -1);
+    // The history was credited whatever became of the entry; it never goes below nothing.
+    const QDateTime when = credit.taken.isValid() ? credit.taken : svc.clock->now();
+    takebackhistory(when.date(), credit.title, credit.child, historytick);
 }
 
 int newtask() {

@@ -29,7 +29,6 @@ const QByteArray historyheading =
 
 namespace {
 
-constexpr int tickseconds = 30;
 // The longest day: the one the clocks go back an hour.
 constexpr int daysseconds = 25 * 3600;
 
@@ -410,7 +409,7 @@ void credithistory(const taskrecord& entry, const QDateTime& when) {
     const QDate day = moment.date();
     monthfile& m = months[monthname(day)];
     const int at = int(secondsofday(moment));
-    addrow(tableof(m, day), entry.taskexe, entry.tasktitle, entry.taskchild, tickseconds, at, at);
+    addrow(tableof(m, day), entry.taskexe, entry.tasktitle, entry.taskchild, historytick, at, at);
     m.dirty = true;
     if (undo.active && mergekind(undokind) && day == undo.day)
         undo.since.push_back({entry.taskexe, entry.tasktitle, entry.taskchild, at});
@@ -473,7 +472,7 @@ void restorehistoryundo(UndoKind kind) {
         else
             m->days.remove(undo.day);
         for (const credit& c : undo.since)
-            addrow(tableof(*m, undo.day), c.exe, c.title, c.child, tickseconds, c.at, c.at);
+            addrow(tableof(*m, undo.day), c.exe, c.title, c.child, historytick, c.at, c.at);
         m->dirty = true;
     }
     undo = {};

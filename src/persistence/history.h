@@ -73,7 +73,9 @@ class HistoryReader {
 
 // --- this machine's history while the program runs
 
-// 30 seconds for the entry's task on the day of when (when the sample was taken).
+// What one tick credits to the history.
+inline constexpr int historytick = 30;
+// historytick seconds for the entry's task on the day of when (when the sample was taken).
 void credithistory(const taskrecord& entry, const QDateTime& when);
 // Takes back up to seconds from the tasks of this title pair on that day (the
 // away time); the seconds taken back.

@@ -8,10 +8,19 @@ class Clock {
     virtual ~Clock() = default;
     virtual QDateTime now() = 0;    // local date and time of day
     virtual double monotonic() = 0; // seconds on a clock that never goes back
+    // Seconds on a clock that also runs while the machine sleeps; the
+    // monotonic one stands still meanwhile, so their difference grows by
+    // the time slept.
+    virtual double boottime() = 0;
+    // Milliseconds since the epoch: the time of day without a time zone to
+    // look up, for a tick that only compares it.
+    virtual qint64 epochms() = 0;
 };
 
 class SystemClock : public Clock {
   public:
     QDateTime now() override;
     double monotonic() override;
+    double boottime() override;
+    qint64 epochms() override;
 };

@@ -32,6 +32,10 @@ QString exclusionkey(int k) {
     return "exclusion" + QString::number(k);
 }
 
+QString presentkey(int k) {
+    return "present" + QString::number(k);
+}
+
 } // namespace
 
 QString logdirectory(QString dir) {
@@ -118,6 +122,12 @@ void loadsettings() {
         const QString v = text("exclusions", exclusionkey(k).toLatin1(), "");
         if (!v.isEmpty()) exclusions[fill++] = v;
     }
+    awayminutes = ini.integer("away", "awayminutes", 5);
+    fill = 1;
+    for (int k = 1; k <= presentcount; ++k) {
+        const QString v = text("away", presentkey(k).toLatin1(), "");
+        if (!v.isEmpty()) presentprograms[fill++] = v;
+    }
     // A value that limits nothing (blank, text, zero, negative) would cut the
     // log to one entry at the first save: it means the default.
     const int records = ini.integer("config", "maxrecords", maxtasks);
@@ -139,6 +149,9 @@ int savesettings() {
     for (int k = 1; k <= exclusioncount; ++k)
         ini.set("exclusions", exclusionkey(k), exclusions[k]);
     ini.set("config", "maxrecords", QString::number(maxrecords));
+    ini.set("away", "awayminutes", QString::number(awayminutes));
+    for (int k = 1; k <= presentcount; ++k)
+        ini.set("away", presentkey(k), presentprograms[k]);
     return ini.save();
 }
 

@@ -1,5 +1,6 @@
 #include "windows/gridform.h"
 
+#include "core/away.h"
 #include "core/busy.h"
 #include "core/sampling.h"
 #include "core/services.h"
@@ -110,11 +111,6 @@ void roomfortitle(QMessageBox& box) {
 }
 
 } // namespace
-
-int samplinginterval() {
-    const int ms = qEnvironmentVariableIntValue("ZARN_TICK_MS");
-    return ms > 0 ? ms : 30000;
-}
 
 GridForm::GridForm() {
     setObjectName("GridForm");
@@ -272,7 +268,7 @@ void GridForm::routecommands() {
 void GridForm::buildtray() {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     tray_ = new QSystemTrayIcon(openicon, this);
-    tray_->setToolTip("Zarn");
+    settooltip(awaytext());
     auto* menu = new QMenu(this);
     menu->addAction("Restore", this, [this] { restore(); });
     menu->addAction("Rep&orts...", this,
@@ -476,6 +472,9 @@ void GridForm::sortleft() {
 void GridForm::updatestatus() {
     // Ctrl+S works whenever there is something to save, not only once the menu opened.
     mSave->setEnabled(dbchanged);
+    // The tray is seen while the window is minimised.
+    const QString away = awaytext();
+    settooltip(away);
     // Minimised, nobody sees the lines: the restore redraws the grid, and them.
     if (isMinimized()) return;
     // Measured on the monotonic clock: never negative, whatever the time of day does.
@@ -483,7 +482,13 @@ void GridForm::updatestatus() {
     const qint64 m = qint64(std::floor(elapsed / 60));
     const QString ago = plural(m, "minute") + " ago";
     text2->setText(plural(lastused, "task") + " in database");
-    tlastsaved->setText((autosaved ? "Log last saved " : "Zarn started ") + ago);
+    // While the user is away, when that began is what the line tells.
+    tlastsaved->setText(!away.isEmpty() ? away
+                                        : (autosaved ? "Log last saved " : "Zarn started ") + ago);
+}
+
+void GridForm::settooltip(const QString& away) {
+    if (tray_) tray_->setToolTip(away.isEmpty() ? windowTitle() : windowTitle() + "\n" + away);
 }
 
 void GridForm::togglesuspend() {
@@ -549,7 +554,7 @@ void GridForm::reloadcommand() {
 
 void GridForm::setcaption(const QString& caption) {
     setWindowTitle(caption);
-    if (tray_) tray_->setToolTip(caption);
+    settooltip(awaytext());
 }
 
 void GridForm::setmarker(int entry, Marker marker) {

@@ -94,7 +94,8 @@ class GridForm : public QMainWindow, public View {
     void putaway(); // minimised, or hidden with the tray icon
     void restore();
     void blink();
-    void seticon(const QIcon& icon); // in the task bar and the tray
+    void seticon(const QIcon& icon);      // in the task bar and the tray
+    void settooltip(const QString& away); // the caption, and while away since when
     void sortchosen(int index);
     void sortleft();
     void reloadcommand();
@@ -123,6 +124,3 @@ class GridForm : public QMainWindow, public View {
     int rememberedsort_ = -1;
     Startup* splash_ = nullptr;
 };
-
-// 30 seconds, or ZARN_TICK_MS for tests and demos.
-int samplinginterval();

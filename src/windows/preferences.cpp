@@ -1,5 +1,6 @@
 #include "windows/preferences.h"
 
+#include "core/away.h"
 #include "core/busy.h"
 #include "core/sampling.h"
 #include "core/services.h"
@@ -200,8 +201,9 @@ fConfig::fConfig() {
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle("Zarn Preferences");
     greybackground(this);
-    resize(twips(6570), twips(6375));
+    resize(twips(11325), twips(6375));
     buildcontrols();
+    buildawaycontrols();
 }
 
 void fConfig::buildcontrols() {
@@ -276,6 +278,34 @@ void fConfig::buildcontrols() {
     });
 }
 
+// The away settings, in a column of their own to the right of the others,
+// which keep their places.
+void fConfig::buildawaycontrols() {
+    fieldlabel(this, "Label12", "Away after", twipsrect(6690, 240, 1095, 255), Qt::AlignRight);
+    tawayminutes = field(this, "tawayminutes", twipsrect(7860, 120, 495, 375));
+    tawayminutes->setFont(sansfont(9.75));
+    fieldlabel(this, "Label13", "minutes without input", twipsrect(8460, 240, 2535, 255));
+    fieldlabel(this, "Label14", "0: only a locked screen or sleep", twipsrect(7860, 600, 3135, 255),
+               Qt::AlignLeft, false);
+    Picture2 = new QFrame(this);
+    Picture2->setObjectName("Picture2");
+    Picture2->setFrameShape(QFrame::Box);
+    Picture2->setGeometry(twipsrect(6690, 2580, 4455, 3675));
+    fieldlabel(Picture2, "Label15", "Present without input in (specify full path)",
+               twipsrect(360, 120, 3975, 255));
+    for (int k = 1; k <= presentcount; ++k) {
+        const int top = 480 + (k - 1) * 300;
+        fieldlabel(Picture2, QString("presentnumber%1").arg(k).toLatin1(), QString::number(k),
+                   twipsrect(60, top, 255, 255), Qt::AlignRight, false);
+        presentname[k] =
+            field(Picture2, QString("presentname%1").arg(k), twipsrect(360, top, 3975, 285));
+    }
+    setTabOrder(cPrefSortOrder, tawayminutes);
+    setTabOrder(tawayminutes, presentname[1]);
+    for (int k = 2; k <= presentcount; ++k)
+        setTabOrder(presentname[k - 1], presentname[k]);
+}
+
 void fConfig::initialise() {
     for (int i = 0; i < sortletters.size(); ++i)
         cPrefSortOrder->addItem(sortcaption(int(i)));
@@ -299,6 +329,9 @@ void fConfig::initialise() {
     centre();
     for (int k = 1; k <= exclusioncount; ++k)
         exclusionname[k]->setText(exclusions[k]);
+    tawayminutes->setText(QString::number(awayminutes));
+    for (int k = 1; k <= presentcount; ++k)
+        presentname[k]->setText(presentprograms[k]);
     openingsortorder_ = sortorder;
     openingexclusions_ = exclusions;
 }
@@ -320,6 +353,10 @@ void fConfig::accept() {
     soundon = boxvalue(tsoundon);
     expertmode = boxvalue(tExpertmode);
     takeexclusions();
+    awayminutes = std::max<int16_t>(0, fieldnumber(tawayminutes->text()));
+    for (int k = 1; k <= presentcount; ++k)
+        presentprograms[k] = cleantitle(presentname[k]->text());
+    awaysettingschanged();
     if (svc.view->message("Make these settings permanent?", "Zarn Configuration", Buttons::YesNo,
                           Icon::Question) == Answer::Yes)
         savesettings();

@@ -36,6 +36,7 @@ class fConfig : public QWidget {
   private:
     fConfig();
     void buildcontrols();
+    void buildawaycontrols();
     void initialise();
     void centre();
     void accept();
@@ -55,6 +56,9 @@ class fConfig : public QWidget {
     QFrame* Picture1 = nullptr;
     QComboBox* cPrefSortOrder = nullptr;
     std::array<QLineEdit*, 11> exclusionname{}; // 1..10
+    QLineEdit* tawayminutes = nullptr;
+    QFrame* Picture2 = nullptr;
+    std::array<QLineEdit*, presentcount + 1> presentname{}; // 1..10
 
     QString openingsortorder_;
     std::array<QString, exclusioncount + 1> openingexclusions_;

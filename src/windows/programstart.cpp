@@ -1,8 +1,10 @@
 // The start-up of the program: the main window's load.
 #include "windows/gridform.h"
 
+#include "core/away.h"
 #include "core/busy.h"
 #include "core/datefmt.h"
+#include "core/sampling.h"
 #include "core/services.h"
 #include "core/sorting.h"
 #include "core/state.h"
@@ -59,6 +61,8 @@ bool GridForm::load() {
         tasks.fill(blankrec);
         timer_.start(samplinginterval());
         loadsettings();
+        watchabsence();
+        awaysettingschanged();
         fillsortchoices(sortindex());
         setsortstate(Sorted);
         mExclude->setText("Exclude this task\tCtrl+Del");

@@ -3,6 +3,7 @@
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "platform/absence.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
 #include "platform/windowsystem.h"
@@ -77,6 +78,12 @@ Startup::Startup() {
     windowsource->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     windowsource->setFont(sansfont(8.25));
     windowsource->hide();
+    // The About window's word on whether away time can be told, and by what.
+    awaysource = label(this, "awaysource", {}, twipsrect(225, 2520, 3480, 1290));
+    awaysource->setWordWrap(true);
+    awaysource->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    awaysource->setFont(sansfont(8.25));
+    awaysource->hide();
     bAboutContinue = button(this, "bAboutContinue", "Continue", twipsrect(2520, 5280, 1215, 375));
     bAboutContinue->setAutoDefault(true); // Enter presses it: this window is no dialog
     bAboutContinue->hide();
@@ -116,6 +123,8 @@ void Startup::initialise() {
         pclosed->hide();
         windowsource->setText(svc.windows->status());
         windowsource->setVisible(!windowsource->text().isEmpty());
+        awaysource->setText(absencesummary(*svc.absence));
+        awaysource->show();
     }
     centre();
     splashtitle->setText("ZARN\n1.2\n");

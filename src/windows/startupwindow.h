@@ -39,7 +39,7 @@ class Startup : public QWidget {
     void aboutcontinue();
 
     QLabel *splashtitle = nullptr, *pclosed = nullptr, *popen = nullptr, *fileinfo = nullptr,
-           *windowsource = nullptr;
+           *windowsource = nullptr, *awaysource = nullptr;
     QPushButton* bAboutContinue = nullptr;
     QTimer zoom_;
     int zoomed_ = 0;

@@ -43,9 +43,11 @@ QByteArray eightentries() {
 QPoint laidout(const std::function<QPoint(GridForm&)>& where) {
     resetstate();
     FakeClock clock;
+    FakeAbsence absence;
     GridForm form;
     svc.clock = &clock;
     svc.view = &form;
+    svc.absence = &absence;
     for (int i = 1; i <= 8; ++i)
         tasks[i].tasktitle = "x";
     lastused = 8;

@@ -16,6 +16,9 @@ QProcessEnvironment homeenvironment(QProcessEnvironment env, const QString& home
     env.insert("XDG_CONFIG_HOME", home + "/config");
     env.insert("ZARN_TICK_MS", QString::number(tickms));
     env.insert("ZARN_SPLASH_MS", "50");
+    // No test types unless it is about away time: the rule of idle time is
+    // off, or the private server's untouched input would hold every new task.
+    env.insert("ZARN_AWAY_MS", "0");
     env.insert("LC_ALL", "C.UTF-8");
     return env;
 }

@@ -14,7 +14,8 @@
 inline const QString seams = QStringLiteral("LD_PRELOAD=" ZARN_SEAMS);
 
 // The program's environment on top of base: its Windows, state and config
-// directories in a test's home, a short tick and splash.
+// directories in a test's home, a short tick and splash, and no away time
+// by idleness (the tests of away time set ZARN_AWAY_MS themselves).
 QProcessEnvironment homeenvironment(QProcessEnvironment base, const QString& home,
                                     int tickms = 200);
 

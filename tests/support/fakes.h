@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/view.h"
+#include "platform/absence.h"
 #include "platform/clock.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
@@ -25,11 +26,46 @@ class FakeClock : public Clock {
         ++nows;
         return current;
     }
+    double boot = 1500.0;
     double monotonic() override { return mono; }
+    double boottime() override { return boot; }
+    qint64 epochms() override { return current.toMSecsSinceEpoch(); }
     void advance(double seconds) {
         current = current.addMSecs(qint64(seconds * 1000));
         mono += seconds;
+        boot += seconds;
     }
+    // The machine sleeps: the time of day and the boot clock move on, the
+    // monotonic clock does not.
+    void sleep(double seconds) {
+        current = current.addMSecs(qint64(seconds * 1000));
+        boot += seconds;
+    }
+};
+
+// Answers what the test set; reset at the start of every test by making a new one.
+class FakeAbsence : public Absence {
+    Q_OBJECT
+  public:
+    Presence now;
+    double limit = 30;
+    QStringList names;
+    int clockchecks = 0;
+
+    void setthreshold(double seconds) override { limit = seconds; }
+    double threshold() const override { return limit; }
+    Presence presence() const override { return now; }
+    void checkclocks() override { ++clockchecks; }
+    QStringList sources() const override { return names; }
+    bool detects() const override { return !names.isEmpty(); }
+
+    void set(const Presence& p) {
+        now = p;
+        emit changed();
+    }
+    void idlesince(double lastinput) { set(Presence{.idle = true, .lastinput = lastinput}); }
+    void input(double at) { set(Presence{.lastinput = at}); }
+    void sleep(const Slept& s) { emit slept(s); }
 };
 
 // A window system that answers what the test set.

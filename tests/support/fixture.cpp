@@ -47,7 +47,7 @@ void ZarnTest::SetUp() {
     timesep = ":";
     shellname = "XXX";
     ownexe = "/opt/zarn/zarn";
-    svc = Services{&clock, &windows, &sound, &view, &fakeprinter};
+    svc = Services{&clock, &windows, &sound, &view, &fakeprinter, &absence};
     // Autosave files go to the test's directory too.
     qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path() + "/state"));
 }

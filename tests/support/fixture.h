@@ -42,4 +42,5 @@ class ZarnTest : public ::testing::Test {
     FakeSound sound;
     RecordingView view;
     FakePrinter fakeprinter; // so a state dump never meets a missing printer
+    FakeAbsence absence;     // the user is there unless a test says otherwise
 };

@@ -190,7 +190,8 @@ TEST_F(PreferencesTest, EveryTextShowsWholeAtItsOwnSize) {
     fConfig* d = open();
     QList<QWidget*> controls;
     for (QWidget* w : d->findChildren<QWidget*>())
-        if (w->parentWidget() == d || w->parentWidget()->objectName() == "Picture1") controls << w;
+        if (w->parentWidget() == d || w->parentWidget()->objectName().startsWith("Picture"))
+            controls << w;
     for (QWidget* w : controls) {
         SCOPED_TRACE(w->objectName().toStdString());
         EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())); // inside the window
@@ -217,7 +218,7 @@ TEST_F(PreferencesTest, EveryTextShowsWholeAtItsOwnSize) {
             }
         }
     // A number field shows its widest value whole, from its first digit.
-    for (const char* name : {"tdaystokeep", "tautosave", "tmintime", "tmaxrecs"})
+    for (const char* name : {"tdaystokeep", "tautosave", "tmintime", "tmaxrecs", "tawayminutes"})
         for (const QString value : {"32767", "-32768"}) {
             SCOPED_TRACE(name + (" " + value).toStdString());
             QLineEdit* e = edit(name);
@@ -300,6 +301,42 @@ TEST_F(PreferencesTest, AcceptCopiesTheFieldsAndAsksToMakeThemPermanent) {
     EXPECT_EQ(inivalue("database", "mintime"), "4");
     EXPECT_EQ(inivalue("database", "daystokeep"), "9");
     EXPECT_EQ(inivalue("exclusions", "exclusion1"), " /opt/Mixed/Case");
+}
+
+// The away settings stand in a column of their own, right of every field
+// that was there before; Accept takes them, and tells the absence service
+// the finest idle time the rule now asks about.
+TEST_F(PreferencesTest, TheAwaySettingsStandBesideTheOthersAndAcceptTakesThem) {
+    awayminutes = 7;
+    presentprograms[1] = "/usr/bin/mpv";
+    fConfig* d = open();
+    const QStringList away = {"Label12", "tawayminutes", "Label13", "Label14", "Picture2"};
+    int right = 0, left = d->width();
+    for (QWidget* w : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (away.contains(w->objectName()))
+            left = std::min(left, w->x());
+        else
+            right = std::max(right, w->geometry().right());
+    EXPECT_GT(left, right);
+    EXPECT_EQ(edit("tawayminutes")->text(), "7");
+    EXPECT_EQ(edit("presentname1")->text(), "/usr/bin/mpv");
+    EXPECT_EQ(edit("presentname10")->text(), "");
+
+    edit("tawayminutes")->setText("-4");
+    type(edit("presentname1"), "");
+    type(edit("presentname2"), "/usr/bin/\"mpv\"");
+    accept(Answer::No);
+    EXPECT_EQ(awayminutes, 0);
+    EXPECT_EQ(presentprograms[1], "");
+    EXPECT_EQ(presentprograms[2], "/usr/bin//mpv/");
+    EXPECT_EQ(absence.limit, 30); // the rule of idle time is off: one tick
+
+    open();
+    edit("tawayminutes")->setText("1.5");
+    accept(Answer::Yes);
+    EXPECT_EQ(awayminutes, 2);
+    EXPECT_EQ(inivalue("away", "awayminutes"), "2");
+    EXPECT_EQ(inivalue("away", "present2"), "/usr/bin//mpv/");
 }
 
 TEST_F(PreferencesTest, EnterAppliesTheFieldThatHoldsTheFocus) {

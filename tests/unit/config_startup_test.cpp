@@ -159,6 +159,35 @@ TEST_F(StartupTest, AboutSaysWhereTheActiveWindowComesFromAndTheSplashDoesNot) {
     splash->finish();
 }
 
+// About says what away time is told by, or that it cannot be told; the
+// splash says nothing of it.
+TEST_F(StartupTest, AboutSaysWhetherAwayTimeCanBeDetected) {
+    for (const auto& [names, text] :
+         {std::pair{QStringList{}, QString("Away time cannot be detected on this desktop (only "
+                                           "sleep, by the clock).")},
+          std::pair{QStringList{"x11-sync+screensaver", "logind", "clock"},
+                    QString("Away time from: x11-sync+screensaver, logind, clock")}}) {
+        absence.names = names;
+        Startup::openabout();
+        ASSERT_NE(about(), nullptr);
+        const auto* said = get<QLabel>(about(), "awaysource");
+        EXPECT_TRUE(said->isVisibleTo(about()));
+        EXPECT_EQ(said->text(), text);
+        EXPECT_EQ(said->textFormat(), Qt::PlainText);
+        // All of it within its place, above the Continue button.
+        EXPECT_LE(said->heightForWidth(said->width()), said->height());
+        EXPECT_LE(said->geometry().bottom(),
+                  get<QPushButton>(about(), "bAboutContinue")->geometry().top());
+        get<QPushButton>(about(), "bAboutContinue")->click();
+    }
+    qputenv("ZARN_SPLASH_MS", "0");
+    aboutmode = 0;
+    Startup* splash = Startup::showsplash();
+    EXPECT_FALSE(get<QLabel>(splash, "awaysource")->isVisibleTo(splash));
+    splash->finish();
+    qunsetenv("ZARN_SPLASH_MS");
+}
+
 TEST_F(StartupTest, UnreadableProgramFileShowsNoDate) {
     ownexe = path("missing");
     Startup::openabout();

@@ -34,6 +34,8 @@ TEST_F(Settings, NoFileGivesTheDefaults) {
     EXPECT_EQ(daystokeep, 0);
     EXPECT_EQ(newlogthistime, 1);
     EXPECT_FALSE(loadfromautosave);
+    EXPECT_EQ(awayminutes, 5);
+    EXPECT_EQ(presentprograms[1], "");
     EXPECT_FALSE(QFile::exists(path("zarn.ini")));
 }
 
@@ -49,7 +51,8 @@ TEST_F(Settings, ValuesAreReadAsWritten) {
     ini("[Database]\nLogFilePath=  /home/u/Logs  \nmintime=12abc\nmakebackup=1\n"
         "[config]\nsortorder=Longest\nmaxrecords=999\nsound=2\n"
         "[autosave]\ntempfile=/state/ZAR123456\n"
-        "[exclusions]\nexclusion1=/bin/a\nexclusion2=\nexclusion3=/bin/c=x;y[z]#\n");
+        "[exclusions]\nexclusion1=/bin/a\nexclusion2=\nexclusion3=/bin/c=x;y[z]#\n"
+        "[Away]\nAwayMinutes=0\npresent4=/usr/bin/mpv\npresent9=/usr/bin/totem\n");
     loadsettings();
     EXPECT_EQ(logfilepath, "/home/u/Logs/"); // case kept, separator appended
     EXPECT_EQ(mintime, 12);
@@ -61,6 +64,10 @@ TEST_F(Settings, ValuesAreReadAsWritten) {
     EXPECT_EQ(exclusions[1], "/bin/a");
     EXPECT_EQ(exclusions[2], "/bin/c=x;y[z]#"); // moved up
     EXPECT_EQ(exclusions[3], "");
+    EXPECT_EQ(awayminutes, 0);
+    EXPECT_EQ(presentprograms[1], "/usr/bin/mpv"); // moved up like the exclusions
+    EXPECT_EQ(presentprograms[2], "/usr/bin/totem");
+    EXPECT_EQ(presentprograms[3], "");
     soundeffect();
     EXPECT_TRUE(sound.played.isEmpty()); // 2 is not 1
 }
@@ -115,6 +122,8 @@ TEST_F(Settings, SaveWritesEveryKeyAndKeepsOtherLines) {
     ini("; my notes\n[other]\nkeep=me\n[exclusions]\nexclusion2=/old\n");
     loadsettings();
     exclusions[2] = " /with leading blank";
+    presentprograms[10] = "/usr/bin/impressive";
+    awayminutes = 12;
     mintime = 9;
     sortorder = "T";
     ASSERT_EQ(savesettings(), 0);
@@ -129,6 +138,8 @@ TEST_F(Settings, SaveWritesEveryKeyAndKeepsOtherLines) {
     EXPECT_EQ(mintime, 9);
     EXPECT_EQ(sortorder, "T");
     EXPECT_EQ(exclusions[2], " /with leading blank");
+    EXPECT_EQ(awayminutes, 12);
+    EXPECT_EQ(presentprograms[1], "/usr/bin/impressive");
     EXPECT_EQ(QFile(path("zarn.ini")).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 }
 

@@ -1,5 +1,6 @@
 // The main window: grid contents and height, scrolling, sort controls, menus,
 // keys, suspend, the status lines and the message boxes.
+#include "core/away.h"
 #include "core/sampling.h"
 #include "core/sorting.h"
 #include "support/formfixture.h"
@@ -274,4 +275,38 @@ TEST_F(Grid, StatusLines) {
     addentry("one", 2);
     form->updatestatus();
     EXPECT_EQ(form->text2->text(), "1 task in database");
+}
+
+// A lock shows at once in the status line; the ticks of a user who left go
+// back from the time cell as the rule takes them.
+TEST_F(Grid, AwayShowsInTheStatusLineAndTheTimeCellFollows) {
+    watchabsence();
+    awaysettingschanged();
+    lastsavemono = clock.monotonic();
+    const auto timecell = [](int ticks) {
+        return formatduration(ticks, DurationStyle::Grid).replace("\r\n", "\n");
+    };
+    windows.set("Editor", "/usr/bin/editor");
+    clock.advance(30);
+    const double left = clock.monotonic();
+    absence.input(left);
+    takesample();
+    for (int i = 0; i < 8; ++i) {
+        clock.advance(30);
+        absence.idlesince(left);
+        takesample();
+    }
+    EXPECT_EQ(cell(1, 4), timecell(9));
+    clock.advance(60);
+    takesample();
+    EXPECT_EQ(cell(1, 4), timecell(1));
+    EXPECT_EQ(form->tlastsaved->text(), "Away since 10:45");
+
+    absence.input(clock.monotonic());
+    EXPECT_EQ(form->tlastsaved->text(), "Zarn started 5 minutes ago");
+    clock.advance(120);
+    absence.set(Presence{.lastinput = clock.monotonic() - 1, .locked = true});
+    EXPECT_EQ(form->tlastsaved->text(), "Away since 10:52");
+    absence.input(clock.monotonic());
+    EXPECT_EQ(form->tlastsaved->text(), "Zarn started 7 minutes ago");
 }

@@ -85,11 +85,12 @@ TEST_P(CompositorTest, TheProbesChooseItsSourceAndVersionLooksWithoutDisturbing)
         (gnome ? "GNOME Shell, through Zarn's extension" : "KWin, through Zarn's KWin script") +
         ": every window is seen)\n";
     const QString program = session.share(ZARN_BINARY, "zarn");
-    EXPECT_EQ(session.run(program, {"--version"}), version);
+    EXPECT_EQ(session.run(program, {"--version"}).section("away: ", 0, 0), version);
 
     SessionZarn zarn(session, "", session.scratch() + "/win");
     ASSERT_TRUE(credit(zarn, "Alpha one"));
-    EXPECT_EQ(session.run(session.scratch() + "/zarn", {"--version"}), version);
+    EXPECT_EQ(session.run(session.scratch() + "/zarn", {"--version"}).section("away: ", 0, 0),
+              version);
     ASSERT_TRUE(credit(zarn, "Beta two"));
     const QByteArray log = zarn.quit();
     const QString qt = session.scratch() + "/qtclient";

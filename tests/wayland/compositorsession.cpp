@@ -251,9 +251,11 @@ SessionZarn::SessionZarn(CompositorSession& s, const QString& source, const QStr
     ini.close();
     chownall(windir, QFileInfo(s.home()).ownerId(), QFileInfo(s.home()).groupId());
     const QString program = s.share(ZARN_BINARY, "zarn");
+    // Nobody types in a headless session: the rule of idle time would hold every new task.
     process_ = s.spawn(program, {},
                        {"ZARN_WINDOW_SOURCE=" + source, "ZARN_WINDIR=" + windir,
-                        "ZARN_TICK_MS=" + QString::number(tickms), "ZARN_SPLASH_MS=50"});
+                        "ZARN_TICK_MS=" + QString::number(tickms), "ZARN_SPLASH_MS=50",
+                        "ZARN_AWAY_MS=0"});
 }
 
 SessionZarn::~SessionZarn() {

@@ -38,7 +38,7 @@ class GnomeTest : public SessionTest {
     QString version() {
         return session.run(session.share(ZARN_BINARY, "zarn"), {"--version"})
             .section("window source: ", 1)
-            .trimmed();
+            .section('\n', 0, 0);
     }
     QString enabled() {
         return session.run("gsettings", {"get", "org.gnome.shell", "enabled-extensions"});

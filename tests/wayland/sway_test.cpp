@@ -63,6 +63,8 @@ class SwayTest : public ::testing::Test {
         env.insert("XDG_CONFIG_HOME", home.dir.path() + "/config");
         env.insert("ZARN_TICK_MS", "100");
         env.insert("ZARN_SPLASH_MS", "50");
+        // Nobody types in a headless session: the rule of idle time would hold every new task.
+        env.insert("ZARN_AWAY_MS", "0");
         for (const QString& e : extraenv)
             env.insert(e.section('=', 0, 0), e.section('=', 1));
         for (const QString& name : unset)

@@ -1,0 +1,298 @@
+// The sources behind Absence, each a small listener of one desktop service,
+// how one session's sources are chosen, and the monitor that combines them.
+#pragma once
+
+#include "platform/absence.h"
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Clock;
+
+// One signal of absence. It keeps its own part of the state current from the
+// events of its service; presence() of the monitor reads it.
+class AbsencePart : public QObject {
+    Q_OBJECT
+  public:
+    using QObject::QObject;
+    virtual QString name() const = 0;
+    // Connected, and the service it listens to is there; what a part that
+    // does not work says is not counted.
+    virtual bool working() const = 0;
+    // Only a source of idle time has one.
+    virtual bool idlesource() const { return false; }
+    // Tells idle time, a lock or the screen saver; an inhibit does not.
+    virtual bool tellsabsence() const { return true; }
+    virtual void setthreshold(double) {}
+    const Presence& state() const { return state_; }
+
+  signals:
+    void changed();
+    void slept(const Slept& sleep);
+
+  protected:
+    void update(const Presence& p) {
+        if (p == state_) return;
+        state_ = p;
+        emit changed();
+    }
+    Presence state_;
+};
+
+// What the session offers, probed cheaply and without side effects.
+struct AbsenceProbe {
+    bool wayland = false;  // a Wayland session: Xwayland's idle time sees only X11 clients
+    bool x11sync = false;  // SYNC with an IDLETIME counter
+    bool x11saver = false; // MIT-SCREEN-SAVER
+    bool extidle = false;  // ext_idle_notifier_v1
+    bool kdeidle = false;  // org_kde_kwin_idle
+    bool mutter = false;   // org.gnome.Mutter.IdleMonitor has an owner
+    bool sessionbus = false;
+    bool systembus = false;
+};
+
+enum class IdleSource { none, x11alarms, x11query, extidle, kdeidle, mutter };
+
+struct AbsenceChoice {
+    IdleSource idle = IdleSource::none;
+    bool x11saver = false;     // the X screen saver's state
+    bool screensavers = false; // org.freedesktop.ScreenSaver, org.gnome.ScreenSaver
+    bool logind = false;
+    bool operator==(const AbsenceChoice&) const = default;
+};
+
+// Event-driven sources first; where no Wayland or X11 idle source is there,
+// GNOME's idle monitor is listened for, as its name may appear later.
+AbsenceChoice chooseabsence(const AbsenceProbe& probe);
+AbsenceProbe probeabsence();
+// The probes of one window system, into probe.
+void probex11(const QByteArray& display, AbsenceProbe& probe);
+void probewayland(const QByteArray& display, AbsenceProbe& probe);
+
+// A clock whose time of day and boot clock jumped ahead of its monotonic
+// clock since the last look: the time the machine slept.
+class ClockJumps {
+  public:
+    explicit ClockJumps(Clock& clock);
+    std::optional<Slept> check();
+    // Looks again from now on: a sleep reported otherwise is not seen twice.
+    void rebase();
+
+  private:
+    Clock& clock_;
+    double mono_, boot_;
+    qint64 wall_;
+};
+
+class AbsenceMonitor : public Absence {
+    Q_OBJECT
+  public:
+    AbsenceMonitor(Clock& clock, std::vector<std::unique_ptr<AbsencePart>> parts,
+                   double threshold = 30);
+    void setthreshold(double seconds) override;
+    double threshold() const override { return threshold_; }
+    Presence presence() const override;
+    void checkclocks() override;
+    QStringList sources() const override;
+    bool detects() const override;
+
+  private:
+    // A sleep seen by both logind and the clocks is reported once.
+    void report(const Slept& sleep);
+    void partchanged();
+    Clock& clock_;
+    std::vector<std::unique_ptr<AbsencePart>> parts_;
+    double threshold_;
+    ClockJumps jumps_;
+    double lastsleepend_ = -1; // boot clock at the end of the last sleep reported
+    Presence last_;
+};
+
+// The session's connections to its desktop services; an absent bus is not used.
+struct AbsenceSession {
+    QByteArray x11display;     // empty: $DISPLAY
+    QByteArray waylanddisplay; // empty: $WAYLAND_DISPLAY
+    std::optional<QDBusConnection> sessionbus, systembus;
+};
+
+std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock, const AbsenceChoice& choice,
+                                                    const AbsenceSession& session,
+                                                    double threshold);
+
+// Idle time and the screen saver of an X server, over a connection of their
+// own: SYNC's IDLETIME alarms at the threshold and at the next input, or
+// MIT-SCREEN-SAVER asked on a timer of its own where the server has no SYNC;
+// the screen saver's notifications for its state.
+class X11Absence : public AbsencePart {
+    Q_OBJECT
+  public:
+    X11Absence(Clock& clock, const QByteArray& display, IdleSource idle, bool saver,
+               double threshold);
+    ~X11Absence() override;
+    QString name() const override;
+    bool working() const override;
+    bool idlesource() const override { return idle_ != IdleSource::none; }
+    void setthreshold(double seconds) override;
+
+  private:
+    class Connection;
+    void readevents();
+    void ask();
+    Clock& clock_;
+    IdleSource idle_;
+    double threshold_;
+    std::unique_ptr<Connection> x_;
+};
+
+// Idle time from a Wayland compositor: ext_idle_notifier_v1 or
+// org_kde_kwin_idle, on a connection of their own.
+class WaylandIdle : public AbsencePart {
+    Q_OBJECT
+  public:
+    WaylandIdle(Clock& clock, const QByteArray& display, IdleSource protocol, double threshold);
+    ~WaylandIdle() override;
+    QString name() const override;
+    bool working() const override;
+    bool idlesource() const override { return true; }
+    void setthreshold(double seconds) override;
+
+    // The protocol's callbacks.
+    void idled();
+    void resumed();
+
+  private:
+    class Connection;
+    friend void probewayland(const QByteArray& display, AbsenceProbe& probe);
+    void readevents();
+    void watch();
+    Clock& clock_;
+    IdleSource protocol_;
+    double threshold_;
+    std::unique_ptr<Connection> w_;
+};
+
+// The current owner of a well-known D-Bus name, followed as it changes, so
+// that only its signals count.
+class BusName : public QObject {
+    Q_OBJECT
+  public:
+    BusName(const QDBusConnection& bus, const QString& name);
+    // Its unique name; empty while the name has none or the bus is gone.
+    QString owner() const;
+    bool from(const class QDBusMessage& message) const;
+    const QString& name() const { return name_; }
+
+  signals:
+    void ownerchanged();
+
+  private:
+    QDBusConnection bus_;
+    QString name_, owner_;
+};
+
+// A screen saver's ActiveChanged and GetActive: org.freedesktop.ScreenSaver
+// (KDE and others) or org.gnome.ScreenSaver.
+class ScreenSaverLock : public AbsencePart {
+    Q_OBJECT
+  public:
+    ScreenSaverLock(const QDBusConnection& bus, const QString& service, const QString& path);
+    QString name() const override { return name_.name(); }
+    bool working() const override { return !name_.owner().isEmpty(); }
+
+  private slots:
+    void activechanged(const QDBusMessage& message);
+
+  private:
+    void ownerchanged();
+    QDBusConnection bus_;
+    BusName name_;
+    QString path_;
+    int generation_ = 0; // replies asked of an owner that has gone are dropped
+};
+
+// GNOME's session manager: whether a program holds an inhibit of idleness
+// (org.freedesktop.ScreenSaver's Inhibit reaches it through GNOME's proxy).
+// It tells that someone inhibits, not who: asked at the start and whenever
+// an inhibitor comes or goes.
+class SessionInhibit : public AbsencePart {
+    Q_OBJECT
+  public:
+    explicit SessionInhibit(const QDBusConnection& bus);
+    QString name() const override { return name_.name(); }
+    bool working() const override { return !name_.owner().isEmpty(); }
+    bool tellsabsence() const override { return false; }
+
+  private slots:
+    void inhibitorschanged(const QDBusMessage& message);
+
+  private:
+    void ownerchanged();
+    void askinhibited();
+    QDBusConnection bus_;
+    BusName name_;
+    int generation_ = 0;
+};
+
+// logind on the system bus: the LockedHint and the Lock and Unlock signals of
+// this process's session, and PrepareForSleep.
+class LogindWatch : public AbsencePart {
+    Q_OBJECT
+  public:
+    LogindWatch(Clock& clock, const QDBusConnection& bus);
+    QString name() const override { return "logind"; }
+    bool working() const override { return !name_.owner().isEmpty(); }
+
+  private slots:
+    void prepareforsleep(const QDBusMessage& message);
+    void propertieschanged(const QDBusMessage& message);
+    void lock(const QDBusMessage& message);
+    void unlock(const QDBusMessage& message);
+
+  private:
+    void ownerchanged();
+    void findsession(bool bypid);
+    void usesession(const QString& path);
+    void asklockedhint();
+    void setlocked(bool locked);
+    Clock& clock_;
+    QDBusConnection bus_;
+    BusName name_;
+    QString session_;
+    int generation_ = 0;
+    double sleepboot_ = 0;
+    QDateTime sleepwall_;
+};
+
+// GNOME's idle monitor on the session bus: an idle watch at the threshold
+// and, once idle, a watch for the next input.
+class MutterIdle : public AbsencePart {
+    Q_OBJECT
+  public:
+    MutterIdle(Clock& clock, const QDBusConnection& bus, double threshold);
+    QString name() const override { return "org.gnome.Mutter.IdleMonitor"; }
+    bool working() const override { return !name_.owner().isEmpty(); }
+    bool idlesource() const override { return true; }
+    void setthreshold(double seconds) override;
+
+  private slots:
+    void watchfired(const QDBusMessage& message);
+
+  private:
+    void ownerchanged();
+    void addidlewatch();
+    void askidletime();
+    void becameidle(double lastinput);
+    void becameactive(double lastinput);
+    QDBusMessage call(const QString& method) const;
+    Clock& clock_;
+    QDBusConnection bus_;
+    BusName name_;
+    double threshold_;
+    int generation_ = 0;
+    uint idlewatch_ = 0, activewatch_ = 0;
+    bool askedactive_ = false;
+};

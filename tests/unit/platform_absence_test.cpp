@@ -1,0 +1,235 @@
+// The choice of the session's signals of absence, how they combine into
+// one state, and sleep seen by the clocks.
+#include "platform/absencesources.h"
+#include "support/fakes.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+namespace {
+
+// A case's test name: the letters and digits of its description.
+std::string casename(const char* what) {
+    std::string name;
+    for (const char* c = what; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
+
+struct ChoiceCase {
+    const char* session;
+    AbsenceProbe probe;
+    AbsenceChoice choice;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.session;
+}
+
+class AbsenceChoose : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(AbsenceChoose, Table) {
+    EXPECT_EQ(chooseabsence(GetParam().probe), GetParam().choice) << GetParam().session;
+}
+
+const AbsenceProbe x11all{.x11sync = true, .x11saver = true, .sessionbus = true,
+                          .systembus = true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, AbsenceChoose,
+    ::testing::Values(
+        ChoiceCase{"X11 desktop", x11all, {IdleSource::x11alarms, true, true, true}},
+        ChoiceCase{"GNOME on X11: the X server's alarms do",
+                   {.x11sync = true, .x11saver = true, .mutter = true, .sessionbus = true},
+                   {IdleSource::x11alarms, true, true, false}},
+        ChoiceCase{"X11 without SYNC, GNOME there",
+                   {.x11saver = true, .mutter = true, .sessionbus = true},
+                   {IdleSource::mutter, true, true, false}},
+        ChoiceCase{"X11 without SYNC", {.x11saver = true, .sessionbus = true},
+                   {IdleSource::x11query, true, true, false}},
+        ChoiceCase{"X11 with neither: GNOME may come", {.sessionbus = true},
+                   {IdleSource::mutter, false, true, false}},
+        ChoiceCase{"nothing at all", {}, {IdleSource::none, false, false, false}},
+        ChoiceCase{"logind only", {.systembus = true}, {IdleSource::none, false, false, true}},
+        ChoiceCase{"KWin: both protocols, Xwayland's X11 ignored",
+                   {.wayland = true, .x11sync = true, .x11saver = true, .extidle = true,
+                    .kdeidle = true, .sessionbus = true},
+                   {IdleSource::extidle, false, true, false}},
+        ChoiceCase{"sway 1.7", {.wayland = true, .kdeidle = true},
+                   {IdleSource::kdeidle, false, false, false}},
+        ChoiceCase{"GNOME on Wayland",
+                   {.wayland = true, .mutter = true, .sessionbus = true, .systembus = true},
+                   {IdleSource::mutter, false, true, true}},
+        ChoiceCase{"Wayland without idle protocol or bus", {.wayland = true},
+                   {IdleSource::none, false, false, false}}),
+    [](const auto& info) { return casename(info.param.session); });
+
+// A source whose state the test sets.
+class FakePart : public AbsencePart {
+  public:
+    FakePart(const QString& name, bool idle) : name_(name), idle_(idle) {}
+    QString name() const override { return name_; }
+    bool working() const override { return works; }
+    bool idlesource() const override { return idle_; }
+    void setthreshold(double s) override { threshold = s; }
+    void set(const Presence& p) { update(p); }
+    void sleep(const Slept& s) { emit slept(s); }
+    bool works = true;
+    double threshold = 0;
+
+  private:
+    QString name_;
+    bool idle_;
+};
+
+class AbsenceMonitorTest : public ::testing::Test {
+  protected:
+    // Sources in the order of the list; the monitor keeps them.
+    AbsenceMonitor& make(std::initializer_list<std::pair<const char*, bool>> sources) {
+        std::vector<std::unique_ptr<AbsencePart>> list;
+        for (const auto& [name, idle] : sources) {
+            auto p = std::make_unique<FakePart>(name, idle);
+            parts.push_back(p.get());
+            list.push_back(std::move(p));
+        }
+        monitor = std::make_unique<AbsenceMonitor>(clock, std::move(list), 20);
+        changes = std::make_unique<QSignalSpy>(monitor.get(), &Absence::changed);
+        sleeps = std::make_unique<QSignalSpy>(monitor.get(), &Absence::slept);
+        return *monitor;
+    }
+    Slept slept(int i) const { return (*sleeps)[i][0].value<Slept>(); }
+    FakeClock clock;
+    std::vector<FakePart*> parts;
+    std::unique_ptr<AbsenceMonitor> monitor;
+    std::unique_ptr<QSignalSpy> changes, sleeps;
+};
+
+TEST_F(AbsenceMonitorTest, IdleFromTheFirstWorkingSourceLockFromAny) {
+    AbsenceMonitor& m = make({{"x11", true}, {"mutter", true}, {"saver", false}, {"logind", false}});
+    EXPECT_EQ(parts[0]->threshold, 20);
+    parts[1]->set({.idle = true, .lastinput = 900});
+    EXPECT_FALSE(m.presence().idle) << "the first idle source speaks";
+    EXPECT_EQ(changes->count(), 0);
+    parts[0]->set({.idle = true, .lastinput = 950});
+    EXPECT_EQ(m.presence().idlefor(clock.monotonic()), 50);
+    EXPECT_EQ(changes->count(), 1);
+    parts[0]->works = false;
+    EXPECT_EQ(m.presence().lastinput, 900);
+
+    parts[3]->set({.locked = true});
+    EXPECT_TRUE(m.presence().locked);
+    EXPECT_TRUE(m.presence().absent());
+    parts[2]->set({.saver = true});
+    parts[3]->set({});
+    EXPECT_FALSE(m.presence().locked);
+    EXPECT_TRUE(m.presence().saver);
+    EXPECT_TRUE(m.presence().absent());
+    // A source that stops working takes its word with it; the next tick's
+    // look at the clocks tells.
+    const int before = changes->count();
+    parts[2]->works = false;
+    EXPECT_FALSE(m.presence().absent());
+    m.checkclocks();
+    EXPECT_EQ(changes->count(), before + 1);
+
+    m.setthreshold(0);
+    EXPECT_EQ(m.threshold(), 0.1);
+    EXPECT_EQ(parts[1]->threshold, 0.1);
+}
+
+TEST_F(AbsenceMonitorTest, SourcesAndSummary) {
+    AbsenceMonitor& m = make({{"x11-sync", true}, {"logind", false}});
+    EXPECT_TRUE(m.detects());
+    EXPECT_EQ(m.sources(), QStringList({"x11-sync", "logind", "clock"}));
+    EXPECT_EQ(absencesummary(m), "Away time from: x11-sync, logind, clock");
+    parts[0]->works = false;
+    EXPECT_EQ(m.sources(), QStringList({"logind", "clock"}));
+    parts[1]->works = false;
+    EXPECT_FALSE(m.detects());
+    EXPECT_EQ(absencesummary(m),
+              "Away time cannot be detected on this desktop (only sleep, by the clock).");
+    EXPECT_EQ(absencesummary(AbsenceMonitor(clock, {})), absencesummary(m));
+}
+
+struct JumpCase {
+    const char* what;
+    double sleep = 0;   // the machine sleeps: time of day and boot clock go on
+    double paused = 0;  // only the time of day jumps (a virtual machine held)
+    double set = 0;     // the time of day is set
+    double slept = 0;   // what is reported; 0 for nothing
+};
+
+void PrintTo(const JumpCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class AbsenceClockJumps : public ::testing::TestWithParam<JumpCase> {};
+
+TEST_P(AbsenceClockJumps, Table) {
+    const JumpCase& c = GetParam();
+    FakeClock clock;
+    ClockJumps jumps(clock);
+    clock.advance(30);
+    EXPECT_FALSE(jumps.check());
+    clock.advance(10);
+    clock.sleep(c.sleep);
+    clock.current = clock.current.addMSecs(qint64((c.paused + c.set) * 1000));
+    clock.advance(5);
+    const auto s = jumps.check();
+    ASSERT_EQ(s.has_value(), c.slept > 0) << c.what;
+    if (s) {
+        EXPECT_EQ(s->seconds, c.slept) << c.what;
+        EXPECT_EQ(s->at, clock.monotonic());
+        EXPECT_EQ(s->to, clock.current);
+        EXPECT_EQ(s->from.secsTo(s->to), qint64(c.slept));
+        EXPECT_EQ(s->source, "clock");
+    }
+    // Reported once.
+    clock.advance(30);
+    EXPECT_FALSE(jumps.check()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, AbsenceClockJumps,
+    ::testing::Values(JumpCase{"awake"}, JumpCase{"asleep", 600, 0, 0, 600},
+                      JumpCase{"a nap shorter than the clocks' unevenness", 1.5},
+                      JumpCase{"a held virtual machine", 0, 120, 0, 120},
+                      JumpCase{"the time of day set back", 0, 0, -3600},
+                      JumpCase{"the time of day set ahead", 0, 0, 3600, 3600}),
+    [](const auto& info) { return casename(info.param.what); });
+
+// logind's word and the clocks tell of the same sleep once, in either order.
+TEST_F(AbsenceMonitorTest, OneSleepReportedOnce) {
+    AbsenceMonitor& m = make({{"logind", false}});
+    const auto logind = [&](double seconds) {
+        parts[0]->sleep(Slept{clock.monotonic(), seconds, {}, clock.now(), "logind"});
+    };
+    clock.sleep(600);
+    logind(600.5);
+    m.checkclocks();
+    ASSERT_EQ(sleeps->count(), 1);
+    EXPECT_EQ(slept(0).source, "logind");
+
+    clock.advance(60);
+    m.checkclocks();
+    clock.sleep(300);
+    clock.advance(20); // the next tick comes before logind's word
+    m.checkclocks();
+    logind(300.5);
+    ASSERT_EQ(sleeps->count(), 2);
+    EXPECT_EQ(slept(1).source, "clock");
+    EXPECT_EQ(slept(1).seconds, 300);
+
+    // A later sleep is a new one.
+    clock.advance(60);
+    m.checkclocks();
+    clock.sleep(100);
+    logind(100.5);
+    EXPECT_EQ(sleeps->count(), 3);
+}
+
+} // namespace
