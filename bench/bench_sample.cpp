@@ -50,11 +50,7 @@ BENCHMARK(BM_SampleWindow)
 
 void BM_SampleDialog(benchmark::State& state) {
     XServer x;
-    QProcess* wish = x.spawn("wish", {});
-    wish->write("wm title . {zarn bench main}\n"
-                "toplevel .d\n"
-                "wm title .d {zarn bench dialog}\n"
-                "wm transient .d .\n");
+    x.spawndialog("zarn bench main", "zarn bench dialog");
     const unsigned long id = x.waitwindow("zarn bench dialog");
     if (!x.ok() || id == 0) return state.SkipWithError("no wish on a private X server");
     x.activate(id);

@@ -95,6 +95,14 @@ QProcess* XServer::spawn(const QString& program, const QStringList& args) {
     return processes_.back().get();
 }
 
+QProcess* XServer::spawndialog(const QString& main, const QString& dialog) {
+    QProcess* wish = spawn("wish", {});
+    wish->write(QString("wm title . {%1}\ntoplevel .d\nwm title .d {%2}\nwm transient .d .\n")
+                    .arg(main, dialog)
+                    .toUtf8());
+    return wish;
+}
+
 QString XServer::run(const QString& program, const QStringList& args, int* exitcode) {
     QProcess p;
     p.setProcessEnvironment(environment());

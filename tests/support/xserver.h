@@ -32,6 +32,8 @@ class XServer {
     QProcessEnvironment environment() const;
     // Starts a program on this display; stopped with the server.
     QProcess* spawn(const QString& program, const QStringList& args);
+    // A Tk program with a main window and a dialog transient for it.
+    QProcess* spawndialog(const QString& main, const QString& dialog);
     // Runs a program on this display to its end; its standard output.
     QString run(const QString& program, const QStringList& args, int* exitcode = nullptr);
     // Waits until a window with exactly this name exists; its id or 0.

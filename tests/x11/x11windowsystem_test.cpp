@@ -223,11 +223,7 @@ TEST_F(X11Sample, WindowOfAProgramNamesItsTaskAndProgramFile) {
 TEST_F(X11Sample, DialogIsNamedWithinItsOwnersTask) {
     XServer x;
     ASSERT_TRUE(x.ok());
-    QProcess* wish = x.spawn("wish", {});
-    wish->write("wm title . {zarn main}\n"
-                "toplevel .d\n"
-                "wm title .d {zarn dialog}\n"
-                "wm transient .d .\n");
+    QProcess* wish = x.spawndialog("zarn main", "zarn dialog");
     const unsigned long main = x.waitwindow("zarn main");
     const unsigned long dialog = x.waitwindow("zarn dialog");
     ASSERT_NE(main, 0u);
@@ -262,11 +258,7 @@ TEST_F(X11Sample, DialogIsNamedWithinItsOwnersTask) {
 TEST_F(X11Sample, AWindowNamedByItsIdIsDescribedAsIfActiveAndAGoneOneNotAtAll) {
     XServer x;
     ASSERT_TRUE(x.ok());
-    QProcess* wish = x.spawn("wish", {});
-    wish->write("wm title . {zarn main}\n"
-                "toplevel .d\n"
-                "wm title .d {zarn dialog}\n"
-                "wm transient .d .\n");
+    QProcess* wish = x.spawndialog("zarn main", "zarn dialog");
     const unsigned long main = x.waitwindow("zarn main");
     const unsigned long dialog = x.waitwindow("zarn dialog");
     ASSERT_NE(main, 0u);
