@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "platform/profile.h"
+#include "support/processes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,10 +42,7 @@ Program::Program(XServer& x, const QString& home, int tickms, const QStringList&
 }
 
 Program::~Program() {
-    if (running()) {
-        ::kill(pid_t(pid()), SIGKILL);
-        process_->waitForFinished(5000);
-    }
+    if (signalprocess(*process_, SIGKILL)) process_->waitForFinished(5000);
 }
 
 bool Program::waitwindow(int timeoutms) {
@@ -66,7 +64,7 @@ bool Program::waitwindow(int timeoutms) {
 }
 
 void Program::signal(int sig) {
-    ::kill(pid_t(pid()), sig);
+    signalprocess(*process_, sig);
 }
 
 QByteArray Program::errors() {

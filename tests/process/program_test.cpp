@@ -4,6 +4,7 @@
 
 #include "persistence/logfile.h"
 #include "platform/profile.h"
+#include "support/processes.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,7 +219,7 @@ TEST(ProgramStart, TheOffscreenPlatformNeedsNoDisplay) {
                zarn.state() == QProcess::NotRunning;
     }));
     ASSERT_EQ(zarn.state(), QProcess::Running);
-    ::kill(pid_t(zarn.processId()), SIGTERM);
+    ASSERT_TRUE(signalprocess(zarn, SIGTERM));
     ASSERT_TRUE(zarn.waitForFinished(20000));
     EXPECT_EQ(zarn.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(zarn.exitCode(), 0);

@@ -1,5 +1,7 @@
 #include "support/fixture.h"
 
+#include "support/processes.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -20,14 +22,14 @@ int runasnobody(const QString& filter, const QString& value) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(asnobody, value);
     env.insert("XDG_RUNTIME_DIR", runtime.path());
+    passsanitizeroptions(env);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("runuser", {"-u", "nobody", "--", QCoreApplication::applicationFilePath(),
-                        "--gtest_filter=" + filter});
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-    }
+    // The test program, where nobody may run it: the checkout may be private.
+    const QString self = foreveryone(QCoreApplication::applicationFilePath());
+    if (self.isEmpty()) return -1;
+    p.start("runuser", {"-u", "nobody", "--", self, "--gtest_filter=" + filter});
+    if (!p.waitForFinished(120000)) endprocess(p);
     const QByteArray out = p.readAll();
     std::fputs(out.constData(), stderr);
     // A filter that names nothing, or a child that skipped, proves nothing.

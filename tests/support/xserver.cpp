@@ -1,4 +1,5 @@
 #include "support/xserver.h"
+#include "support/processes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,17 +60,11 @@ void XServer::shutdown() {
 }
 
 void XServer::freeze(bool frozen) {
-    if (!processes_.empty() && processes_.front()->state() == QProcess::Running)
-        ::kill(pid_t(processes_.front()->processId()), frozen ? SIGSTOP : SIGCONT);
+    if (!processes_.empty()) signalprocess(*processes_.front(), frozen ? SIGSTOP : SIGCONT);
 }
 
 void XServer::stop(QProcess* p) {
-    if (p->state() == QProcess::NotRunning) return;
-    ::kill(pid_t(p->processId()), SIGTERM);
-    if (!p->waitForFinished(3000)) {
-        p->kill();
-        p->waitForFinished(3000);
-    }
+    endprocess(*p, 3000);
 }
 
 QProcessEnvironment XServer::environment() const {

@@ -3,6 +3,7 @@
 // the program would choose there and prints their state; input comes from
 // wtype (a virtual keyboard), the KDE protocol's simulated user activity or
 // Mutter's remote desktop.
+#include "support/processes.h"
 #include "support/xserver.h"
 
 #include <QElapsedTimer>
@@ -49,7 +50,8 @@ class LabSession {
     // Starts the absence client inside the session; it ends with the session.
     QProcess* client(const QStringList& args) {
         auto p = std::make_unique<QProcess>();
-        p->start(lab("in-session.sh"), QStringList{dir_.path(), ZARN_ABSENCE_CLIENT} + args);
+        p->start(lab("in-session.sh"),
+                 QStringList{dir_.path(), foreveryone(ZARN_ABSENCE_CLIENT)} + args);
         clients_.push_back(std::move(p));
         return clients_.back().get();
     }
@@ -61,8 +63,7 @@ class LabSession {
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(lab(name), args);
         if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
+            endprocess(p);
             return -1;
         }
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -137,7 +138,7 @@ TEST(AbsenceWayland, SwayKdeIdle) {
 TEST(AbsenceWayland, KWinExtIdleNotify) {
     LabSession lab("kwin");
     ASSERT_TRUE(lab.ok());
-    idlecycles(lab, "ext-idle-notify", [&] { return lab.run(ZARN_ABSENCE_CLIENT, {"poke"}); });
+    idlecycles(lab, "ext-idle-notify", [&] { return lab.run(foreveryone(ZARN_ABSENCE_CLIENT), {"poke"}); });
 }
 
 // GNOME Shell has no idle protocol: its idle monitor on the session bus,
@@ -146,7 +147,7 @@ TEST(AbsenceWayland, GnomeIdleMonitor) {
     LabSession lab("gnome");
     ASSERT_TRUE(lab.ok());
     idlecycles(lab, "org.gnome.Mutter.IdleMonitor",
-               [&] { return lab.run(ZARN_WAYLAND_TESTS "/absence_gnome_input.py", {}); });
+               [&] { return lab.run(foreveryone(ZARN_WAYLAND_TESTS "/absence_gnome_input.py"), {}); });
 }
 
 // The compositor ends while the user is idle: the client goes on, without

@@ -2,6 +2,7 @@
 
 #include "platform/profile.h"
 #include "support/xserver.h"
+#include "support/processes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -37,12 +38,7 @@ QStringList statfields(const QString& pid) {
 }
 
 void end(QProcess& p) {
-    if (p.state() == QProcess::NotRunning) return;
-    ::kill(pid_t(p.processId()), SIGTERM);
-    if (!p.waitForFinished(5000)) {
-        ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished(5000);
-    }
+    endprocess(p);
 }
 
 } // namespace
@@ -155,8 +151,7 @@ QProcessEnvironment CompositorSession::environment() const {
     env.insert("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
     env.insert("LC_ALL", "C.UTF-8");
     // The sanitizer build reports as it does elsewhere.
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (qEnvironmentVariableIsSet(name)) env.insert(name, qEnvironmentVariable(name));
+    passsanitizeroptions(env);
     return env;
 }
 
@@ -259,7 +254,7 @@ SessionZarn::SessionZarn(CompositorSession& s, const QString& source, const QStr
 }
 
 SessionZarn::~SessionZarn() {
-    if (running()) ::kill(pid_t(pid()), SIGKILL);
+    signalprocess(*process_, SIGKILL);
 }
 
 bool SessionZarn::loaded() const {
@@ -284,8 +279,7 @@ QByteArray SessionZarn::quit() {
 }
 
 int SessionZarn::end() {
-    ::kill(pid_t(pid()), SIGTERM);
-    if (!process_->waitForFinished(20000) || process_->exitStatus() != QProcess::NormalExit)
+    if (!signalprocess(*process_, SIGTERM) || !process_->waitForFinished(20000) || process_->exitStatus() != QProcess::NormalExit)
         return -1;
     return process_->exitCode();
 }

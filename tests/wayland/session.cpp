@@ -1,6 +1,7 @@
 #include "wayland/session.h"
 
 #include "support/xserver.h"
+#include "support/processes.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,9 +31,6 @@ QJsonObject findnode(const QJsonObject& node, const QString& key, const QJsonVal
     return {};
 }
 
-// Sanitizer settings reach the program inside the session too.
-const char* const passedon[] = {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"};
-
 } // namespace
 
 SwaySession::SwaySession() {
@@ -44,13 +42,7 @@ SwaySession::SwaySession() {
 
 SwaySession::~SwaySession() {
     for (auto it = clients_.rbegin(); it != clients_.rend(); ++it) {
-        QProcess* p = it->get();
-        if (p->state() == QProcess::NotRunning) continue;
-        ::kill(pid_t(p->processId()), SIGTERM);
-        if (!p->waitForFinished(3000)) {
-            p->kill();
-            p->waitForFinished(3000);
-        }
+        endprocess(**it, 3000);
     }
     stop();
 }
@@ -111,8 +103,7 @@ QProcessEnvironment SwaySession::environment() const {
     env.insert("SWAYSOCK", swaysock_);
     env.insert("DISPLAY", display_);
     env.insert("LC_ALL", "C.UTF-8");
-    for (const char* name : passedon)
-        if (qEnvironmentVariableIsSet(name)) env.insert(name, qEnvironmentVariable(name));
+    passsanitizeroptions(env);
     // Leaks of Qt's Wayland platform are known by its frames (tests/lsan.supp),
     // which the fast unwinder does not reach through libwayland-client.
     if (env.contains("ASAN_OPTIONS"))

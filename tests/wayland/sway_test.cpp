@@ -4,6 +4,7 @@
 #include "process/program.h"
 #include "support/xserver.h"
 #include "wayland/session.h"
+#include "support/processes.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ class SwayTest : public ::testing::Test {
             env.insert(e.section('=', 0, 0), e.section('=', 1));
         for (const QString& name : unset)
             env.remove(name);
-        return session.spawn(ZARN_BINARY, {}, env);
+        return session.spawn(foreveryone(ZARN_BINARY), {}, env);
     }
     // The program's windows are up: it has loaded and samples.
     bool waitzarn(QProcess* zarn) {
@@ -80,8 +81,7 @@ class SwayTest : public ::testing::Test {
                zarn->state() == QProcess::Running;
     }
     int quit(QProcess* zarn) {
-        ::kill(pid_t(zarn->processId()), SIGTERM);
-        if (!zarn->waitForFinished(20000) || zarn->exitStatus() != QProcess::NormalExit) return -1;
+        if (!signalprocess(*zarn, SIGTERM) || !zarn->waitForFinished(20000) || zarn->exitStatus() != QProcess::NormalExit) return -1;
         return zarn->exitCode();
     }
 
@@ -291,7 +291,7 @@ TEST_F(SwayTest, VersionNamesTheSourceTheSessionOffers) {
             env.insert(e.section('=', 0, 0), e.section('=', 1));
         for (const QString& name : c.unset)
             env.remove(name);
-        const QString out = session.run(ZARN_BINARY, {"--version"}, env);
+        const QString out = session.run(foreveryone(ZARN_BINARY), {"--version"}, env);
         EXPECT_TRUE(out.startsWith("Zarn 1.2\nwindow source: " + c.source + " ("))
             << c.set.join(' ').toStdString() << " without " << c.unset.join(' ').toStdString()
             << ": " << out.toStdString();

@@ -1,0 +1,64 @@
+#include "support/processes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool signalprocess(QProcess& p, int sig) {
+    const qint64 pid = p.processId();
+    return p.state() != QProcess::NotRunning && pid > 0 && ::kill(pid_t(pid), sig) == 0;
+}
+
+void endprocess(QProcess& p, int gracems) {
+    if (p.state() == QProcess::NotRunning) return;
+    signalprocess(p, SIGTERM);
+    if (p.waitForFinished(gracems)) return;
+    p.kill();
+    p.waitForFinished(gracems);
+}
+
+namespace {
+
+QTemporaryDir& sharedfolder() {
+    static QTemporaryDir dir(QDir::tempPath() + "/zarn-shared-XXXXXX");
+    if (dir.isValid()) ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    return dir;
+}
+
+// Each file once, in a folder of its own so that equal names never meet.
+QString placefor(const QString& file) {
+    static QHash<QString, QString> placed;
+    if (const auto it = placed.constFind(file); it != placed.cend()) return *it;
+    const QString folder = sharedfolder().path() + "/" + QString::number(placed.size());
+    if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), 0755) != 0)
+        return {};
+    const QString copy = folder + "/" + QFileInfo(file).fileName();
+    const QByteArray from = QFile::encodeName(file), to = QFile::encodeName(copy);
+    // A link costs nothing where both lie on one file system; else a copy.
+    if (::link(from.constData(), to.constData()) != 0 &&
+        (!QFile::copy(file, copy) || !QFile::setPermissions(copy, QFile(file).permissions())))
+        return {};
+    return placed[file] = copy;
+}
+
+} // namespace
+
+QString foreveryone(const QString& file) {
+    return sharedfolder().isValid() ? placefor(QFileInfo(file).absoluteFilePath()) : QString();
+}
+
+void passsanitizeroptions(QProcessEnvironment& env) {
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (!qEnvironmentVariableIsSet(name)) continue;
+        QStringList options = qEnvironmentVariable(name).split(':');
+        for (QString& o : options)
+            if (o.startsWith("suppressions=")) o = "suppressions=" + foreveryone(o.mid(13));
+        env.insert(name, options.join(':'));
+    }
+}
