@@ -157,6 +157,8 @@ QProcessEnvironment CompositorSession::environment() const {
 
 void CompositorSession::runas(QProcess& p) const {
     p.setProcessEnvironment(environment());
+    // Where the session's user may enter: the checkout may be private.
+    p.setWorkingDirectory(home());
     if (::geteuid() != 0) return;
     const uid_t uid = uid_;
     const gid_t gid = gid_;

@@ -117,6 +117,9 @@ void SwaySession::give(const QString& path) const {
 }
 
 void SwaySession::asuser(QProcess& p) const {
+    // Where the session's user may enter: the checkout may be private, and a
+    // terminal starts its shell in the folder it was started in.
+    p.setWorkingDirectory(run_ + "/home");
     if (!asuser_) return;
     const uid_t uid = uid_;
     const gid_t gid = gid_;
