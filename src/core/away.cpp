@@ -176,6 +176,17 @@ void creditsample(const windowsample& s) {
     if (recordsample() && earns != Earns::Tick) trialcredits.push_back({pws, ws, s.at, s.taken});
 }
 
+void endstretchatquit() {
+    if (!instretch) return;
+    windowsample now;
+    notepresence(now);
+    // Judged to the input that ended it since the last tick (a key of the
+    // Quit command), else to now; with the rule off, what waited is credited.
+    std::optional<double> judgedto;
+    if (awayseconds() > 0) judgedto = now.lastinput > idlefrom ? now.lastinput : now.at;
+    endstretch(judgedto);
+}
+
 bool ispresentprogram(const QString& path) {
     for (int k = 1; k <= presentcount; ++k)
         if (!presentprograms[k].isEmpty() && path == presentprograms[k]) return true;

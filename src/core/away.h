@@ -26,6 +26,10 @@ void watchabsence();
 void notepresence(windowsample& s);
 // Credits a sample as the user's presence when it was taken allows.
 void creditsample(const windowsample& s);
+// At a quit, before its save: the stretch without input is judged up to now.
+// Below the away time it was work, and the samples held for the user's
+// presence are credited in order; once it reached it, its ticks go back.
+void endstretchatquit();
 
 // Whether a program's windows count as present without input: on the list
 // of present programs (whole paths, as the exclusions).

@@ -1,5 +1,6 @@
 #include "persistence/save.h"
 
+#include "core/away.h"
 #include "core/busy.h"
 #include "core/datefmt.h"
 #include "core/sampling.h"
@@ -174,6 +175,7 @@ void quit(bool asked) {
     closingdown = !asked;
     pendingmode = NothingPending;
     creditwaitingsamples(); // the time worked behind an open question goes into the log too
+    endstretchatquit();     // and what waited for the user's presence, into the same save
     if (quitting) return;   // out of memory while crediting: the autosave is what stays
     int status = 0;
     QString log, autosave;

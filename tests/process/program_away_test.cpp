@@ -1,10 +1,12 @@
 // Away time with the real program under Xvfb: typed time is credited and the
-// idle time after it is not, a present program stays credited without
-// input, a locked screen (a stand-in screen saver on a private session bus)
-// is away at once, and --version names the away sources.
+// idle time after it is not, a quit credits the time that waited for the
+// user, a present program stays credited without input, a locked screen (a
+// stand-in screen saver on a private session bus) is away at once, and
+// --version names the away sources.
 #include "dbus/privatebus.h"
 #include "program.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <string>
 
 namespace {
 
@@ -39,21 +43,21 @@ class AwayProgramTest : public ::testing::Test {
         while (typing.elapsed() < seconds * 1000)
             x.run("xdotool", {"type", "--delay", "50", "xxxxx"});
     }
-    // The minutes a task has in a log's text (two ticks make a minute); -1
-    // where it has no entry.
-    static int minutes(const QByteArray& log, const QString& title) {
+    // The time a task has in a log's text (its minutes: two ticks make a
+    // minute) or a history's (its seconds); -1 where it has none.
+    static int timeof(const QByteArray& text, const QString& title) {
         const QRegularExpressionMatch m =
             QRegularExpression("\"" + QRegularExpression::escape(title) + "\",\"\",(\\d+),")
-                .match(QString::fromUtf8(log));
+                .match(QString::fromUtf8(text));
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
     int autosaved(const QString& title) {
-        return minutes(home.read(home.setting("autosave", "tempfile")), title);
+        return timeof(home.read(home.setting("autosave", "tempfile")), title);
     }
     int logged(Program& zarn, const QString& title) {
         zarn.signal(SIGTERM);
         EXPECT_EQ(zarn.waitexit(), 0);
-        return minutes(home.read(home.file("zarn.log")), title);
+        return timeof(home.read(home.file("zarn.log")), title);
     }
 
     XServer x;
@@ -77,6 +81,42 @@ TEST_F(AwayProgramTest, TypingIsCreditedAndTheIdleTimeAfterItIsNot) {
     EXPECT_GE(total, 16);
     EXPECT_LE(total, 24);
 }
+
+// With the default away time a new task waits until the user is known to be
+// there: an xterm read for 5 s without a key or the mouse, then the program
+// ends by SIGTERM, as at a logout, or with its X server. The quit credits
+// what waited, about 25 ticks: 12 minutes in the log, 30 s a tick in the
+// day's history.
+class AwayQuitTest : public AwayProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AwayQuitTest, CreditsTheTicksThatWaitedForTheUser) {
+    ini("[history]\nhost=desk\n");
+    Program zarn(x, home.dir.path(), 200, {"ZARN_AWAY_MS="}); // empty: [away] as it comes
+    ASSERT_TRUE(zarn.waitwindow());
+    const QString title = "Read, not typed in";
+    work(title);
+    QThread::msleep(5000);
+    EXPECT_EQ(autosaved(title), -1) << "it waits for the user";
+    if (GetParam() == std::string("SIGTERM")) {
+        zarn.signal(SIGTERM);
+        EXPECT_EQ(zarn.waitexit(), 0);
+    } else {
+        x.shutdown(); // the X server, its window manager and the xterm: not the program
+        zarn.waitexit();
+    }
+    ASSERT_FALSE(zarn.running());
+    const int read = timeof(home.read(home.file("zarn.log")), title);
+    EXPECT_GE(read, 10);
+    EXPECT_LE(read, 15);
+    QByteArray history;
+    for (const QString& f : QDir(home.windir() + "/history/desk").entryList({"*.csv"}))
+        history += home.read(home.windir() + "/history/desk/" + f);
+    EXPECT_GE(timeof(history, title), read * 60) << history.constData();
+    EXPECT_LE(timeof(history, title), read * 60 + 30) << history.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, AwayQuitTest, ::testing::Values("SIGTERM", "XServerGone"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // An xterm on the list of present programs earns the time without input too.
 TEST_F(AwayProgramTest, APresentProgramStaysCreditedWithoutInput) {

@@ -8,7 +8,10 @@
 #include "core/sorting.h"
 #include "core/taskdb.h"
 #include "persistence/history.h"
+#include "persistence/save.h"
 #include "support/fixture.h"
+
+#include <QFile>
 
 #include <cctype>
 #include <string>
@@ -220,6 +223,64 @@ TEST_F(Away, ANewEntryWaitsForThePresence) {
     EXPECT_EQ(ticks("Screen saver preview"), 1);
     EXPECT_EQ(ticks("Middle"), -1);
     EXPECT_EQ(ticks("Video call"), 4);
+}
+
+// A quit judges the stretch without input up to its moment: below the away
+// time the trial ticks stay and the held ones are credited in order, into
+// the log and the day's history of the same save; once it reached the away
+// time, by the quit's moment or by the input that came, they are not.
+TEST_F(Away, AQuitCreditsTheHeldTicksOfAStretchBelowTheAwayTime) {
+    const struct {
+        const char* what;
+        double quietfor;     // seconds after the last tick until the quit (or the key)
+        bool key;            // a key just before the quit: the Quit command's
+        int16_t awayminutes; // as set at the quit
+        bool credited;
+    } cases[] = {
+        {"at once", 0, false, 5, true},
+        {"the Quit command's key before the away time", 20, true, 5, true},
+        {"its key only after the away time", 35, true, 5, false},
+        {"without input past the away time", 40, false, 5, false},
+        {"the rule turned off before the quit", 40, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        resetstate();
+        windir = logfilepath = dir.path() + "/";
+        historyhost = "desk";
+        mintime = 0;
+        view.ended = false;
+        QFile::remove(path("zarn.log"));
+        QFile::remove(path("history/desk/2026-12.csv"));
+        clock.current = QDateTime(QDate(2026, 12, 22), QTime(10, 0));
+        windows.set("Editor", "/usr/bin/editor");
+        run("kk.");
+        windows.set("Reading", "/usr/bin/reader");
+        run("....");
+        windows.set("Slides", "/usr/bin/slides");
+        run("....");
+        ASSERT_EQ(heldsamples.size(), 8u) << c.what;
+        clock.advance(c.quietfor);
+        if (c.key) lastinput = clock.monotonic();
+        tell();
+        awayminutes = c.awayminutes;
+        quitprogram();
+        ASSERT_TRUE(view.ended) << c.what;
+
+        const QString log = QString::fromUtf8(readall("zarn.log"));
+        const QString history = QString::fromUtf8(readall("history/desk/2026-12.csv"));
+        EXPECT_EQ(ticks("Editor"), c.credited ? 3 : 2) << c.what;
+        for (const char* title : {"Reading", "Slides"}) {
+            EXPECT_EQ(ticks(title), c.credited ? 4 : -1) << c.what << ": " << title;
+            EXPECT_EQ(log.contains(QString("\"%1\",\"\",2,").arg(title)), c.credited) << c.what;
+            EXPECT_EQ(history.contains(QString("\"%1\",\"\",120,").arg(title)), c.credited)
+                << c.what << "\n"
+                << history.toStdString();
+        }
+        if (c.credited) {
+            EXPECT_EQ(tasks[2].tasktitle, "Reading") << c.what << ": in the order they were seen";
+            EXPECT_EQ(tasks[3].tasktitle, "Slides") << c.what;
+        }
+    }
 }
 
 // A question of the program holds the crediting; the ticks queued meanwhile

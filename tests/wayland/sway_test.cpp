@@ -1,6 +1,6 @@
 // The real program inside a headless sway session with Xwayland, as the
-// session's user: what it credits after real focus changes, read back from
-// its log.
+// session's user: what it credits after real focus changes and at a quit,
+// read back from its log.
 #include "process/program.h"
 #include "support/xserver.h"
 #include "wayland/session.h"
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,26 @@ INSTANTIATE_TEST_SUITE_P(Sources, SwaySourceTest, ::testing::Values(QString(), Q
                              return info.param.isEmpty() ? std::string("Chosen")
                                                          : info.param.toStdString();
                          });
+
+// With the default away time a new task waits until the user is known to be
+// there: a terminal read for 5 s without input (sway's idle protocol tells
+// from a tick on), then SIGTERM, as at a logout. The quit credits what
+// waited, about 50 ticks: 25 minutes in the log.
+TEST_F(SwayTest, AQuitCreditsTheTicksThatWaitedForTheUser) {
+    QProcess* zarn = startzarn({}, {"ZARN_AWAY_MS"});
+    ASSERT_TRUE(waitzarn(zarn));
+    const Entry read{program("/usr/bin/foot"), "Read, not typed in", ""};
+    ASSERT_TRUE(open("foot", {"--log-level=none", "-T", read.title, "sleep", "300"}, read.title));
+    QThread::msleep(5000);
+    EXPECT_EQ(minutes(read), -1) << "it waits for the user";
+    ASSERT_EQ(quit(zarn), 0);
+    const QByteArray text = home.read(home.file("zarn.log"));
+    const std::vector<Entry> log = entries(text);
+    const auto it = std::find(log.begin(), log.end(), read);
+    ASSERT_NE(it, log.end()) << text.toStdString();
+    EXPECT_GE(it->minutes, 20);
+    EXPECT_LE(it->minutes, 30);
+}
 
 TEST_F(SwayTest, ALostSourceIsReplacedAndNothingIsCreditedMeanwhile) {
     // Its windows elsewhere, the program outlives the compositor. Without
