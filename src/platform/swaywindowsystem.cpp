@@ -2,32 +2,7 @@
 
 #include "platform/fileio.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSocketNotifier>
-
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-
 namespace {
-
-// The i3 IPC framing sway speaks: this magic, then the payload's length and
-// the message type, both in the machine's byte order, then JSON.
-constexpr char magic[] = "i3-ipc";
-constexpr qsizetype magicsize = sizeof magic - 1;
-constexpr qsizetype headersize = magicsize + 8;
-constexpr uint32_t subscribe = 2, gettree = 4;
-constexpr uint32_t workspaceevent = 0x80000000u, windowevent = 0x80000003u;
-// More than any tree sway sends; a longer message means a broken stream.
-constexpr uint32_t maxpayload = 64u << 20;
-// A compositor that has not answered by then is taken as gone.
-constexpr std::chrono::milliseconds replytimeout{1000};
 
 // Only windows carry a shell (xdg_shell, xwayland); workspaces and split
 // containers can hold the focus too, and then no window has it.
@@ -35,15 +10,10 @@ bool iswindow(const QJsonObject& node) {
     return node.contains("shell");
 }
 
-QJsonObject focusedwindow(const QJsonObject& node) {
-    if (node["focused"].toBool()) return iswindow(node) ? node : QJsonObject();
-    for (const char* children : {"nodes", "floating_nodes"}) {
-        for (const QJsonValue child : node[children].toArray()) {
-            QJsonObject found = focusedwindow(child.toObject());
-            if (!found.isEmpty()) return found;
-        }
-    }
-    return {};
+QJsonObject focusedwindow(const QJsonObject& tree) {
+    const QJsonObject node =
+        swaynode(tree, [](const QJsonObject& n) { return n["focused"].toBool(); });
+    return iswindow(node) ? node : QJsonObject();
 }
 
 } // namespace
@@ -54,40 +24,18 @@ bool SwayWindowSystem::isowner(const QJsonObject& window) const {
 }
 
 SwayWindowSystem::SwayWindowSystem(const QByteArray& socket, int titlelength)
-    : titlelength_(titlelength) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socket.isEmpty() || size_t(socket.size()) >= sizeof address.sun_path) return;
-    std::memcpy(address.sun_path, socket.constData(), size_t(socket.size()));
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd_ < 0) return;
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        !send(subscribe, R"(["window","workspace"])") || !send(gettree, {})) {
-        disconnect();
-        return;
-    }
+    : titlelength_(titlelength), ipc_(socket) {
+    ipc_.handler = [this](uint32_t type, const QJsonObject& message) { handle(type, message); };
+    ipc_.closed = [this] {
+        focused_ = {};
+        active_ = {};
+    };
     // Events that come before the tree are older than it: it decides.
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + replytimeout;
-    while (!hastree_) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd p{fd_, POLLIN, 0};
-        const int ready = left.count() > 0 ? ::poll(&p, 1, int(left.count())) : 0;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || !readsocket()) {
-            disconnect();
-            return;
-        }
-    }
-    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
-        if (!readsocket()) disconnect();
-    });
-}
-
-SwayWindowSystem::~SwayWindowSystem() {
-    notifier_.reset();
-    if (fd_ >= 0) ::close(fd_);
+    if (ipc_.send(SwayIpc::subscribe, R"(["window","workspace"])") &&
+        ipc_.send(SwayIpc::gettree, {}) && ipc_.waituntil([this] { return hastree_; }))
+        ipc_.listen();
+    else
+        ipc_.close();
 }
 
 QString SwayWindowSystem::status() const {
@@ -95,51 +43,12 @@ QString SwayWindowSystem::status() const {
            "Xwayland";
 }
 
-bool SwayWindowSystem::send(uint32_t type, const QByteArray& payload) {
-    QByteArray message(magic, magicsize);
-    const uint32_t length = uint32_t(payload.size());
-    message.append(reinterpret_cast<const char*>(&length), sizeof length);
-    message.append(reinterpret_cast<const char*>(&type), sizeof type);
-    message += payload;
-    // A few bytes into an empty socket buffer: they go at once or not at all.
-    return ::send(fd_, message.constData(), size_t(message.size()), MSG_NOSIGNAL) ==
-           ssize_t(message.size());
-}
-
-bool SwayWindowSystem::readsocket() {
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (n > 0) {
-            buffer_.append(chunk, n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        return false;
-    }
-    while (buffer_.size() >= headersize) {
-        if (!buffer_.startsWith(magic)) return false;
-        uint32_t length, type;
-        std::memcpy(&length, buffer_.constData() + magicsize, sizeof length);
-        std::memcpy(&type, buffer_.constData() + magicsize + 4, sizeof type);
-        if (length > maxpayload) return false;
-        if (buffer_.size() < headersize + qsizetype(length)) break;
-        const QJsonObject message =
-            QJsonDocument::fromJson(buffer_.mid(headersize, length)).object();
-        buffer_.remove(0, headersize + length);
-        if (type == subscribe && !message["success"].toBool()) return false;
-        handle(type, message);
-    }
-    return true;
-}
-
 void SwayWindowSystem::handle(uint32_t type, const QJsonObject& message) {
     const QString change = message["change"].toString();
-    if (type == gettree) {
+    if (type == SwayIpc::gettree) {
         hastree_ = true;
         focused_ = focusedwindow(message);
-    } else if (type == windowevent) {
+    } else if (type == SwayIpc::windowevent) {
         // Each event carries the window as it is now, its focus included:
         // the focused one moved to another workspace reports that it lost it.
         const QJsonObject window = message["container"].toObject();
@@ -149,7 +58,7 @@ void SwayWindowSystem::handle(uint32_t type, const QJsonObject& message) {
             focused_ = {};
         else if (!isowner(window))
             return; // another window changed
-    } else if (type == workspaceevent) {
+    } else if (type == SwayIpc::workspaceevent) {
         // An empty workspace takes the focus with no window event; one with
         // windows is followed by the event of its focused window.
         if (change == "focus" && message["current"].toObject()["focused"].toBool()) focused_ = {};
@@ -182,16 +91,4 @@ void SwayWindowSystem::update() {
     active_.title = keptitle(focused_["name"].toString().toUtf8(), titlelength_);
     active_.pid = focused_["pid"].toInteger();
     active_.exe = processexe(active_.pid);
-}
-
-void SwayWindowSystem::disconnect() {
-    // Called from the notifier's own signal too: it goes once that is over.
-    if (notifier_) {
-        notifier_->setEnabled(false);
-        notifier_.release()->deleteLater();
-    }
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    focused_ = {};
-    active_ = {};
 }

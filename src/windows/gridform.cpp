@@ -10,6 +10,7 @@
 #include "persistence/undo.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/windowshelf.h"
 #include "settings/settings.h"
 #include "windows/commands.h"
 #include "windows/gridinput.h"
@@ -278,7 +279,7 @@ void GridForm::buildtray() {
     tray_->setContextMenu(menu);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r != QSystemTrayIcon::Trigger) return;
-        if (isMinimized() || isHidden())
+        if (outofsight())
             restore();
         else
             putaway();
@@ -294,8 +295,24 @@ bool GridForm::hidestotray() const {
     return tray_ && nativewayland();
 }
 
+WindowShelf* GridForm::shelf() const {
+    return shelf_ && shelf_->working() ? shelf_.get() : nullptr;
+}
+
+void GridForm::openshelf() {
+    // The compositor knows the window by its X11 id or, native, by its title.
+    const bool x11 = QGuiApplication::platformName() == "xcb";
+    if (!x11 && !nativewayland()) return;
+    shelf_ = openwindowshelf(defaultwindir(), [this, x11] {
+        return OwnWindow{x11 ? uint32_t(winId()) : 0, windowTitle()};
+    });
+    if (shelf_) shelf_->showasked = [this] { restore(); };
+}
+
 void GridForm::putaway() {
-    if (hidestotray())
+    if (WindowShelf* s = shelf())
+        s->shelve();
+    else if (hidestotray())
         hide();
     else
         showMinimized();
@@ -303,8 +320,17 @@ void GridForm::putaway() {
 
 void GridForm::restore() {
     showNormal();
+    if (WindowShelf* s = shelf()) {
+        s->bringout();
+        return;
+    }
     raise();
     activateWindow();
+}
+
+bool GridForm::outofsight() const {
+    const WindowShelf* s = shelf();
+    return isMinimized() || !isVisible() || (s && !s->onscreen());
 }
 
 void GridForm::command(const std::function<void()>& fn) {
@@ -514,7 +540,7 @@ void GridForm::timertick() {
 }
 
 void GridForm::blink() {
-    if (isMinimized() || isHidden()) {
+    if (outofsight()) {
         iconblank_ = !iconblank_;
         seticon(iconblank_ ? blankicon : closedicon);
     } else {
@@ -591,7 +617,7 @@ Answer GridForm::message(const QString& text, const QString& title, Buttons butt
     // A quit under way (the session ends, a signal) never waits for an answer.
     if (closingdown) return nochange(buttons);
     if (messagehook) return messagehook(text, title, buttons, icon);
-    QMessageBox box(isMinimized() || !isVisible() ? nullptr : this);
+    QMessageBox box(outofsight() ? nullptr : this);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
     box.setText(display(text));

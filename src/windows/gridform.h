@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -19,6 +20,7 @@ class QPushButton;
 class QSystemTrayIcon;
 class QTableWidget;
 class Startup;
+class WindowShelf;
 
 class GridForm : public QMainWindow, public View {
     Q_OBJECT
@@ -90,9 +92,13 @@ class GridForm : public QMainWindow, public View {
     // in place of a minimise, so a click on the icon knows what to undo.
     static bool nativewayland();
     bool hidestotray() const;
+    // Where the desktop minimises nothing (sway): its shelf, while that works.
+    WindowShelf* shelf() const;
+    void openshelf();
     void startminimised();
-    void putaway(); // minimised, or hidden with the tray icon
+    void putaway(); // minimised, hidden with the tray icon, or on the shelf
     void restore();
+    bool outofsight() const; // minimised, hidden or on the shelf
     void blink();
     void seticon(const QIcon& icon);      // in the task bar and the tray
     void settooltip(const QString& away); // the caption, and while away since when
@@ -123,4 +129,5 @@ class GridForm : public QMainWindow, public View {
     bool selecting_ = false; // the program itself moves the selection
     int rememberedsort_ = -1;
     Startup* splash_ = nullptr;
+    std::unique_ptr<WindowShelf> shelf_;
 };

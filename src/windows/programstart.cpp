@@ -14,6 +14,7 @@
 #include "platform/desktop.h"
 #include "platform/fileio.h"
 #include "platform/instance.h"
+#include "platform/windowshelf.h"
 #include "platform/windowsystem.h"
 #include "settings/settings.h"
 #include "windows/startupwindow.h"
@@ -46,6 +47,8 @@ bool GridForm::load() {
     // Where no lock can be made the program runs without one: recording
     // matters more than keeping a second copy out.
     if (instancelock.acquire(dir) == InstanceLock::HeldByOther) {
+        // Where the running copy keeps its window on a shelf, it comes out.
+        askforwindow(dir);
         message("Zarn already running", "Zarn", Buttons::Ok, Icon::Exclamation);
         return false;
     }
@@ -87,6 +90,13 @@ bool GridForm::load() {
 }
 
 void GridForm::startminimised() {
+    openshelf();
+    // The shelf takes only a window the compositor has: it is shown first.
+    if (WindowShelf* s = shelf()) {
+        show();
+        s->shelve();
+        return;
+    }
     // Hidden, it is never shown: the tray icon brings it up.
     if (hidestotray()) return;
     // A native Wayland window is never told it is minimised: asked once, it

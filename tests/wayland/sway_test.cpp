@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -68,7 +70,7 @@ class SwayTest : public ::testing::Test {
         // Nobody types in a headless session: the rule of idle time would hold every new task.
         env.insert("ZARN_AWAY_MS", "0");
         for (const QString& e : extraenv)
-            env.insert(e.section('=', 0, 0), e.section('=', 1));
+            env.insert(e.section('=', 0, 0), e.section('=', 1, -1));
         for (const QString& name : unset)
             env.remove(name);
         return session.spawn(foreveryone(ZARN_BINARY), {}, env);
@@ -289,6 +291,94 @@ TEST_F(SwayTest, ALostSourceIsReplacedAndNothingIsCreditedMeanwhile) {
     EXPECT_EQ(log[0].minutes, ended);
     EXPECT_EQ(log[1], after);
 }
+
+namespace {
+
+// Where sway keeps the windows of a process: for each, its workspace and
+// whether it is on screen ("1 shown", "__i3_scratch hidden").
+void placesin(const QJsonObject& node, const QString& workspace, qint64 pid, QStringList& out) {
+    const QString here = node["type"] == "workspace" ? node["name"].toString() : workspace;
+    if (node.contains("shell") && node["pid"].toInteger() == pid)
+        out << here + (node["visible"].toBool() ? " shown" : " hidden");
+    for (const char* children : {"nodes", "floating_nodes"})
+        for (const QJsonValue child : node[children].toArray())
+            placesin(child.toObject(), here, pid, out);
+}
+
+} // namespace
+
+// The program's window where sway keeps it out of sight, its own windows
+// through Xwayland and native.
+class SwayShelfTest : public SwayTest, public ::testing::WithParamInterface<QString> {
+  protected:
+    QProcess* startshelved(const QStringList& extraenv = {}) {
+        QProcess* zarn = startzarn(QStringList{"QT_QPA_PLATFORM=" + GetParam()} + extraenv);
+        EXPECT_TRUE(waitfor([&] { return places(zarn) == "__i3_scratch hidden"; }))
+            << places(zarn).toStdString();
+        return zarn;
+    }
+    QString places(QProcess* zarn) const {
+        const QByteArray tree = session.run("swaymsg", {"-r", "-t", "get_tree"}).toUtf8();
+        QStringList out;
+        placesin(QJsonDocument::fromJson(tree).object(), {}, zarn->processId(), out);
+        return out.join(", ");
+    }
+    bool placed(QProcess* zarn, const QString& where) {
+        return waitfor([&] { return places(zarn) == where; });
+    }
+};
+
+TEST_P(SwayShelfTest, ItStartsInTheScratchpadAndASecondStartBringsItWhereTheUserIs) {
+    QProcess* zarn = startshelved();
+    session.swaymsg("workspace 2");
+    QProcess* second = startzarn({"QT_QPA_PLATFORM=" + GetParam()});
+    EXPECT_TRUE(placed(zarn, "2 shown")) << places(zarn).toStdString();
+    // The second start says why it ends, and ends once that is read.
+    ASSERT_TRUE(waitfor([&] { return places(second) == "2 shown"; })) << places(second).toStdString();
+    session.swaymsg(QString("[pid=%1] kill").arg(second->processId()));
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 1);
+    EXPECT_EQ(quit(zarn), 0);
+}
+
+TEST_P(SwayShelfTest, TheTrayIconBringsItOutWhereTheUserIsAndPutsItBack) {
+    // A session bus of the session's user, with a tray on it.
+    const QString socket = session.environment().value("XDG_RUNTIME_DIR") + "/testbus";
+    const QString bus = "unix:path=" + socket;
+    session.spawn("dbus-daemon", {"--session", "--nofork", "--address=" + bus});
+    ASSERT_TRUE(waitfor([&] { return QFile::exists(socket); }));
+    QProcessEnvironment env = session.environment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
+    QProcess* tray = session.spawn(ZARN_TRAYWATCHER, {}, env);
+    const auto items = [&] {
+        return session.run("gdbus",
+                           {"call", "--session", "--dest", "org.kde.StatusNotifierWatcher",
+                            "--object-path", "/StatusNotifierWatcher", "--method",
+                            "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                            "RegisteredStatusNotifierItems"},
+                           env);
+    };
+    QProcess* zarn = startshelved({"DBUS_SESSION_BUS_ADDRESS=" + bus});
+    ASSERT_TRUE(waitfor([&] { return items().contains(":1."); })) << items().toStdString();
+    const auto click = [&] {
+        tray->write("click\n");
+        tray->waitForBytesWritten(5000);
+    };
+    click();
+    EXPECT_TRUE(placed(zarn, "1 shown")) << places(zarn).toStdString();
+    // Left on a workspace the user went away from, it comes where the user is.
+    session.swaymsg("workspace 2");
+    ASSERT_TRUE(placed(zarn, "1 hidden"));
+    click();
+    EXPECT_TRUE(placed(zarn, "2 shown")) << places(zarn).toStdString();
+    click();
+    EXPECT_TRUE(placed(zarn, "__i3_scratch hidden")) << places(zarn).toStdString();
+    EXPECT_EQ(quit(zarn), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, SwayShelfTest,
+                         ::testing::Values(QString("xcb"), QString("wayland")),
+                         [](const auto& info) { return info.param.toStdString(); });
 
 // What the probes find in a live session, as --version names it.
 TEST_F(SwayTest, VersionNamesTheSourceTheSessionOffers) {
