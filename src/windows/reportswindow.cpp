@@ -367,7 +367,7 @@ void ReportsWindow::refresh() {
     for (int c = 0; c < last; ++c)
         header->setSectionResizeMode(c, QHeaderView::Stretch);
     header->setSectionResizeMode(last, QHeaderView::Fixed);
-    header->resizeSection(last, table->fontMetrics().horizontalAdvance("8888 hrs 59mins") + 16);
+    header->resizeSection(last, table->fontMetrics().horizontalAdvance("8888 hrs 59 mins") + 16);
     chart->setreport(report_);
     ttotal->setText("Total: " + durationtext(report_.total));
     const QString f = footer(report_);

@@ -83,8 +83,8 @@ TEST_F(ReportsWindowTest, TheFileMenuOpensItWithCtrlR) {
     EXPECT_EQ(w->cRange->currentText(), "Today");
     EXPECT_EQ(w->tFrom->date(), QDate(2026, 12, 22));
     EXPECT_FALSE(w->tFrom->isEnabled());
-    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|50mins", "/usr/bin/mail|10mins"}));
-    EXPECT_EQ(w->ttotal->text(), "Total: 1 hr 1 min");
+    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|50 mins", "/usr/bin/mail|10 mins"}));
+    EXPECT_EQ(w->ttotal->text(), "Total: 1 hr");
     EXPECT_EQ(w->tfooter->text(), "");
     // Asked again, the same window comes back; Escape closes it.
     EXPECT_EQ(open(), w);
@@ -104,13 +104,13 @@ TEST_F(ReportsWindowTest, ItShowsWhatWasCreditedSinceTheLastSave) {
     }
     ASSERT_TRUE(dbchanged);
     ReportsWindow* w = open();
-    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|52mins", "/usr/bin/mail|10mins"}));
+    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|52 mins", "/usr/bin/mail|10 mins"}));
     EXPECT_TRUE(dbchanged) << "the log is not saved by it";
     // The beta machine is one of the choices; picked, it is shown alone.
     ASSERT_EQ(w->cMachine->count(), 3);
     EXPECT_EQ(w->cMachine->itemText(2), "beta");
     w->cMachine->setCurrentIndex(2);
-    EXPECT_EQ(shown(w), QStringList{"/usr/bin/editor|20mins"});
+    EXPECT_EQ(shown(w), QStringList{"/usr/bin/editor|20 mins"});
 }
 
 TEST_F(ReportsWindowTest, TheSameTotalsAsTheReportForEveryRangeAndGrouping) {
@@ -135,7 +135,7 @@ TEST_F(ReportsWindowTest, TheSameTotalsAsTheReportForEveryRangeAndGrouping) {
     w->tFrom->setDate(QDate(2026, 12, 20));
     w->tTo->setDate(QDate(2026, 12, 21));
     w->cGroup->setCurrentIndex(2);
-    EXPECT_EQ(shown(w), (QStringList{"2026-12-20|1 hr 30mins", "2026-12-21|1 hr 1 min"}));
+    EXPECT_EQ(shown(w), (QStringList{"2026-12-20|1 hr 30 mins", "2026-12-21|1 hr"}));
 }
 
 TEST_F(ReportsWindowTest, TheFooterTellsOfLinesSkipped) {
