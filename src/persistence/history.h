@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class Profile;
 
@@ -97,7 +98,10 @@ int savehistory();
 // Tells the user of a failure of savehistory that was not told yet: after
 // the log's save, so that a message left open never holds that up.
 void tellhistoryfailure();
-// The months whose last write failed, as their files would read: a report
-// reads them in place of the files.
+// The months credited since their last write, as the next write would make
+// their files: a report reads them in place of the files.
 QMap<QString, QByteArray> unsavedhistory();
+// Called after each change of this machine's history in memory (a credit, a
+// take-back, a merge or its undo), so that a report on screen can follow it.
+extern std::function<void()> historychanged;
 void resethistory();
