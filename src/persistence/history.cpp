@@ -311,6 +311,11 @@ QString historyfolder() {
                                           : logdirectory(historyfoldersetting);
 }
 
+QString missinghistoryfolder() {
+    const QString folder = historyfolder();
+    return historyfoldersetting.isEmpty() || isdirectory(folder) ? QString() : folder;
+}
+
 QString hostfolder(const QString& host) {
     return historyfolder() + host + "/";
 }
@@ -529,8 +534,11 @@ QMap<QString, QByteArray> unsavedhistory() {
     QMap<QString, QByteArray> out;
     for (auto it = months.begin(); it != months.end(); ++it) {
         if (!it->dirty) continue;
-        // A file that cannot be read is left to the report to tell of.
-        if (loadmonth(it.key(), *it) == 0) out.insert(it.key(), monthbytes(*it));
+        // A file that cannot be read is left to the report to tell of; one
+        // whose folder is not there holds nothing yet.
+        const int r = loadmonth(it.key(), *it);
+        if (r == 0 || r == PathNotFound || r == DriveNotAvailable)
+            out.insert(it.key(), monthbytes(*it));
     }
     return out;
 }

@@ -24,6 +24,9 @@ extern QString historyhost;          // this machine's folder name: [history] ho
 extern int16_t archivekeepdays;      // [history] keepdays; 0 keeps the archive for ever
 void readhistorysettings(const Profile& ini);
 QString historyfolder(); // the folder that holds every machine's folder, ending in "/"
+// The folder [history] folder names when it is not there (a synced folder not
+// mounted yet); empty when it is, or when none is set.
+QString missinghistoryfolder();
 QString hostfolder(const QString& host);
 // A text that names one folder: no separator, no leading dot (hidden folders,
 // as sync tools keep theirs, are no machines), never empty.
@@ -99,7 +102,8 @@ int savehistory();
 // the log's save, so that a message left open never holds that up.
 void tellhistoryfailure();
 // The months credited since their last write, as the next write would make
-// their files: a report reads them in place of the files.
+// their files (the run's lines alone where the file's folder is not there): a
+// report reads them in place of the files.
 QMap<QString, QByteArray> unsavedhistory();
 // Called after each change of this machine's history in memory (a credit, a
 // take-back, a merge or its undo), so that a report on screen can follow it.

@@ -446,7 +446,13 @@ void ReportsWindow::remake() {
     header->resizeSection(last, table->fontMetrics().horizontalAdvance("8888 hrs 59 mins") + 16);
     chart->setreport(report_);
     ttotal->setText("Total: " + durationtext(report_.total));
-    showfooter(footer(report_));
+    QStringList notes;
+    if (const QString missing = missinghistoryfolder(); !missing.isEmpty())
+        notes << "The history folder " + missing +
+                     " ([history] folder in zarn.ini) is not there: the report holds only what "
+                     "this run credited on this machine.";
+    if (const QString f = footer(report_); !f.isEmpty()) notes << f;
+    showfooter(notes.join('\n'));
 }
 
 void ReportsWindow::showfooter(const QString& text) {

@@ -169,6 +169,29 @@ TEST_F(CommandLine, TheReportReadsBackInEachFormatAndWritesNothing) {
     EXPECT_EQ(everything(home.dir.path()), before);
 }
 
+// The shared folder not mounted: the report says so beside what it could
+// read (nothing of that folder), with status 1, in each format.
+TEST_F(CommandLine, AHistoryFolderThatIsNotThereIsSaidWithStatusOne) {
+    ASSERT_TRUE(QDir(shared).removeRecursively());
+    const QStringList before = everything(home.dir.path());
+    const QString said = "zarn: the history folder " + shared +
+                         "/ ([history] folder in zarn.ini) is not there; the report holds none "
+                         "of it\n";
+    const Outcome text = report({});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "Zarn report: 2020-03-01 to 2020-03-31, all machines, by program\n"
+                        "\n"
+                        "No time recorded.\n");
+    EXPECT_EQ(text.err, said);
+    const Outcome json = report({"--format", "json", "--host", "desk"});
+    EXPECT_EQ(json.status, 1) << "not a machine unknown: the folder is not there";
+    EXPECT_TRUE(QJsonDocument::fromJson(json.out.toUtf8())["rows"].toArray().isEmpty())
+        << json.out.toStdString();
+    EXPECT_EQ(json.err, said);
+    EXPECT_EQ(everything(home.dir.path()), before);
+    EXPECT_FALSE(QFileInfo::exists(shared));
+}
+
 // Each start begins a new log: the first run's log goes into the archive,
 // and its time stays in the history beside the second run's.
 TEST(TwoStarts, WithANewLogAtEveryStartNothingOfTheFirstRunIsLost) {

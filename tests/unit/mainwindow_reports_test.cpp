@@ -195,6 +195,24 @@ TEST_F(ReportsWindowTest, ItFollowsTheTimeAsItIsCredited) {
     EXPECT_EQ(bar->value(), scrolled);
 }
 
+// A history folder set in zarn.ini that is not there (a synced folder not
+// mounted): the window says so and shows what this run credited.
+TEST_F(ReportsWindowTest, AHistoryFolderNotThereIsSaidAndThisRunStillShown) {
+    historyfoldersetting = path("Sync/zarn");
+    windows.set("Notes", "/usr/bin/editor");
+    for (int i = 0; i < 4; ++i) {
+        takesample();
+        clock.advance(30);
+    }
+    ReportsWindow* w = open();
+    ASSERT_EQ(boxes.size(), 1) << "the history could not be written, and is told so once";
+    EXPECT_EQ(shown(w), QStringList{"/usr/bin/editor|2 mins"});
+    EXPECT_EQ(w->tfooter->text(), "The history folder " + path("Sync/zarn/") +
+                                      " ([history] folder in zarn.ini) is not there: the report "
+                                      "holds only what this run credited on this machine.");
+    EXPECT_FALSE(QFileInfo::exists(path("Sync")));
+}
+
 TEST_F(ReportsWindowTest, TheFooterTellsOfLinesSkipped) {
     put("beta", line("2026-12-22", "/usr/bin/editor", "Notes", 1200) + "2026-12-22,\"torn\r\n" +
                     line("2026-12-25", "/usr/bin/editor", "Ahead", 60));
