@@ -243,7 +243,8 @@ void ReportChart::paintEvent(QPaintEvent*) {
     p.setPen(Qt::black);
     for (const Label& l : daylabels())
         p.drawText(l.rect, Qt::AlignHCenter, l.text);
-    if (most_ == 0) {
+    // A refused range has no days, and nothing to say of them.
+    if (most_ == 0 && !perday_.empty()) {
         p.setPen(Qt::darkGray);
         p.drawText(plot, Qt::AlignCenter, "No time recorded");
     }

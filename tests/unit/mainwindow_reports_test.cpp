@@ -150,6 +150,14 @@ TEST_F(ReportsWindowTest, AToDateBeforeTheFromDateIsRefused) {
     w->tTo->setDate(QDate(2026, 12, 20));
     EXPECT_EQ(shown(w), QStringList());
     EXPECT_TRUE(w->report().perday.empty()) << "no chart either";
+    // Nor a "No time recorded" of days it did not read.
+    const QImage blank = w->chart->grab().toImage();
+    const QRect plot = w->chart->plotrect();
+    int ink = 0;
+    for (int x = plot.left(); x <= plot.right(); ++x)
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            ink += blank.pixelColor(x, y).lightness() < 100;
+    EXPECT_EQ(ink, 0);
     EXPECT_EQ(w->ttotal->text(), "");
     EXPECT_EQ(w->tfooter->text(),
               "The \"from\" date 2026-12-22 is after the \"to\" date 2026-12-20: no report.");
