@@ -21,6 +21,8 @@ class ShotClock : public Clock {
   public:
     QDateTime now() override { return {QDate(2026, 12, 18), QTime(17, 30)}; }
     double monotonic() override { return 0; }
+    double boottime() override { return 0; }
+    qint64 epochms() override { return now().toMSecsSinceEpoch(); }
 };
 
 struct Work {

@@ -115,7 +115,9 @@ int report(const Arguments& args) {
                       range.to.toString(Qt::ISODate));
 
     const Report r = makereport(historyfolder(), range, *by, host, today);
-    if (!host.isEmpty() && !r.hosts.contains(host))
+    // A folder not there holds no machine: that is what the user is told.
+    const QString missing = missinghistoryfolder();
+    if (missing.isEmpty() && !host.isEmpty() && !r.hosts.contains(host))
         return refuse("the history in " + historyfolder() + " holds no machine named \"" + host +
                       "\"");
     if (format == "text") {
@@ -125,7 +127,10 @@ int report(const Arguments& args) {
         // Standard output stays plain CSV; JSON says it in its own field too.
         if (const QString f = footer(r); !f.isEmpty()) writestderr(f);
     }
-    return 0;
+    if (missing.isEmpty()) return 0;
+    writestderr("zarn: the history folder " + missing +
+                " ([history] folder in zarn.ini) is not there; the report holds none of it");
+    return 1;
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "core/report.h"
 
-#include "core/sorting.h"
 #include "persistence/errorlog.h"
 #include "persistence/history.h"
 #include "platform/fileio.h"
@@ -205,6 +204,10 @@ void makechart(const Sums& sums, Report& r) {
             r.perday[d][size_t(slot[p])] += sums.dayprogram[d][p];
 }
 
+qint64 roundedminutes(qint64 seconds) {
+    return (seconds + 30) / 60;
+}
+
 QString plural(int n, const QString& word) {
     return QString::number(n) + " " + word + (n == 1 ? "" : "s");
 }
@@ -332,12 +335,39 @@ Report makereport(const QString& folder, const DateRange& range, Grouping by, co
     }
     r.total = std::accumulate(sums.byday.begin(), sums.byday.end(), qint64(0));
     makerows(sums, r);
+    shareminutes(r.rows);
     makechart(sums, r);
     return r;
 }
 
+QString minutestext(qint64 minutes) {
+    const qint64 h = minutes / 60, m = minutes % 60;
+    QStringList parts;
+    if (h > 0) parts << QString::number(h) + (h == 1 ? " hr" : " hrs");
+    if (m > 0 || h == 0) parts << QString::number(m) + (m <= 1 ? " min" : " mins");
+    return parts.join(' ');
+}
+
 QString durationtext(qint64 seconds) {
-    return formatduration(int(seconds / 30), DurationStyle::Print).simplified();
+    return minutestext(roundedminutes(seconds));
+}
+
+void shareminutes(std::vector<ReportRow>& rows) {
+    qint64 total = 0, whole = 0;
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        total += rows[i].seconds;
+        rows[i].minutes = rows[i].seconds / 60;
+        whole += rows[i].minutes;
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&rows](size_t a, size_t b) {
+        return rows[a].seconds % 60 > rows[b].seconds % 60;
+    });
+    // Never more than the rows with a remainder: each has less than a minute.
+    const qint64 extra = roundedminutes(total) - whole;
+    for (qint64 i = 0; i < extra; ++i)
+        ++rows[order[size_t(i)]].minutes;
 }
 
 QString rangetext(const Report& r) {
@@ -368,7 +398,7 @@ QStringList reportheadings(Grouping by) {
 }
 
 QStringList reportcells(const ReportRow& row, Grouping by) {
-    const QString time = durationtext(row.seconds);
+    const QString time = minutestext(row.minutes);
     switch (by) {
     case Grouping::Program: return {row.program, time};
     case Grouping::Task:

@@ -31,6 +31,8 @@ struct ReportRow {
     QByteArrayView title, child; // by task: UTF-8, in the report's texts
     QDate day;                   // by day
     qint64 seconds = 0;
+    // As shown: rounded so that the rows add up to the total's minutes.
+    qint64 minutes = 0;
 };
 
 // The chart stacks this many programs, the ones with the most time, and the
@@ -60,8 +62,14 @@ Report makereport(const QString& folder, const DateRange& range, Grouping by,
                   const QString& host, const QDate& today, const QString& ownhost = {},
                   const QMap<QString, QByteArray>& overlay = {});
 
-// A duration in the program's style, "3 hrs 5mins".
+// Minutes as "3 hrs 5 mins", "1 hr", "0 min".
+QString minutestext(qint64 minutes);
+// Seconds to the nearest minute, half a minute up, as minutestext.
 QString durationtext(qint64 seconds);
+// Gives each row its minutes: its whole minutes, and one more for as many
+// rows as the total's rounding needs, the largest remainders first (ties in
+// the rows' order), so that they add up to the total shown.
+void shareminutes(std::vector<ReportRow>& rows);
 QString rangetext(const Report& r); // "2026-12-01 to 2026-12-22, all machines, by program"
 QString footer(const Report& r);    // what was skipped, a line each; empty when nothing
 // The columns of a report table: their headings and a row's cells.

@@ -23,6 +23,7 @@
 QString historyfoldersetting;
 QString historyhost;
 int16_t archivekeepdays = 0;
+std::function<void()> historychanged;
 
 const QByteArray historyheading =
     "date,program,main title,child title,seconds,first seen,last seen\r\n";
@@ -281,6 +282,11 @@ void failed(const QString& path, const QString& why) {
                      "after one has.";
 }
 
+void changed(monthfile& m) {
+    m.dirty = true;
+    if (historychanged) historychanged();
+}
+
 } // namespace
 
 void appendcsvtext(QByteArray& out, const QString& text) {
@@ -303,6 +309,11 @@ void readhistorysettings(const Profile& ini) {
 QString historyfolder() {
     return historyfoldersetting.isEmpty() ? logfilepath + "history/"
                                           : logdirectory(historyfoldersetting);
+}
+
+QString missinghistoryfolder() {
+    const QString folder = historyfolder();
+    return historyfoldersetting.isEmpty() || isdirectory(folder) ? QString() : folder;
 }
 
 QString hostfolder(const QString& host) {
@@ -410,7 +421,7 @@ void credithistory(const taskrecord& entry, const QDateTime& when) {
     monthfile& m = months[monthname(day)];
     const int at = int(secondsofday(moment));
     addrow(tableof(m, day), entry.taskexe, entry.tasktitle, entry.taskchild, historytick, at, at);
-    m.dirty = true;
+    changed(m);
     if (undo.active && mergekind(undokind) && day == undo.day)
         undo.since.push_back({entry.taskexe, entry.tasktitle, entry.taskchild, at});
 }
@@ -428,7 +439,7 @@ int takebackhistory(const QDate& day, const QString& title, const QString& child
         r->seconds -= taken;
         left -= taken;
     }
-    if (left != seconds) m->dirty = true;
+    if (left != seconds) changed(*m);
     return seconds - left;
 }
 
@@ -447,7 +458,7 @@ void mergehistory(const taskrecord& from, const taskrecord& into) {
     const dayrow was = moved;
     moved.seconds = 0;
     addrow(t, into.taskexe, into.tasktitle, into.taskchild, was.seconds, was.first, was.last);
-    m.dirty = true;
+    changed(m);
 }
 
 void keephistoryundo(UndoKind kind) {
@@ -473,7 +484,7 @@ void restorehistoryundo(UndoKind kind) {
             m->days.remove(undo.day);
         for (const credit& c : undo.since)
             addrow(tableof(*m, undo.day), c.exe, c.title, c.child, historytick, c.at, c.at);
-        m->dirty = true;
+        changed(*m);
     }
     undo = {};
 }
@@ -521,8 +532,14 @@ void tellhistoryfailure() {
 
 QMap<QString, QByteArray> unsavedhistory() {
     QMap<QString, QByteArray> out;
-    for (auto it = months.cbegin(); it != months.cend(); ++it)
-        if (it->dirty && it->loaded) out.insert(it.key(), monthbytes(*it));
+    for (auto it = months.begin(); it != months.end(); ++it) {
+        if (!it->dirty) continue;
+        // A file that cannot be read is left to the report to tell of; one
+        // whose folder is not there holds nothing yet.
+        const int r = loadmonth(it.key(), *it);
+        if (r == 0 || r == PathNotFound || r == DriveNotAvailable)
+            out.insert(it.key(), monthbytes(*it));
+    }
     return out;
 }
 

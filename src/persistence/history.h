@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class Profile;
 
@@ -23,6 +24,9 @@ extern QString historyhost;          // this machine's folder name: [history] ho
 extern int16_t archivekeepdays;      // [history] keepdays; 0 keeps the archive for ever
 void readhistorysettings(const Profile& ini);
 QString historyfolder(); // the folder that holds every machine's folder, ending in "/"
+// The folder [history] folder names when it is not there (a synced folder not
+// mounted yet); empty when it is, or when none is set.
+QString missinghistoryfolder();
 QString hostfolder(const QString& host);
 // A text that names one folder: no separator, no leading dot (hidden folders,
 // as sync tools keep theirs, are no machines), never empty.
@@ -97,7 +101,11 @@ int savehistory();
 // Tells the user of a failure of savehistory that was not told yet: after
 // the log's save, so that a message left open never holds that up.
 void tellhistoryfailure();
-// The months whose last write failed, as their files would read: a report
-// reads them in place of the files.
+// The months credited since their last write, as the next write would make
+// their files (the run's lines alone where the file's folder is not there): a
+// report reads them in place of the files.
 QMap<QString, QByteArray> unsavedhistory();
+// Called after each change of this machine's history in memory (a credit, a
+// take-back, a merge or its undo), so that a report on screen can follow it.
+extern std::function<void()> historychanged;
 void resethistory();

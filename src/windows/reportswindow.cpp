@@ -21,12 +21,14 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 QPointer<ReportsWindow> ReportsWindow::current_;
 
@@ -127,12 +129,62 @@ qint64 ReportChart::scaletop() const {
     return std::max<qint64>(s, (most_ + s - 1) / s * s);
 }
 
+QString ReportChart::scaletext(qint64 seconds) const {
+    if (seconds == 0) return "0";
+    if (step() < 3600) return QString::number(seconds / 60) + " min";
+    return QString::number(seconds / 3600) + (seconds == 3600 ? " hr" : " hrs");
+}
+
 QRect ReportChart::plotrect() const {
     const QFontMetrics fm = fontMetrics();
     const int legend = fm.height() + 10;
-    const int left = fm.horizontalAdvance("12 hrs") + 12;
+    // Room for the widest label of the scale.
+    int widest = 0;
+    for (qint64 v = 0; v <= scaletop(); v += step())
+        widest = std::max(widest, fm.horizontalAdvance(scaletext(v)));
+    const int left = widest + 12;
     return QRect(left, legend + 6, std::max(1, width() - left - 12),
                  std::max(1, height() - legend - 6 - fm.height() - 10));
+}
+
+int ReportChart::scaley(qint64 seconds) const {
+    const QRect plot = plotrect();
+    return plot.bottom() - int(std::lround(double(seconds) / double(scaletop()) * plot.height()));
+}
+
+std::vector<ReportChart::Label> ReportChart::scalelabels() const {
+    const QFontMetrics fm = fontMetrics();
+    const int right = plotrect().left() - 6;
+    std::vector<Label> out;
+    for (qint64 v = 0; v <= scaletop(); v += step()) {
+        const QString text = scaletext(v);
+        const int w = fm.horizontalAdvance(text);
+        out.push_back({QRect(right - w, scaley(v) - fm.height() / 2, w, fm.height()), text});
+    }
+    return out;
+}
+
+std::vector<ReportChart::Label> ReportChart::daylabels() const {
+    const QFontMetrics fm = fontMetrics();
+    const QRect plot = plotrect();
+    const double slot = slotwidth();
+    const auto dated = [this](size_t d) { return from_.addDays(qint64(d)).toString("MMM d"); };
+    int widest = 0;
+    for (size_t d = 0; d < perday_.size(); ++d)
+        widest = std::max(widest, fm.horizontalAdvance(dated(d)));
+    const size_t every = size_t(std::max(1.0, std::ceil((widest + 12) / std::max(slot, 1.0))));
+    std::vector<Label> out;
+    for (size_t d = 0; d < perday_.size(); d += every) {
+        // Where days are left out, every label says its month.
+        const QDate day = from_.addDays(qint64(d));
+        const QString text =
+            every > 1 || d == 0 || day.day() == 1 ? dated(d) : QString::number(day.day());
+        const int w = fm.horizontalAdvance(text);
+        const int cx = plot.left() + int(std::lround((double(d) + 0.5) * slot));
+        const QRect rect(cx - w / 2, plot.bottom() + 4, w, fm.height());
+        if (rect.right() < width()) out.push_back({rect, text});
+    }
+    return out;
 }
 
 double ReportChart::slotwidth() const {
@@ -166,43 +218,33 @@ void ReportChart::paintEvent(QPaintEvent*) {
         x += 14 + fm.horizontalAdvance(name) + 16;
     }
     // The scale: a line at each step, hours or minutes beside it.
-    const qint64 top = scaletop(), s = step();
-    for (qint64 v = 0; v <= top; v += s) {
-        const int y = plot.bottom() - int(std::lround(double(v) / double(top) * plot.height()));
+    for (const Label& l : scalelabels()) {
+        const int y = l.rect.top() + fm.height() / 2;
         p.setPen(QColor(0xdd, 0xdd, 0xdd));
         p.drawLine(plot.left(), y, plot.right(), y);
-        const QString text = v == 0      ? QString("0")
-                             : s >= 3600 ? QString::number(v / 3600) + (v == 3600 ? " hr" : " hrs")
-                                         : QString::number(v / 60) + " min";
         p.setPen(Qt::black);
-        p.drawText(QRect(0, y - fm.height() / 2, plot.left() - 6, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, text);
+        p.drawText(l.rect, Qt::AlignRight | Qt::AlignVCenter, l.text);
     }
     // The days: a stack each, the first program at the bottom.
-    const double slot = slotwidth();
-    const int every = std::max(1, int(std::ceil(fm.horizontalAdvance(" Dec 30 ") / std::max(slot, 1.0))));
+    const qint64 top = scaletop();
     for (size_t d = 0; d < perday_.size(); ++d) {
         const QRect bar = barrect(int(d));
-        if (!bar.isEmpty()) {
-            double below = 0;
-            for (size_t k = 0; k < perday_[d].size(); ++k) {
-                if (perday_[d][k] <= 0) continue;
-                const double share = double(perday_[d][k]) / double(top) * plot.height();
-                const int y0 = plot.bottom() + 1 - int(std::lround(below));
-                const int y1 = plot.bottom() + 1 - int(std::lround(below + share));
-                p.fillRect(QRect(bar.left(), y1, bar.width(), std::max(1, y0 - y1)),
-                           colour(int(k)));
-                below += share;
-            }
+        if (bar.isEmpty()) continue;
+        double below = 0;
+        for (size_t k = 0; k < perday_[d].size(); ++k) {
+            if (perday_[d][k] <= 0) continue;
+            const double share = double(perday_[d][k]) / double(top) * plot.height();
+            const int y0 = plot.bottom() + 1 - int(std::lround(below));
+            const int y1 = plot.bottom() + 1 - int(std::lround(below + share));
+            p.fillRect(QRect(bar.left(), y1, bar.width(), std::max(1, y0 - y1)), colour(int(k)));
+            below += share;
         }
-        if (d % size_t(every) != 0) continue;
-        const QDate day = from_.addDays(qint64(d));
-        const QString text = d == 0 || day.day() == 1 ? day.toString("MMM d") : QString::number(day.day());
-        p.setPen(Qt::black);
-        const int cx = plot.left() + int(std::lround((double(d) + 0.5) * slot));
-        p.drawText(QRect(cx - 40, plot.bottom() + 4, 80, fm.height()), Qt::AlignHCenter, text);
     }
-    if (most_ == 0) {
+    p.setPen(Qt::black);
+    for (const Label& l : daylabels())
+        p.drawText(l.rect, Qt::AlignHCenter, l.text);
+    // A refused range has no days, and nothing to say of them.
+    if (most_ == 0 && !perday_.empty()) {
         p.setPen(Qt::darkGray);
         p.drawText(plot, Qt::AlignCenter, "No time recorded");
     }
@@ -232,6 +274,11 @@ ReportsWindow::ReportsWindow() {
     setWindowTitle("Zarn Reports");
     buildcontrols();
     resize(780, 640);
+    historychanged = [this] { follow(); };
+}
+
+ReportsWindow::~ReportsWindow() {
+    historychanged = nullptr;
 }
 
 void ReportsWindow::buildcontrols() {
@@ -323,10 +370,7 @@ void ReportsWindow::buildcontrols() {
 }
 
 DateRange ReportsWindow::chosenrange() const {
-    if (cRange->currentIndex() == customrange) {
-        const QDate a = tFrom->date(), b = tTo->date();
-        return {std::min(a, b), std::max(a, b)};
-    }
+    if (cRange->currentIndex() == customrange) return {tFrom->date(), tTo->date()};
     return namedrange(NamedRange(cRange->currentIndex()), svc.clock->now().date(),
                       QLocale().firstDayOfWeek());
 }
@@ -348,16 +392,49 @@ void ReportsWindow::refresh() {
     BusyGuard guard;
     savehistory();
     tellhistoryfailure();
+    remake();
+}
+
+void ReportsWindow::follow() {
+    // A credit comes in the middle of a sample: the report waits for its end,
+    // once for all the ticks it credits.
+    if (std::exchange(following_, true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // The user may be reading far down the table.
+            QScrollBar* bar = table->verticalScrollBar();
+            const int scrolled = bar->value();
+            remake();
+            table->doItemsLayout();
+            bar->setValue(scrolled);
+        },
+        Qt::QueuedConnection);
+}
+
+void ReportsWindow::remake() {
+    following_ = false;
     const DateRange range = chosenrange();
     if (cRange->currentIndex() != customrange) {
         const QSignalBlocker a(tFrom), b(tTo);
         tFrom->setDate(range.from);
         tTo->setDate(range.to);
     }
-    const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
     // The old report goes first: a year by task is large, twice as large.
     model_.setreport(nullptr);
     report_ = Report{};
+    const bool refused = range.from > range.to;
+    bExport->setEnabled(!refused);
+    bPrint->setEnabled(!refused);
+    if (refused) {
+        // As the command line: no report of the days between them.
+        chart->setreport(report_);
+        ttotal->clear();
+        showfooter("The \"from\" date " + range.from.toString(Qt::ISODate) +
+                   " is after the \"to\" date " + range.to.toString(Qt::ISODate) + ": no report.");
+        return;
+    }
+    const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
     report_ = makereport(historyfolder(), range, Grouping(cGroup->currentIndex()), host,
                          svc.clock->now().date(), historyhost, unsavedhistory());
     model_.setreport(&report_);
@@ -367,12 +444,21 @@ void ReportsWindow::refresh() {
     for (int c = 0; c < last; ++c)
         header->setSectionResizeMode(c, QHeaderView::Stretch);
     header->setSectionResizeMode(last, QHeaderView::Fixed);
-    header->resizeSection(last, table->fontMetrics().horizontalAdvance("8888 hrs 59mins") + 16);
+    header->resizeSection(last, table->fontMetrics().horizontalAdvance("8888 hrs 59 mins") + 16);
     chart->setreport(report_);
     ttotal->setText("Total: " + durationtext(report_.total));
-    const QString f = footer(report_);
-    tfooter->setText(f);
-    tfooter->setVisible(!f.isEmpty());
+    QStringList notes;
+    if (const QString missing = missinghistoryfolder(); !missing.isEmpty())
+        notes << "The history folder " + missing +
+                     " ([history] folder in zarn.ini) is not there: the report holds only what "
+                     "this run credited on this machine.";
+    if (const QString f = footer(report_); !f.isEmpty()) notes << f;
+    showfooter(notes.join('\n'));
+}
+
+void ReportsWindow::showfooter(const QString& text) {
+    tfooter->setText(text);
+    tfooter->setVisible(!text.isEmpty());
 }
 
 void ReportsWindow::keyPressEvent(QKeyEvent* event) {

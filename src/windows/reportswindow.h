@@ -43,6 +43,12 @@ class ReportChart : public QWidget {
     QRect plotrect() const;
     QColor colour(int program) const; // of a chart name, by its place
     QSize sizeHint() const override;
+    struct Label {
+        QRect rect;
+        QString text;
+    };
+    std::vector<Label> scalelabels() const; // beside the scale's lines, "90 min"
+    std::vector<Label> daylabels() const;   // under the bars, "Dec 21"
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,6 +57,8 @@ class ReportChart : public QWidget {
     double slotwidth() const;
     qint64 scaletop() const; // seconds at the top of the scale
     qint64 step() const;     // seconds between the scale's lines
+    QString scaletext(qint64 seconds) const;
+    int scaley(qint64 seconds) const;
     QStringList names_;
     std::vector<std::vector<qint64>> perday_;
     QDate from_;
@@ -64,9 +72,9 @@ class ReportsWindow : public QWidget {
     // Opens the window, or brings it to the front with its report made again.
     static void openreports();
     static ReportsWindow* instance(); // the open window, or null
+    ~ReportsWindow() override;
 
-    // Writes the history, so what was credited since the last save is in it,
-    // and reads the range anew.
+    // Writes the history and reads the range anew.
     void refresh();
     const Report& report() const { return report_; }
     // The file chosen in the save dialog (empty: cancelled) and its filter;
@@ -90,8 +98,13 @@ class ReportsWindow : public QWidget {
     void buildcontrols();
     DateRange chosenrange() const;
     void fillmachines();
+    // The range read anew with what this run credited, without a write.
+    void remake();
+    void follow(); // a remake once the change in hand is through
+    void showfooter(const QString& text);
 
     Report report_;
     ReportModel model_;
+    bool following_ = false; // a remake is on its way
     static QPointer<ReportsWindow> current_;
 };

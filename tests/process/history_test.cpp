@@ -137,8 +137,8 @@ TEST_F(CommandLine, TheReportReadsBackInEachFormatAndWritesNothing) {
     const Outcome csv = report({"--by", "task", "--format", "csv"});
     ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
     EXPECT_EQ(csv.out, "program,main title,child title,seconds,time\r\n"
-                       "\"/usr/bin/editor\",\"Notes, \"\"final\"\"\",\"\",4800,\"1 hr 20mins\"\r\n"
-                       "\"/usr/bin/mail\",\"Inbox\",\"\",600,\"10mins\"\r\n");
+                       "\"/usr/bin/editor\",\"Notes, \"\"final\"\"\",\"\",4800,\"1 hr 20 mins\"\r\n"
+                       "\"/usr/bin/mail\",\"Inbox\",\"\",600,\"10 mins\"\r\n");
     EXPECT_EQ(csv.err, "Skipped: 1 damaged line.\n");
 
     const Outcome json = report({"--by", "day", "--format", "json", "--host", "desk"});
@@ -160,13 +160,36 @@ TEST_F(CommandLine, TheReportReadsBackInEachFormatAndWritesNothing) {
     ASSERT_EQ(text.status, 0);
     EXPECT_EQ(text.out, "Zarn report: 2020-03-01 to 2020-03-31, all machines, by program\n"
                         "\n"
-                        "Program                 Time\n"
-                        "/usr/bin/editor  1 hr 20mins\n"
-                        "/usr/bin/mail         10mins\n"
-                        "Total            1 hr 30mins\n"
+                        "Program                  Time\n"
+                        "/usr/bin/editor  1 hr 20 mins\n"
+                        "/usr/bin/mail         10 mins\n"
+                        "Total            1 hr 30 mins\n"
                         "\n"
                         "Skipped: 1 damaged line.\n");
     EXPECT_EQ(everything(home.dir.path()), before);
+}
+
+// The shared folder not mounted: the report says so beside what it could
+// read (nothing of that folder), with status 1, in each format.
+TEST_F(CommandLine, AHistoryFolderThatIsNotThereIsSaidWithStatusOne) {
+    ASSERT_TRUE(QDir(shared).removeRecursively());
+    const QStringList before = everything(home.dir.path());
+    const QString said = "zarn: the history folder " + shared +
+                         "/ ([history] folder in zarn.ini) is not there; the report holds none "
+                         "of it\n";
+    const Outcome text = report({});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "Zarn report: 2020-03-01 to 2020-03-31, all machines, by program\n"
+                        "\n"
+                        "No time recorded.\n");
+    EXPECT_EQ(text.err, said);
+    const Outcome json = report({"--format", "json", "--host", "desk"});
+    EXPECT_EQ(json.status, 1) << "not a machine unknown: the folder is not there";
+    EXPECT_TRUE(QJsonDocument::fromJson(json.out.toUtf8())["rows"].toArray().isEmpty())
+        << json.out.toStdString();
+    EXPECT_EQ(json.err, said);
+    EXPECT_EQ(everything(home.dir.path()), before);
+    EXPECT_FALSE(QFileInfo::exists(shared));
 }
 
 // Each start begins a new log: the first run's log goes into the archive,

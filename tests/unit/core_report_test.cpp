@@ -205,6 +205,61 @@ TEST_F(Reports, MonthsInMemoryAreReadInPlaceOfTheirFiles) {
     EXPECT_EQ(first.total, 30);
 }
 
+// Hours and minutes, the nearest minute, half a minute up: no minute is
+// added to a whole hour, and a half minute carries into the hour.
+TEST(DurationText, HoursAndMinutesToTheNearestMinute) {
+    const struct {
+        qint64 seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0 min"},         {29, "0 min"},
+        {30, "1 min"},        {89, "1 min"},
+        {90, "2 mins"},       {3570, "1 hr"},
+        {3600, "1 hr"},       {3629, "1 hr"},
+        {3630, "1 hr 1 min"}, {7199, "2 hrs"},
+        {28800, "8 hrs"},     {5790, "1 hr 37 mins"},
+        {557970, "155 hrs"},  {557969, "154 hrs 59 mins"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(durationtext(c.seconds), c.text) << c.seconds;
+}
+
+// The rows' minutes add up to the total shown: each row its whole minutes,
+// the rows with the largest remainders one more, ties in the report's order
+// (by day, the days' order).
+TEST_F(Reports, TheRowsAddUpToTheTotal) {
+    const struct {
+        std::vector<int> seconds; // a day each, from 1 December
+        std::vector<qint64> minutes;
+        const char* total;
+    } cases[] = {
+        {{4890, 900}, {82, 15}, "1 hr 37 mins"},
+        {{30, 30, 30}, {1, 1, 0}, "2 mins"},
+        {{20, 20, 20}, {1, 0, 0}, "1 min"},
+        {{30, 50, 40}, {0, 1, 1}, "2 mins"},
+        {{10, 59, 100}, {0, 1, 2}, "3 mins"},
+        {{29, 29}, {1, 0}, "1 min"},
+        {{3600, 7200, 1800}, {60, 120, 30}, "3 hrs 30 mins"},
+        {{}, {}, "0 min"},
+    };
+    for (const auto& c : cases) {
+        QByteArray lines;
+        for (size_t d = 0; d < c.seconds.size(); ++d)
+            lines += line(QDate(2026, 12, 1).addDays(qint64(d)).toString(Qt::ISODate),
+                          "/usr/bin/editor", "Notes", c.seconds[d]);
+        put("alpha", "2026-12", lines);
+        const Report r = make(QDate(2026, 12, 1), QDate(2026, 12, 31), Grouping::Day);
+        SCOPED_TRACE(QString::fromUtf8(reporttext(r)).toStdString());
+        std::vector<qint64> minutes;
+        for (const ReportRow& row : r.rows) {
+            minutes.push_back(row.minutes);
+            EXPECT_EQ(reportcells(row, r.by).last(), minutestext(row.minutes));
+        }
+        EXPECT_EQ(minutes, c.minutes);
+        EXPECT_EQ(durationtext(r.total), c.total);
+    }
+}
+
 // Columns of every width line up, the times at their right edge; a title
 // too long for a line is cut.
 TEST_F(Reports, TheTextFormHasAlignedColumns) {
@@ -229,11 +284,10 @@ TEST_F(Reports, TheTextFormHasAlignedColumns) {
     EXPECT_EQ(table[3].indexOf("Dialog"), child);
     EXPECT_EQ(table[3].mid(main, 50), QString(49, 'x') + QChar(0x2026));
     EXPECT_TRUE(table[4].startsWith("Total  "));
-    const QStringList times = {"Time", durationtext(36000), durationtext(90), durationtext(60),
-                               durationtext(36150)};
+    const QStringList times = {"Time", "10 hrs", "2 mins", "1 min", "10 hrs 3 mins"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(table[i].size(), table[0].size()) << table[i].toStdString();
-        EXPECT_TRUE(table[i].endsWith("  " + QString(times[i]).rightJustified(12)))
+        EXPECT_TRUE(table[i].endsWith("  " + QString(times[i]).rightJustified(13)))
             << table[i].toStdString();
     }
     EXPECT_EQ(QString::fromUtf8(reporttext(make(today, today))),

@@ -10,10 +10,14 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 
@@ -83,8 +87,8 @@ TEST_F(ReportsWindowTest, TheFileMenuOpensItWithCtrlR) {
     EXPECT_EQ(w->cRange->currentText(), "Today");
     EXPECT_EQ(w->tFrom->date(), QDate(2026, 12, 22));
     EXPECT_FALSE(w->tFrom->isEnabled());
-    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|50mins", "/usr/bin/mail|10mins"}));
-    EXPECT_EQ(w->ttotal->text(), "Total: 1 hr 1 min");
+    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|50 mins", "/usr/bin/mail|10 mins"}));
+    EXPECT_EQ(w->ttotal->text(), "Total: 1 hr");
     EXPECT_EQ(w->tfooter->text(), "");
     // Asked again, the same window comes back; Escape closes it.
     EXPECT_EQ(open(), w);
@@ -104,13 +108,13 @@ TEST_F(ReportsWindowTest, ItShowsWhatWasCreditedSinceTheLastSave) {
     }
     ASSERT_TRUE(dbchanged);
     ReportsWindow* w = open();
-    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|52mins", "/usr/bin/mail|10mins"}));
+    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|52 mins", "/usr/bin/mail|10 mins"}));
     EXPECT_TRUE(dbchanged) << "the log is not saved by it";
     // The beta machine is one of the choices; picked, it is shown alone.
     ASSERT_EQ(w->cMachine->count(), 3);
     EXPECT_EQ(w->cMachine->itemText(2), "beta");
     w->cMachine->setCurrentIndex(2);
-    EXPECT_EQ(shown(w), QStringList{"/usr/bin/editor|20mins"});
+    EXPECT_EQ(shown(w), QStringList{"/usr/bin/editor|20 mins"});
 }
 
 TEST_F(ReportsWindowTest, TheSameTotalsAsTheReportForEveryRangeAndGrouping) {
@@ -135,7 +139,86 @@ TEST_F(ReportsWindowTest, TheSameTotalsAsTheReportForEveryRangeAndGrouping) {
     w->tFrom->setDate(QDate(2026, 12, 20));
     w->tTo->setDate(QDate(2026, 12, 21));
     w->cGroup->setCurrentIndex(2);
-    EXPECT_EQ(shown(w), (QStringList{"2026-12-20|1 hr 30mins", "2026-12-21|1 hr 1 min"}));
+    EXPECT_EQ(shown(w), (QStringList{"2026-12-20|1 hr 30 mins", "2026-12-21|1 hr"}));
+}
+
+// As the command line: a "to" before "from" is refused, not turned round.
+TEST_F(ReportsWindowTest, AToDateBeforeTheFromDateIsRefused) {
+    ReportsWindow* w = open();
+    w->cRange->setCurrentIndex(6);
+    w->tFrom->setDate(QDate(2026, 12, 22));
+    w->tTo->setDate(QDate(2026, 12, 20));
+    EXPECT_EQ(shown(w), QStringList());
+    EXPECT_TRUE(w->report().perday.empty()) << "no chart either";
+    // Nor a "No time recorded" of days it did not read.
+    const QImage blank = w->chart->grab().toImage();
+    const QRect plot = w->chart->plotrect();
+    int ink = 0;
+    for (int x = plot.left(); x <= plot.right(); ++x)
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            ink += blank.pixelColor(x, y).lightness() < 100;
+    EXPECT_EQ(ink, 0);
+    EXPECT_EQ(w->ttotal->text(), "");
+    EXPECT_EQ(w->tfooter->text(),
+              "The \"from\" date 2026-12-22 is after the \"to\" date 2026-12-20: no report.");
+    EXPECT_FALSE(w->bExport->isEnabled());
+    EXPECT_FALSE(w->bPrint->isEnabled());
+    w->tTo->setDate(QDate(2026, 12, 22));
+    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|50 mins", "/usr/bin/mail|10 mins"}));
+    EXPECT_TRUE(w->tfooter->isHidden());
+    EXPECT_TRUE(w->bExport->isEnabled());
+    EXPECT_TRUE(w->bPrint->isEnabled());
+}
+
+// Open, it follows the time the program credits (and takes back when the
+// user was away), without writing the history at every tick.
+TEST_F(ReportsWindowTest, ItFollowsTheTimeAsItIsCredited) {
+    ReportsWindow* w = open();
+    const QByteArray file = readall("history/alpha/2026-12.csv");
+    windows.set("Notes", "/usr/bin/editor");
+    for (int i = 0; i < 4; ++i) {
+        takesample();
+        clock.advance(30);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|52 mins", "/usr/bin/mail|10 mins"}));
+    EXPECT_EQ(w->ttotal->text(), "Total: 1 hr 2 mins");
+    EXPECT_EQ(readall("history/alpha/2026-12.csv"), file);
+    ASSERT_EQ(takebackhistory(clock.now().date(), "Notes", {}, 60), 60);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|51 mins", "/usr/bin/mail|10 mins"}));
+    // Where the user reads stays in place.
+    QByteArray many;
+    for (int p = 0; p < 60; ++p)
+        many += line("2026-12-22", qPrintable("/usr/bin/p" + QString::number(p)), "T", 60);
+    put("gamma", many);
+    w->refresh();
+    QScrollBar* bar = w->table->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    takesample();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->table->model()->index(0, 1).data().toString(), "52 mins");
+    EXPECT_EQ(bar->value(), scrolled);
+}
+
+// A history folder set in zarn.ini that is not there (a synced folder not
+// mounted): the window says so and shows what this run credited.
+TEST_F(ReportsWindowTest, AHistoryFolderNotThereIsSaidAndThisRunStillShown) {
+    historyfoldersetting = path("Sync/zarn");
+    windows.set("Notes", "/usr/bin/editor");
+    for (int i = 0; i < 4; ++i) {
+        takesample();
+        clock.advance(30);
+    }
+    ReportsWindow* w = open();
+    ASSERT_EQ(boxes.size(), 1) << "the history could not be written, and is told so once";
+    EXPECT_EQ(shown(w), QStringList{"/usr/bin/editor|2 mins"});
+    EXPECT_EQ(w->tfooter->text(), "The history folder " + path("Sync/zarn/") +
+                                      " ([history] folder in zarn.ini) is not there: the report "
+                                      "holds only what this run credited on this machine.");
+    EXPECT_FALSE(QFileInfo::exists(path("Sync")));
 }
 
 TEST_F(ReportsWindowTest, TheFooterTellsOfLinesSkipped) {
@@ -172,6 +255,51 @@ TEST_F(ReportsWindowTest, TheChartHasBarsWhereThereIsTime) {
         for (int y = plot.top() + plot.height() / 2; y < plot.bottom() - 1; y += 7)
             EXPECT_EQ(picture.pixelColor(x, y), QColor(Qt::white)) << day << " " << y;
     }
+}
+
+// Each label of the chart has room for all of its text, and where a long
+// range leaves days without a label, each label names its month.
+TEST_F(ReportsWindowTest, TheChartsLabelsAreWholeAndSayTheMonth) {
+    put("gamma", line("2026-12-19", "/usr/bin/editor", "Notes", 7200));
+    ReportsWindow* w = open();
+    w->resize(900, 700);
+    w->cRange->setCurrentIndex(6);
+    const auto check = [w](const std::vector<ReportChart::Label>& labels) {
+        const QImage picture = w->chart->grab().toImage();
+        const QFontMetrics fm = w->chart->fontMetrics();
+        QStringList texts;
+        QRect before;
+        for (const ReportChart::Label& l : labels) {
+            SCOPED_TRACE(l.text.toStdString());
+            texts << l.text;
+            EXPECT_GE(l.rect.width(), fm.horizontalAdvance(l.text));
+            EXPECT_TRUE(w->chart->rect().contains(l.rect));
+            EXPECT_FALSE(l.rect.intersects(w->chart->plotrect()));
+            EXPECT_FALSE(l.rect.intersects(before));
+            before = l.rect;
+            bool ink = false; // drawn where the label says
+            for (int x = l.rect.left(); x <= l.rect.right() && !ink; ++x)
+                for (int y = l.rect.top(); y <= l.rect.bottom() && !ink; ++y)
+                    ink = picture.pixelColor(x, y).lightness() < 100;
+            EXPECT_TRUE(ink);
+        }
+        return texts;
+    };
+    w->tFrom->setDate(QDate(2026, 12, 19));
+    w->tTo->setDate(QDate(2026, 12, 22));
+    EXPECT_EQ(check(w->chart->scalelabels()),
+              (QStringList{"0", "30 min", "60 min", "90 min", "120 min"}));
+    EXPECT_EQ(check(w->chart->daylabels()), (QStringList{"Dec 19", "20", "21", "22"}));
+    w->tFrom->setDate(QDate(2026, 1, 1));
+    const QStringList days = check(w->chart->daylabels());
+    EXPECT_GT(days.size(), 6);
+    QSet<QString> months;
+    for (const QString& d : days) {
+        EXPECT_TRUE(QRegularExpression("^[A-Z][a-z]{2} [0-9]{1,2}$").match(d).hasMatch())
+            << d.toStdString();
+        months << d.left(3);
+    }
+    EXPECT_GE(months.size(), 6) << days.join(' ').toStdString();
 }
 
 TEST_F(ReportsWindowTest, ExportWritesCsvOrJsonWhereTheDialogSays) {

@@ -111,14 +111,15 @@ TEST_F(PrintPdf, AReportLikeTheDatabase) {
               {"/usr/bin/editor", "Plan", "Save As", {}, 900}};
     r.total = 3900;
     r.damaged = 1;
+    shareminutes(r.rows);
     printreport(r);
     const PdfText text = printed();
     EXPECT_EQ(text.lines().join('\n'),
-              QStringList({"Zarn Report", "2026-12-22, all machines, by task", "Notes 50mins",
-                           "/usr/bin/editor", "Plan", "Save As 15mins", "/usr/bin/editor",
-                           "Total 1 hr 5mins", "Skipped: 1 damaged line."})
+              QStringList({"Zarn Report", "2026-12-22, all machines, by task", "Notes 50 mins",
+                           "/usr/bin/editor", "Plan", "Save As 15 mins", "/usr/bin/editor",
+                           "Total 1 hr 5 mins", "Skipped: 1 damaged line."})
                   .join('\n'));
-    const QList<PdfWord> times = text.find("50mins") + text.find("15mins") + text.find("5mins");
+    const QList<PdfWord> times = text.find("mins");
     ASSERT_EQ(times.size(), 3);
     for (const PdfWord& w : times)
         EXPECT_NEAR(w.x1, times[0].x1, 0.2);
