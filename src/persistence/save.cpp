@@ -117,6 +117,11 @@ int savefiles(bool toautosave, Report report, QString& target) {
         svc.view->setcaption("Zarn");
     }
     if (r != 0) {
+        // The status line tells it while the message is open, and after.
+        if (!toautosave) {
+            logfailure = {target, reason(r)};
+            svc.view->updatestatus();
+        }
         reportfailure(toautosave, r, target, report);
         return r;
     }
@@ -126,6 +131,10 @@ int savefiles(bool toautosave, Report report, QString& target) {
     autosaved = true;
     if (toautosave || (own && first == 0)) autosavefailing = false;
     if (!toautosave) {
+        logsavemono = lastsavemono;
+        logsavedat = now;
+        logsaved = true;
+        logfailure = {};
         dbchanged = false;
         loadfromautosave = false;
         recovered = false;

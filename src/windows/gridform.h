@@ -95,7 +95,9 @@ class GridForm : public QMainWindow, public View {
     void restore();
     void blink();
     void seticon(const QIcon& icon);      // in the task bar and the tray
-    void settooltip(const QString& away); // the caption, and while away since when
+    // The tray's tooltip: the caption, since when the user is away, and while
+    // saves cannot write the log, that.
+    void settooltip(const QString& away);
     void sortchosen(int index);
     void sortleft();
     void reloadcommand();
