@@ -95,8 +95,9 @@ void restorehistoryundo(UndoKind kind);
 // the error number of the first failure.
 int savehistory();
 // Tells the user of a failure of savehistory that was not told yet: after
-// the log's save, so that a message left open never holds that up.
-void tellhistoryfailure();
+// the log's save, so that a message left open never holds that up. log: what
+// became of the log, when the same save wrote it.
+void tellhistoryfailure(const QString& log = {});
 // The months whose last write failed, as their files would read: a report
 // reads them in place of the files.
 QMap<QString, QByteArray> unsavedhistory();

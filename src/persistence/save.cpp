@@ -155,7 +155,8 @@ int save(bool toautosave, Report report, QString& target) {
     // a failed write left. Its failure is told once the log's save is done.
     savehistory();
     const int r = savefiles(toautosave, report, target);
-    tellhistoryfailure();
+    // Only a save that wrote the log may say so; a failed one has told its own.
+    tellhistoryfailure(!toautosave && r == 0 ? "The log is saved." : QString());
     return r;
 }
 
