@@ -214,10 +214,12 @@ int createlogfile(const QByteArray& entries) {
     const QByteArray data = logheading + entries;
     QString tmp;
     int r = preparefile(logpath(), data, tmp);
+    QString lost; // the log's directory, when it was not there
     if (r == PathNotFound) {
         // A lost directory moves the log to the Windows directory, with the
         // backup's message also when no backup is made: otherwise every save
         // would fail for the rest of the run.
+        lost = logfilepath;
         backupfailed(PathNotFound);
         r = preparefile(logpath(), data, tmp);
     }
@@ -243,6 +245,11 @@ int createlogfile(const QByteArray& entries) {
     logfile = logpath();
     logunreadable = false;
     setknownlog(logpath());
+    // The user looks for the log where the settings said it was.
+    if (!lost.isEmpty())
+        svc.view->message("The log's directory " + lost + " is not there: Zarn saved the log as " +
+                              logpath() + " and keeps it there from now on.",
+                          "Zarn", Buttons::Ok, Icon::Exclamation);
     // Rewritten only when the day changed: the settings file has its own flush.
     const QString today = QString::number(daynumber(svc.clock->now().date()));
     if (profilestring(inipath(), "autosave", "newlogfile", QString()) != today)

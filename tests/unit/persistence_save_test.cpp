@@ -167,11 +167,16 @@ TEST_F(Save, ALostDirectoryMovesTheLogAndKeepsALogThatStoodThere) {
         EXPECT_EQ(readall("zarn.log.unread-1"),
                   c.earlier ? logheading + entry("Earlier", 20) : QByteArray())
             << c.name;
-        ASSERT_EQ(view.boxes.size(), c.earlier ? 1 : 0) << c.name;
+        // Where the log went is told on screen, after what was kept.
+        ASSERT_EQ(view.boxes.size(), c.earlier ? 2 : 1) << c.name;
         if (c.earlier) {
             EXPECT_TRUE(text(err[2]).endsWith("It is kept as " + path("zarn.log.unread-1") + "."));
             EXPECT_TRUE(view.boxes[0].text.contains(path("zarn.log.unread-1")));
         }
+        EXPECT_EQ(view.boxes.last().text, "The log's directory " + dir.path() +
+                                              "/gone/ is not there: Zarn saved the log as " +
+                                              path("zarn.log") + " and keeps it there from now on.")
+            << c.name;
     }
 }
 
