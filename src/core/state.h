@@ -103,6 +103,18 @@ extern QString started;
 extern double lastsave;
 extern double lastsavemono; // the same moment on the monotonic clock, for intervals
 extern bool autosaved;
+// The last save that wrote the log (an autosave does not), or the start while
+// none has: what the status line counts from, on both clocks.
+extern double logsavemono;
+extern QDateTime logsavedat;
+extern bool logsaved;
+// The log file the last save to the log could not write and why; empty once
+// one has written it.
+struct LogFailure {
+    QString path;
+    QString reason;
+};
+extern LogFailure logfailure;
 extern bool dbchanged;
 extern int fileopen;
 extern QString logfile;

@@ -277,9 +277,7 @@ void failed(const QString& path, const QString& why) {
     historyfailing = true;
     const QString first = "Zarn could not write the history file " + path + ": " + why + ".";
     logerror(first);
-    untold = first + "\r\nThe log is saved as before. The history keeps this run's time in "
-                     "memory and writes it at the next save that can; Zarn says this again only "
-                     "after one has.";
+    untold = first;
 }
 
 void changed(monthfile& m) {
@@ -524,9 +522,12 @@ int savehistory() {
     return failure;
 }
 
-void tellhistoryfailure() {
+void tellhistoryfailure(const QString& log) {
     if (untold.isEmpty()) return;
-    const QString text = std::exchange(untold, QString());
+    const QString text = std::exchange(untold, QString()) + "\r\n" +
+                         (log.isEmpty() ? QString() : log + " ") +
+                         "The history keeps this run's time in memory and writes it at the next "
+                         "save that can; Zarn says this again only after one has.";
     svc.view->message(text, "Zarn", Buttons::Ok, Icon::Exclamation);
 }
 

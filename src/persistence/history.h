@@ -99,8 +99,9 @@ void restorehistoryundo(UndoKind kind);
 // the error number of the first failure.
 int savehistory();
 // Tells the user of a failure of savehistory that was not told yet: after
-// the log's save, so that a message left open never holds that up.
-void tellhistoryfailure();
+// the log's save, so that a message left open never holds that up. log: what
+// became of the log, when the same save wrote it.
+void tellhistoryfailure(const QString& log = {});
 // The months credited since their last write, as the next write would make
 // their files (the run's lines alone where the file's folder is not there): a
 // report reads them in place of the files.

@@ -118,6 +118,11 @@ int savefiles(bool toautosave, Report report, QString& target) {
         svc.view->setcaption("Zarn");
     }
     if (r != 0) {
+        // The status line tells it while the message is open, and after.
+        if (!toautosave) {
+            logfailure = {target, reason(r)};
+            svc.view->updatestatus();
+        }
         reportfailure(toautosave, r, target, report);
         return r;
     }
@@ -127,6 +132,10 @@ int savefiles(bool toautosave, Report report, QString& target) {
     autosaved = true;
     if (toautosave || (own && first == 0)) autosavefailing = false;
     if (!toautosave) {
+        logsavemono = lastsavemono;
+        logsavedat = now;
+        logsaved = true;
+        logfailure = {};
         dbchanged = false;
         loadfromautosave = false;
         recovered = false;
@@ -147,7 +156,8 @@ int save(bool toautosave, Report report, QString& target) {
     // a failed write left. Its failure is told once the log's save is done.
     savehistory();
     const int r = savefiles(toautosave, report, target);
-    tellhistoryfailure();
+    // Only a save that wrote the log may say so; a failed one has told its own.
+    tellhistoryfailure(!toautosave && r == 0 ? "The log is saved." : QString());
     return r;
 }
 
@@ -206,10 +216,12 @@ int createlogfile(const QByteArray& entries) {
     const QByteArray data = logheading + entries;
     QString tmp;
     int r = preparefile(logpath(), data, tmp);
+    QString lost; // the log's directory, when it was not there
     if (r == PathNotFound) {
         // A lost directory moves the log to the Windows directory, with the
         // backup's message also when no backup is made: otherwise every save
         // would fail for the rest of the run.
+        lost = logfilepath;
         backupfailed(PathNotFound);
         r = preparefile(logpath(), data, tmp);
     }
@@ -235,6 +247,11 @@ int createlogfile(const QByteArray& entries) {
     logfile = logpath();
     logunreadable = false;
     setknownlog(logpath());
+    // The user looks for the log where the settings said it was.
+    if (!lost.isEmpty())
+        svc.view->message("The log's directory " + lost + " is not there: Zarn saved the log as " +
+                              logpath() + " and keeps it there from now on.",
+                          "Zarn", Buttons::Ok, Icon::Exclamation);
     // Rewritten only when the day changed: the settings file has its own flush.
     const QString today = QString::number(daynumber(svc.clock->now().date()));
     if (profilestring(inipath(), "autosave", "newlogfile", QString()) != today)

@@ -2,6 +2,7 @@
 
 #include "core/away.h"
 #include "core/busy.h"
+#include "core/datefmt.h"
 #include "core/sampling.h"
 #include "core/services.h"
 #include "core/sorting.h"
@@ -57,6 +58,29 @@ QString display(const QString& text) {
 
 QString plural(qint64 n, const QString& word) {
     return QString::number(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// The status line's word on the log: while its saves fail, that and why;
+// else the minutes since it was last saved, or since the start before that.
+QString logline() {
+    if (!logfailure.path.isEmpty()) return "Log not saved: " + logfailure.reason;
+    // Measured on the monotonic clock: never negative, whatever the time of day does.
+    const double elapsed = std::max(0.0, svc.clock->monotonic() - logsavemono);
+    const QString ago = plural(qint64(std::floor(elapsed / 60)), "minute") + " ago";
+    return (logsaved ? "Log last saved " : "Zarn started ") + ago;
+}
+
+// A failure to write the log at length: the file, the reason, the last save.
+QString logfailuretext() {
+    // The day too once it is not today's: a failure may last past midnight.
+    const QString day = logsavedat.date() == svc.clock->now().date()
+                            ? QString()
+                            : formatdate(logsavedat.date(), shortdatefmt) + " ";
+    const QString at = day + formattime(logsavedat.time(), timesep);
+    return "Zarn could not write the log file " + logfailure.path + ": " + logfailure.reason +
+           ".\n" +
+           (logsaved ? "It was last saved at " + at + "."
+                     : "It has not been saved since Zarn started at " + at + ".");
 }
 
 QStringList rowtexts(const taskrecord& t) {
@@ -503,18 +527,21 @@ void GridForm::updatestatus() {
     settooltip(away);
     // Minimised, nobody sees the lines: the restore redraws the grid, and them.
     if (isMinimized()) return;
-    // Measured on the monotonic clock: never negative, whatever the time of day does.
-    const double elapsed = std::max(0.0, svc.clock->monotonic() - lastsavemono);
-    const qint64 m = qint64(std::floor(elapsed / 60));
-    const QString ago = plural(m, "minute") + " ago";
     text2->setText(plural(lastused, "task") + " in database");
-    // While the user is away, when that began is what the line tells.
-    tlastsaved->setText(!away.isEmpty() ? away
-                                        : (autosaved ? "Log last saved " : "Zarn started ") + ago);
+    // While the user is away, when that began is what the line tells; the
+    // whole of a long one is in its tooltip.
+    const QString line = !away.isEmpty() ? away : logline();
+    tlastsaved->setText(
+        tlastsaved->fontMetrics().elidedText(line, Qt::ElideRight, tlastsaved->width()));
+    tlastsaved->setToolTip(logfailure.path.isEmpty() ? QString() : logfailuretext());
 }
 
 void GridForm::settooltip(const QString& away) {
-    if (tray_) tray_->setToolTip(away.isEmpty() ? windowTitle() : windowTitle() + "\n" + away);
+    if (!tray_) return;
+    QStringList lines{windowTitle()};
+    if (!away.isEmpty()) lines << away;
+    if (!logfailure.path.isEmpty()) lines << logfailuretext();
+    tray_->setToolTip(lines.join('\n'));
 }
 
 void GridForm::togglesuspend() {

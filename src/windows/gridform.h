@@ -101,7 +101,9 @@ class GridForm : public QMainWindow, public View {
     bool outofsight() const; // minimised, hidden or on the shelf
     void blink();
     void seticon(const QIcon& icon);      // in the task bar and the tray
-    void settooltip(const QString& away); // the caption, and while away since when
+    // The tray's tooltip: the caption, since when the user is away, and while
+    // saves cannot write the log, that.
+    void settooltip(const QString& away);
     void sortchosen(int index);
     void sortleft();
     void reloadcommand();

@@ -30,8 +30,10 @@ void initialisestate() {
     lastused = 0;
     const QDateTime now = svc.clock->now();
     lastsave = secondsofday(now);
-    lastsavemono = svc.clock->monotonic();
-    autosaved = false;
+    lastsavemono = logsavemono = svc.clock->monotonic();
+    logsavedat = now;
+    autosaved = logsaved = false;
+    logfailure = {};
     dbchanged = false;
     fileopen = 0;
     blankrec = taskrecord{};

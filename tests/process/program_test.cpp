@@ -1,6 +1,7 @@
 // The real program under Xvfb: one instance, the right window credited and
 // its own never, every way it ends, and recovery after it was killed.
 #include "program.h"
+#include "screenreader.h"
 
 #include "persistence/logfile.h"
 #include "platform/profile.h"
@@ -148,6 +149,20 @@ class ProgramTest : public ::testing::Test {
         x.activate(box);
         x.run("xdotool", {"key", "Return"});
         return waitfor([&] { return messagebox(zarn) != box; });
+    }
+    // Waits for a message box whose text begins so, as a screen reader reads
+    // it, and answers it; its whole text, empty when none came.
+    QString told(Program& zarn, ScreenReader& reader, const QString& start) {
+        QString text;
+        if (!waitfor([&] { return !(text = reader.find(start).name).isEmpty(); }, 20000))
+            return {};
+        return answer(zarn) ? text : QString();
+    }
+    // The main window's line that tells of the log's saves, and its tooltip.
+    ScreenReader::Shown statusline(ScreenReader& reader) {
+        for (const char* start : {"Log ", "Zarn started "})
+            if (const ScreenReader::Shown s = reader.find(start); !s.name.isEmpty()) return s;
+        return {};
     }
     // The files of the state directory, by name.
     QStringList statefiles() const {
@@ -434,6 +449,81 @@ TEST_F(ProgramTest, ALogOnAMediumThatWasOutIsKeptWhenTheRecoveredDatabaseIsSaved
     EXPECT_TRUE(home.read(medium + "/zarn.log").contains("\"While the medium was out\""));
     EXPECT_TRUE(home.read(medium + "/zarn.err")
                     .contains("It is kept as " + medium.toUtf8() + "/zarn.log.unread-1."));
+}
+
+// Ctrl+S with the log's medium out writes no log anywhere, and nothing the
+// program shows says it saved: its message, the status line and the
+// history's message tell what happened.
+TEST_F(ProgramTest, ASaveWithTheLogsMediumOutSaysTheLogIsNotSaved) {
+    const QString medium = "/media/zarn-test-" + QFileInfo(home.dir.path()).fileName();
+    ASSERT_FALSE(QFileInfo::exists(medium));
+    home.ini("[database]\nmintime=0\ndaystokeep=30\nlogfilepath=" + medium.toUtf8() +
+             "/logs/\n[autosave]\nautosavetime=0\n");
+    ScreenReader reader;
+    ASSERT_TRUE(reader.ok());
+    Program zarn(x, home.dir.path(), 200, reader.environment());
+    EXPECT_EQ(told(zarn, reader, "ERROR 68"), "ERROR 68: Drive " + medium + ": not available.");
+    ASSERT_TRUE(zarn.waitwindow());
+    const unsigned long xterm = work("While the medium is out");
+    // The first autosave meets the history's folder beside the log.
+    const QString history = told(zarn, reader, "Zarn could not write the history file");
+    EXPECT_TRUE(history.startsWith("Zarn could not write the history file " + medium + "/logs/"))
+        << history.toStdString();
+    EXPECT_FALSE(history.contains("log is saved")) << history.toStdString();
+    ASSERT_TRUE(waitfor([&] { return autosaved("While the medium is out"); }));
+
+    press(zarn, "ctrl+s");
+    const QString log = medium + "/logs/zarn.log";
+    EXPECT_EQ(told(zarn, reader, "Zarn could not write the log file"),
+              "Zarn could not write the log file " + log +
+                  ": drive not available.\nThe database stays in memory, and the log file "
+                  "keeps its last saved state.");
+    const ScreenReader::Shown status = statusline(reader);
+    EXPECT_EQ(status.name, "Log not saved: drive not available");
+    EXPECT_TRUE(status.description.startsWith("Zarn could not write the log file " + log +
+                                              ": drive not available.\nIt has not been saved "
+                                              "since Zarn started at "))
+        << status.description.toStdString();
+    // Back at work, autosaves go on, and the line still tells the log is not saved.
+    x.activate(xterm);
+    const QString autosave = home.setting("autosave", "tempfile");
+    const QByteArray before = home.read(autosave);
+    ASSERT_TRUE(waitfor([&] { return home.read(autosave) != before; }));
+    EXPECT_EQ(statusline(reader).name, "Log not saved: drive not available");
+    EXPECT_TRUE(home.read(home.file("zarn.err"))
+                    .contains("Zarn could not write the log file " + log.toUtf8() +
+                              ": drive not available."));
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0); // the autosave file keeps the work
+    EXPECT_FALSE(QFileInfo::exists(medium)) << "no folder made where the medium belongs";
+    EXPECT_FALSE(QFileInfo::exists(home.file("zarn.log")));
+    EXPECT_TRUE(autosaved("While the medium is out"));
+}
+
+// Ctrl+S after the log's directory went saves the log where the settings
+// file is, and says so; the status line tells of that save.
+TEST_F(ProgramTest, ASaveAfterTheLogsDirectoryWentSaysWhereTheLogWent) {
+    const QString logs = home.dir.path() + "/logs";
+    ASSERT_TRUE(QDir().mkpath(logs) && QDir().mkpath(home.dir.path() + "/history"));
+    home.ini("[database]\nmintime=0\ndaystokeep=30\nlogfilepath=" + logs.toUtf8() +
+             "/\n[autosave]\nautosavetime=0\n[history]\nfolder=" + home.dir.path().toUtf8() +
+             "/history\n");
+    ScreenReader reader;
+    ASSERT_TRUE(reader.ok());
+    Program zarn(x, home.dir.path(), 200, reader.environment());
+    ASSERT_TRUE(zarn.waitwindow());
+    work("Before the folder went");
+    ASSERT_TRUE(waitfor([&] { return autosaved("Before the folder went"); }));
+    ASSERT_TRUE(QDir(logs).removeRecursively());
+    press(zarn, "ctrl+s");
+    EXPECT_EQ(told(zarn, reader, "The log's directory"),
+              "The log's directory " + logs + "/ is not there: Zarn saved the log as " +
+                  home.file("zarn.log") + " and keeps it there from now on.");
+    EXPECT_EQ(statusline(reader).name, "Log last saved 0 minutes ago");
+    EXPECT_TRUE(home.read(home.file("zarn.log")).contains("\"Before the folder went\""));
+    EXPECT_FALSE(QFileInfo::exists(logs));
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0);
 }
 
 TEST_F(ProgramTest, ALogStandingWhereALostLogDirectoryMovesTheLogIsKept) {

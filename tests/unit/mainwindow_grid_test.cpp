@@ -3,6 +3,8 @@
 #include "core/away.h"
 #include "core/sampling.h"
 #include "core/sorting.h"
+#include "persistence/save.h"
+#include "platform/errors.h"
 #include "support/formfixture.h"
 #include "windows/widgets.h"
 
@@ -15,6 +17,8 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 class Grid : public FormTest {};
 
@@ -213,7 +217,7 @@ TEST_F(Grid, TheBlinkShowsTwoPicturesDrawnOnce) {
 
 TEST_F(Grid, MinimisedTicksDrawNothingAndTheRestoreShowsAll) {
     autosavetime = 100;
-    lastsavemono = clock.monotonic();
+    lastsavemono = logsavemono = clock.monotonic();
     addentry("Editor", 3);
     form->refreshgrid();
     const QString time = cell(1, 4), status = form->tlastsaved->text();
@@ -255,7 +259,7 @@ TEST_F(Grid, MessageBoxesHoldTheirTitles) {
 }
 
 TEST_F(Grid, StatusLines) {
-    lastsavemono = clock.monotonic();
+    logsavemono = clock.monotonic();
     struct Case {
         double after;
         bool saved;
@@ -265,11 +269,11 @@ TEST_F(Grid, StatusLines) {
                  {125, true, "Log last saved 3 minutes ago"}};
     for (const Case& c : cases) {
         clock.advance(c.after);
-        autosaved = c.saved;
+        logsaved = c.saved;
         form->updatestatus();
         EXPECT_EQ(form->tlastsaved->text(), c.text);
     }
-    lastsavemono = clock.monotonic() + 500; // a clock that went back shows no negative count
+    logsavemono = clock.monotonic() + 500; // a clock that went back shows no negative count
     form->updatestatus();
     EXPECT_EQ(form->tlastsaved->text(), "Log last saved 0 minutes ago");
     addentry("one", 2);
@@ -277,12 +281,76 @@ TEST_F(Grid, StatusLines) {
     EXPECT_EQ(form->text2->text(), "1 task in database");
 }
 
+// The status line tells what the saves did to the log: an autosave does not
+// write it, a save that cannot says why, and the count goes on from the last
+// save that wrote it.
+TEST_F(Grid, StatusLineTellsWhatTheSavesDidToTheLog) {
+    logsavemono = clock.monotonic();
+    logsavedat = clock.now();
+    const QString here = logfilepath, medium = "/media/zarn-test-medium-out/logs/";
+    const QString failed =
+        "Zarn could not write the log file " + medium + "zarn.log: drive not available.\n";
+    newautosavefile();
+    addentry("Doc", 30);
+    const auto autosave = [] {
+        dbchanged = true;
+        EXPECT_EQ(savedatabase(true), 0);
+    };
+    const auto savein = [](const QString& folder, int result) {
+        return [folder, result] {
+            logfilepath = folder;
+            dbchanged = true;
+            EXPECT_EQ(savedatabase(false), result);
+        };
+    };
+    struct Step {
+        const char* name;
+        double after; // seconds since the step before
+        std::function<void()> run;
+        QString line, tooltip;
+    } steps[] = {
+        {"an autosave", 61, autosave, "Zarn started 1 minute ago", ""},
+        {"the log's medium is out", 60, savein(medium, DriveNotAvailable),
+         "Log not saved: drive not available",
+         failed + "It has not been saved since Zarn started at 10:45."},
+        {"the medium is back", 60, savein(here, 0), "Log last saved 0 minutes ago", ""},
+        {"out again", 180, savein(medium, DriveNotAvailable), "Log not saved: drive not available",
+         failed + "It was last saved at 10:48."},
+        {"an autosave meanwhile", 60, autosave, "Log not saved: drive not available",
+         failed + "It was last saved at 10:48."},
+        {"minutes later", 120, [this] { form->updatestatus(); },
+         "Log not saved: drive not available", failed + "It was last saved at 10:48."},
+        {"the next day", 86400, [this] { form->updatestatus(); },
+         "Log not saved: drive not available", failed + "It was last saved at 20261222 10:48."},
+        {"back again", 0, savein(here, 0), "Log last saved 0 minutes ago", ""},
+        {"an autosave after it", 150, autosave, "Log last saved 2 minutes ago", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        clock.advance(step.after);
+        step.run();
+        EXPECT_EQ(form->tlastsaved->text(), step.line);
+        EXPECT_EQ(form->tlastsaved->toolTip(), step.tooltip);
+    }
+    EXPECT_EQ(boxes.size(), 2) << "each failed save said so";
+
+    // A reason longer than the line ends it short; the tooltip has it all.
+    logfailure = {here + "zarn.log", "it is a symbolic link that is in a folder that others "
+                                     "can write; Zarn follows only a link of your own"};
+    form->updatestatus();
+    const QString line = form->tlastsaved->text();
+    EXPECT_TRUE(line.startsWith("Log not saved: it is") && line.endsWith(QChar(0x2026)))
+        << line.toStdString();
+    EXPECT_LE(form->tlastsaved->fontMetrics().horizontalAdvance(line), form->tlastsaved->width());
+    EXPECT_TRUE(form->tlastsaved->toolTip().contains(logfailure.reason));
+}
+
 // A lock shows at once in the status line; the ticks of a user who left go
 // back from the time cell as the rule takes them.
 TEST_F(Grid, AwayShowsInTheStatusLineAndTheTimeCellFollows) {
     watchabsence();
     awaysettingschanged();
-    lastsavemono = clock.monotonic();
+    logsavemono = clock.monotonic();
     const auto timecell = [](int ticks) {
         return formatduration(ticks, DurationStyle::Grid).replace("\r\n", "\n");
     };

@@ -176,6 +176,45 @@ TEST_F(History, AFolderLostForAWhileLosesNothingAndIsToldOnce) {
     EXPECT_EQ(boxtexts().size(), 2);
 }
 
+// The history's failure says what became of the log only when the same save
+// wrote it: an autosave does not, and a save that failed told its own.
+TEST_F(History, ItsFailureClaimsNoSaveOfTheLogThatDidNotHappen) {
+    const QString keeps = "The history keeps this run's time in memory and writes it at the "
+                          "next save that can; Zarn says this again only after one has.";
+    struct Case {
+        const char* name;
+        bool toautosave;
+        QString logfolder; // "" for the test's own
+        QString says;      // of the log, before what the history does
+        int boxes;
+    } cases[] = {
+        {"a save that wrote the log", false, "", "The log is saved. ", 1},
+        {"an autosave", true, "", "", 1},
+        {"a save whose log's medium is out", false, "/media/zarn-test-medium-out/logs/", "", 2},
+    };
+    writeall("blocked", "not a folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resethistory();
+        historyhost = "alpha";
+        historyfoldersetting = path("blocked");
+        view.boxes.clear();
+        logfilepath = c.logfolder.isEmpty() ? dir.path() + "/" : c.logfolder;
+        newautosavefile();
+        ticks("Notes", 2);
+        EXPECT_EQ(savedatabase(c.toautosave) != 0, !c.logfolder.isEmpty());
+        ASSERT_EQ(view.boxes.size(), c.boxes);
+        if (c.boxes == 2) {
+            EXPECT_TRUE(view.boxes[0].text.startsWith("Zarn could not write the log file "));
+        }
+        const QString told = view.boxes.last().text;
+        EXPECT_TRUE(told.startsWith("Zarn could not write the history file " +
+                                    path("blocked/alpha/2026-12.csv")))
+            << told.toStdString();
+        EXPECT_EQ(told.section("\r\n", 1), c.says + keeps);
+    }
+}
+
 // Where the log moves during the run, the history beside it moves too: the
 // month read from the old folder is written back there once, then the new
 // folder's file is read and added to.
@@ -257,8 +296,8 @@ TEST_F(HistoryAsNobody, AFolderThatMayNotBeWrittenLeavesTheLogToSave) {
     EXPECT_TRUE(readall("zarn.log").contains("\"Notes\",\"\",2,"));
     EXPECT_EQ(boxtexts(),
               QStringList{"Zarn could not write the history file " + shared +
-                          "/alpha/2026-12.csv: Permission denied.\r\nThe log is saved as "
-                          "before. The history keeps this run's time in memory and writes it at "
+                          "/alpha/2026-12.csv: Permission denied.\r\nThe log is saved. The "
+                          "history keeps this run's time in memory and writes it at "
                           "the next save that can; Zarn says this again only after one has."});
     EXPECT_EQ(errors().size(), 1);
 }

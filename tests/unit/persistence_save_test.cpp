@@ -167,11 +167,16 @@ TEST_F(Save, ALostDirectoryMovesTheLogAndKeepsALogThatStoodThere) {
         EXPECT_EQ(readall("zarn.log.unread-1"),
                   c.earlier ? logheading + entry("Earlier", 20) : QByteArray())
             << c.name;
-        ASSERT_EQ(view.boxes.size(), c.earlier ? 1 : 0) << c.name;
+        // Where the log went is told on screen, after what was kept.
+        ASSERT_EQ(view.boxes.size(), c.earlier ? 2 : 1) << c.name;
         if (c.earlier) {
             EXPECT_TRUE(text(err[2]).endsWith("It is kept as " + path("zarn.log.unread-1") + "."));
             EXPECT_TRUE(view.boxes[0].text.contains(path("zarn.log.unread-1")));
         }
+        EXPECT_EQ(view.boxes.last().text, "The log's directory " + dir.path() +
+                                              "/gone/ is not there: Zarn saved the log as " +
+                                              path("zarn.log") + " and keeps it there from now on.")
+            << c.name;
     }
 }
 
@@ -268,6 +273,9 @@ TEST_F(ReadOnlyLocation, FailedSaveLosesNothing) {
     addentry("New", 40);
     dbchanged = true;
 
+    const QDateTime savedat = logsavedat;
+    const double savedmono = logsavemono;
+    clock.advance(120);
     readonly(true);
     EXPECT_EQ(savedatabase(false), 75);
     EXPECT_EQ(read("zarn.log"), saved);
@@ -276,10 +284,18 @@ TEST_F(ReadOnlyLocation, FailedSaveLosesNothing) {
     EXPECT_TRUE(view.boxes[0].text.contains(logdir + "/zarn.log"));
     EXPECT_TRUE(view.boxes[0].text.contains("path/file access error"));
     EXPECT_EQ(view.caption, "Zarn");
+    // What the status line tells: this failure, and the last save that wrote the log.
+    EXPECT_EQ(logfailure.path, logdir + "/zarn.log");
+    EXPECT_EQ(logfailure.reason, "path/file access error");
+    EXPECT_EQ(logsavedat, savedat);
+    EXPECT_EQ(logsavemono, savedmono);
+    EXPECT_EQ(view.calls.last(), "updatestatus");
 
     readonly(false);
     ASSERT_EQ(savedatabase(false), 0);
     EXPECT_EQ(read("zarn.log"), logheading + entry("Doc", 15) + entry("New", 20));
+    EXPECT_TRUE(logfailure.path.isEmpty());
+    EXPECT_EQ(logsavedat, clock.now());
 }
 
 TEST_F(ReadOnlyLocation, ALogNotFoundAndNotStartedIsNeverReplacedWhenItAppears) {
@@ -321,6 +337,7 @@ TEST_F(ReadOnlyLocation, FullDiskKeepsTheLogAndTheBackup) {
         addentry("Long title number " + QString::number(i), 30);
     dbchanged = true;
     EXPECT_EQ(savedatabase(false), 61);
+    EXPECT_EQ(logfailure.reason, "disk full");
     EXPECT_EQ(read("zarn.log"), log);
     EXPECT_EQ(read("zarn.bak"), bak) << "no backup is made for a log that is not written";
     EXPECT_EQ(QDir(logdir).entryList(QDir::Files).size(), 4) << "no half-written file left";
