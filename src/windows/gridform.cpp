@@ -10,6 +10,7 @@
 #include "persistence/undo.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/windowsystem.h"
 #include "settings/settings.h"
 #include "windows/commands.h"
 #include "windows/gridinput.h"
@@ -481,14 +482,21 @@ void GridForm::updatestatus() {
     const double elapsed = std::max(0.0, svc.clock->monotonic() - lastsavemono);
     const qint64 m = qint64(std::floor(elapsed / 60));
     const QString ago = plural(m, "minute") + " ago";
-    text2->setText(plural(lastused, "task") + " in database");
+    // A loss for the whole session outweighs the count, which the grid shows too.
+    const QString shortfall = svc.windows->shortfall();
+    text2->setText(!shortfall.isEmpty() ? shortfall : plural(lastused, "task") + " in database");
+    text2->setToolTip(!shortfall.isEmpty() ? svc.windows->status() : QString());
     // While the user is away, when that began is what the line tells.
     tlastsaved->setText(!away.isEmpty() ? away
                                         : (autosaved ? "Log last saved " : "Zarn started ") + ago);
 }
 
 void GridForm::settooltip(const QString& away) {
-    if (tray_) tray_->setToolTip(away.isEmpty() ? windowTitle() : windowTitle() + "\n" + away);
+    if (!tray_) return;
+    QString tip = windowTitle();
+    for (const QString& line : {away, svc.windows->shortfall()})
+        if (!line.isEmpty()) tip += "\n" + line;
+    tray_->setToolTip(tip);
 }
 
 void GridForm::togglesuspend() {
