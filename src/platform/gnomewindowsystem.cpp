@@ -12,6 +12,9 @@ namespace {
 constexpr auto shell = "org.gnome.Shell";
 constexpr auto shellpath = "/org/gnome/Shell";
 constexpr auto extensions = "org.gnome.Shell.Extensions";
+// The extension's own object on the shell's connection.
+constexpr auto reporterpath = "/org/zarn/WindowReporter";
+constexpr auto reporterinterface = "org.zarn.WindowReporter";
 
 QDBusMessage shellcall(const QString& interface, const QString& member, const QVariantList& args) {
     return methodcall(shell, shellpath, interface, member, args);
@@ -32,17 +35,21 @@ GnomeWindowSystem::GnomeWindowSystem(const SourceSettings& settings, const QDBus
       bus_(bus) {
     bus_.connect(shell, shellpath, extensions, "ExtensionStateChanged", this,
                  SLOT(extensionstatechanged(QString, QVariantMap)));
+    bus_.connect(shell, reporterpath, reporterinterface, "Ready", this, SLOT(reporterready()));
     connect(&reports_, &WindowReports::ownerchanged, this, [this](const QString& owner) {
         answered_ = false;
         state_ = 0;
+        refused_.clear();
         if (!owner.isEmpty()) askshell();
     });
+    connect(&reports_, &WindowReports::nameresolved, this, [this] { askreports(); });
 }
 
 QString GnomeWindowSystem::whynot() const {
-    if (!answered_ || (!lookonly() && reports_.name() == WindowReports::Name::Pending))
+    if (!answered_ || reports_.name() == WindowReports::Name::Pending)
         return "asking GNOME Shell about Zarn's extension";
     if (!problem_.isEmpty()) return "Zarn's extension cannot run: " + problem_;
+    if (!refused_.isEmpty()) return "Zarn's extension does not report to Zarn: " + refused_;
     if (nextlogin_) return "waiting for the next login to enable Zarn's extension";
     if (turnson_) return "Zarn's extension is turned off, and Zarn turns it on when it starts";
     return "Zarn's extension is turned off";
@@ -69,7 +76,10 @@ void GnomeWindowSystem::askshell() {
 void GnomeWindowSystem::setup(const QVariantMap& info, const QString& version) {
     answered_ = true;
     setstate(info);
-    if (state_ == Enabled) return;
+    if (state_ == Enabled) {
+        askreports();
+        return;
+    }
     if (userextensionsoff()) {
         problem_ = "extensions of your own are turned off in GNOME Shell";
         return;
@@ -108,11 +118,34 @@ void GnomeWindowSystem::setstate(const QVariantMap& info) {
     }
 }
 
+// The extension serves only the connection that asked it, and only once it
+// has found that connection's process to be Zarn's; another program that
+// holds Zarn's name hears nothing, so this Zarn asks only while it holds it.
+void GnomeWindowSystem::askreports() {
+    if (lookonly() || state_ != Enabled || reports_.name() != WindowReports::Name::Owned ||
+        reports_.owner().isEmpty())
+        return;
+    const QString owner = reports_.owner();
+    callasync(bus_, methodcall(owner, reporterpath, reporterinterface, "Register"), this,
+              [this, owner](const QDBusPendingCall& c) {
+                  if (owner != reports_.owner()) return;
+                  // Only a plain no counts. An extension loaded before this
+                  // one was installed has no such method, and reports to
+                  // the holder of Zarn's name, this Zarn; one still loading
+                  // its reporter says Ready when it can be asked.
+                  refused_ = c.isError() && c.error().type() == QDBusError::AccessDenied
+                                 ? c.error().message()
+                                 : QString();
+              });
+}
+
 // The lock screen, the user or a failure stops the extension mid-run; its
-// last report no longer holds.
+// last report no longer holds, and once it runs again it serves whoever
+// asks it afresh.
 void GnomeWindowSystem::extensionstatechanged(const QString& uuid, const QVariantMap& info) {
     if (uuid != gnomeextensionuuid) return;
     const bool was = live();
     setstate(info);
     if (was && !live()) reports_.forget();
+    askreports();
 }

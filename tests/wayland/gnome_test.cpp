@@ -1,7 +1,8 @@
 // The GNOME Shell source in a headless GNOME Shell session: Zarn's extension
 // missing at the start is installed, turned on and announced once, and sees
 // every window from the shell's next start; an extension turned off mid-run
-// leaves X11 programs seen until it is on again.
+// leaves X11 programs seen until it is on again; a program that holds Zarn's
+// name hears nothing of it.
 #include "wayland/sessiontest.h"
 
 #include <QFileInfo>
@@ -12,9 +13,10 @@ namespace {
 class GnomeTest : public SessionTest {
   protected:
     GnomeTest() : SessionTest("gnome") {}
-    // The source on its own, as the program runs it.
+    // The source on its own, as the program runs it; the extension reports
+    // only to a program file named zarn.
     QProcess* probe() {
-        return session.spawn(session.share(ZARN_SOURCEPROBE, "sourceprobe"), {"gnome"});
+        return session.spawn(session.share(ZARN_SOURCEPROBE, "probe/zarn"), {"gnome"});
     }
     // The source's status once the shell has answered it.
     QString settledstatus(QProcess* p, QByteArray& out) {
@@ -85,6 +87,8 @@ TEST_F(GnomeTest, InstallsItsMissingExtensionSaysSoOnceAndSeesEveryWindowFromThe
     EXPECT_TRUE(waiting.startsWith("GNOME Shell: waiting for the next login"))
         << waiting.toStdString();
     EXPECT_FALSE(again.contains("tell ")) << again.toStdString();
+    second->closeWriteChannel();
+    ASSERT_TRUE(second->waitForFinished(10000));
 
     // Until then the program sees X11 programs alone.
     {
@@ -122,9 +126,11 @@ TEST_F(GnomeTest, SeesX11ProgramsWhileItsExtensionIsTurnedOff) {
                   "org.gnome.Shell.Extensions.GetExtensionInfo", {gnomeextensionuuid})
             .contains("'state': <2.0>");
     }));
+    // Beta two may have had the focus before the first report of Alpha one.
+    const int before = minutes(zarn.autosave(), "Beta two");
     session.focus("Beta two");
     QThread::msleep(1000);
-    EXPECT_EQ(minutes(zarn.autosave(), "Beta two"), -1);
+    EXPECT_EQ(minutes(zarn.autosave(), "Beta two"), before) << zarn.autosave().toStdString();
     ASSERT_TRUE(credit(zarn, "Xterm work"));
 
     ASSERT_TRUE(session.enableextension(gnomeextensionuuid));
@@ -153,5 +159,20 @@ TEST_F(GnomeTest, TurnsOnItsExtensionThatTheShellFoundTurnedOffAndSaysSo) {
     EXPECT_TRUE(waitfor([&] {
         return settledstatus(source, out) ==
                "GNOME Shell, through Zarn's extension: every window is seen";
+    })) << out.toStdString();
+}
+
+TEST_F(GnomeTest, SaysWhatAProgramHoldingZarnsNameCostsAndReportsNothingToIt) {
+    startwithzarnextension();
+    session.spawn("xterm", {"-T", "Xterm work", "-e", "sleep", "300"});
+    nameheldbeforestart("gnome");
+    // A program of another name that holds Zarn's name and asks is refused,
+    // and the source, run by it, says so.
+    QProcess* other = session.spawn(session.share(ZARN_SOURCEPROBE, "sourceprobe"), {"gnome"});
+    QByteArray out;
+    EXPECT_TRUE(waitfor([&] {
+        return settledstatus(other, out)
+            .startsWith("GNOME Shell: Zarn's extension does not report to Zarn: Only Zarn, a "
+                        "program file named zarn of this user, is told the window");
     })) << out.toStdString();
 }
