@@ -3,6 +3,7 @@
 #include "platform/gnomeextension.h"
 
 #include "platform/dbuscalls.h"
+#include "platform/fileio.h"
 
 #include <QDBusPendingReply>
 #include <QDBusVariant>
@@ -26,6 +27,10 @@ const QString nextlogintext =
     "that run through X11.";
 const QString enabledtext =
     "Zarn has turned its GNOME Shell extension back on: it tells Zarn which window you work in.";
+const QString updatedtext =
+    "Zarn has updated its GNOME Shell extension. GNOME Shell loads the new one from your next "
+    "login; until then the one loaded at this login goes on telling Zarn which window you work "
+    "in.";
 
 } // namespace
 
@@ -56,55 +61,72 @@ QString GnomeWindowSystem::whynot() const {
 }
 
 // The shell's version decides the form of the extension; its word on the
-// extension decides what is missing.
+// extension decides what is missing; its start, whether it has seen the
+// files there now.
 void GnomeWindowSystem::askshell() {
+    const QString owner = reports_.owner();
     const QDBusMessage version = shellcall("org.freedesktop.DBus.Properties", "Get",
                                            {QString(shell), QString("ShellVersion")});
-    callasync(bus_, version, this, [this](const QDBusPendingCall& v) {
+    callasync(bus_, version, this, [this, owner](const QDBusPendingCall& v) {
         const QDBusPendingReply<QDBusVariant> versionreply = v;
         const QString shellversion =
             versionreply.isError() ? QString() : versionreply.value().variant().toString();
         const QDBusMessage info =
             shellcall(extensions, "GetExtensionInfo", {QString(gnomeextensionuuid)});
-        callasync(bus_, info, this, [this, shellversion](const QDBusPendingCall& i) {
+        callasync(bus_, info, this, [this, owner, shellversion](const QDBusPendingCall& i) {
             const QDBusPendingReply<QVariantMap> reply = i;
-            setup(reply.isError() ? QVariantMap() : reply.value(), shellversion);
+            askshellstart(owner, reply.isError() ? QVariantMap() : reply.value(), shellversion);
         });
     });
 }
 
-void GnomeWindowSystem::setup(const QVariantMap& info, const QString& version) {
+void GnomeWindowSystem::askshellstart(const QString& owner, const QVariantMap& info,
+                                      const QString& version) {
+    callasync(bus_, buscall("GetConnectionUnixProcessID", {owner}), this,
+              [this, owner, info, version](const QDBusPendingCall& p) {
+                  const QDBusPendingReply<uint> pid = p;
+                  if (owner != reports_.owner()) return;
+                  setup(info, version, pid.isError() ? std::nullopt : processstarted(pid.value()));
+              });
+}
+
+void GnomeWindowSystem::setup(const QVariantMap& info, const QString& version,
+                              const std::optional<QDateTime>& shellstart) {
     answered_ = true;
     setstate(info);
-    if (state_ == Enabled) {
-        askreports();
-        return;
-    }
-    if (userextensionsoff()) {
+    const bool write = !lookonly();
+    const bool running = state_ == Enabled;
+    if (!running && userextensionsoff()) {
         problem_ = "extensions of your own are turned off in GNOME Shell";
         return;
     }
-    // A copy of the system's that the shell found and that works is only
-    // turned on; any other case gets the user's own copy, which the shell
-    // prefers to the system's from its next start.
-    const bool known = !info.isEmpty();
-    const bool systemcopy = known && info.value("path").toString() != userextensiondir();
-    const bool usable = state_ == Disabled || state_ == Initialized;
-    const bool write = !lookonly();
-    ExtensionChange files;
-    if (!(systemcopy && usable))
-        files = installextension(userextensiondir(), version.section('.', 0, 0).toInt(), write);
+    // The user's own copy in the form for this shell, which the shell prefers
+    // to the system's from its next start: over a copy of the other form, one
+    // in the error state, an earlier Zarn's.
+    const ExtensionChange files =
+        installextension(userextensiondir(), version.section('.', 0, 0).toInt(), write);
+    if (running) {
+        if (files.changed && files.error.isEmpty() && tell && write) tell(updatedtext);
+        askreports();
+        return;
+    }
     const ExtensionChange enabling =
         files.error.isEmpty() ? enableextension(gnomeextensionuuid, write) : ExtensionChange{};
     problem_ = !files.error.isEmpty() ? files.error : enabling.error;
-    if (problem_.isEmpty() && !files.changed && known && !usable)
+    if (!problem_.isEmpty()) return;
+    const bool known = !info.isEmpty();
+    const bool usable = state_ == Disabled || state_ == Initialized;
+    // The shell keeps what it read at its start: files that came after wait
+    // for its next one, and only those it read can have failed.
+    const bool unread =
+        files.changed || !known || (!usable && (!shellstart || files.modified >= *shellstart));
+    if (!usable && !unread) {
         problem_ = state_ == OutOfDate
                        ? "it does not declare GNOME Shell " + version + " as one it serves"
                        : "GNOME Shell reports an error in it: " + info.value("error").toString();
-    if (!problem_.isEmpty()) return;
-    // A shell that found the files at its start turns the extension on as
-    // soon as the setting says so; new files wait for the next start.
-    nextlogin_ = files.changed || !known;
+        return;
+    }
+    nextlogin_ = unread;
     turnson_ = lookonly() && enabling.changed;
     if ((files.changed || enabling.changed) && tell && write)
         tell(nextlogin_ ? nextlogintext : enabledtext);

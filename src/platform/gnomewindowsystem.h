@@ -1,13 +1,17 @@
 // The active window in a GNOME Shell session: Zarn's own extension reports
 // it from inside the shell, to the Zarn that asked it to. The shell loads
-// extensions only when it starts, so where the extension is missing or
-// turned off Zarn installs and turns it on, tells the user once, and sees X11
-// programs alone until it runs.
+// extensions only when it starts, so where the extension is missing, turned
+// off, of the other form or failing Zarn installs its own copy for this shell
+// and turns it on, tells the user once, and sees X11 programs alone until it
+// runs.
 #pragma once
 
 #include "platform/compositorwindowsystem.h"
 
+#include <QDateTime>
 #include <QVariantMap>
+
+#include <optional>
 
 class GnomeWindowSystem : public CompositorWindowSystem {
     Q_OBJECT
@@ -29,7 +33,11 @@ class GnomeWindowSystem : public CompositorWindowSystem {
     QString whynot() const override;
     bool answered() const override { return answered_; }
     void askshell();
-    void setup(const QVariantMap& info, const QString& version);
+    void askshellstart(const QString& owner, const QVariantMap& info, const QString& version);
+    // shellstart: when the shell's process began, which is when it read its
+    // extensions.
+    void setup(const QVariantMap& info, const QString& version,
+               const std::optional<QDateTime>& shellstart);
     void setstate(const QVariantMap& info);
     // Asks the extension to report to this Zarn, once it holds its name.
     void askreports();

@@ -1,10 +1,11 @@
 // The GNOME Shell source in a headless GNOME Shell session: Zarn's extension
-// missing at the start is installed, turned on and announced once, and sees
-// every window from the shell's next start; an extension turned off mid-run
-// leaves X11 programs seen until it is on again; a program that holds Zarn's
-// name hears nothing of it.
+// missing at the start, of the other form or failing is installed, turned on
+// and announced once, and sees every window from the shell's next start; an
+// extension turned off mid-run leaves X11 programs seen until it is on again;
+// a program that holds Zarn's name hears nothing of it.
 #include "wayland/sessiontest.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -175,4 +176,67 @@ TEST_F(GnomeTest, SaysWhatAProgramHoldingZarnsNameCostsAndReportsNothingToIt) {
             .startsWith("GNOME Shell: Zarn's extension does not report to Zarn: Only Zarn, a "
                         "program file named zarn of this user, is told the window");
     })) << out.toStdString();
+}
+
+TEST_F(GnomeTest, ReplacesACopyOfTheOtherFormOrInTheErrorStateAndSaysSoOnce) {
+    const QString dir = session.gnomeextensions() + "/" + gnomeextensionuuid;
+    QFile legacy(":/zarn/gnome-shell/zarn-window@zarn/extension-legacy.js");
+    ASSERT_TRUE(legacy.open(QIODevice::ReadOnly));
+    const QByteArray form43 = legacy.readAll();
+    // What the user's folder holds before the shell starts.
+    const struct {
+        const char* what;
+        int form;
+        QByteArray extensionjs; // in place of the form's
+    } cases[] = {
+        {"the GNOME 45 form, copied by hand", 45, {}},
+        {"a copy that fails as it starts", 43,
+         "function init() {\n    throw new Error('no');\n}\n"},
+    };
+    int run = 0;
+    const auto windir = [&] { return session.scratch() + "/win" + QString::number(++run); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(installextension(dir, c.form).error.isEmpty());
+        QFile js(dir + "/extension.js");
+        if (!c.extensionjs.isEmpty()) {
+            ASSERT_TRUE(js.open(QIODevice::WriteOnly) && js.write(c.extensionjs) > 0);
+        }
+        js.close();
+        startwithclient();
+        session.spawn("xterm", {"-T", "Xterm work", "-e", "sleep", "300"});
+        ASSERT_TRUE(session.enableextension(gnomeextensionuuid));
+        ASSERT_TRUE(waitfor([&] {
+            return session
+                .call("org.gnome.Shell", "/org/gnome/Shell",
+                      "org.gnome.Shell.Extensions.GetExtensionInfo", {gnomeextensionuuid})
+                .contains("'state': <3.0>");
+        }));
+        {
+            SessionZarn zarn(session, "gnome", windir(), 100, true);
+            EXPECT_TRUE(
+                waitfor([&] { return zarn.errors().contains("works from your next login"); }));
+            ASSERT_TRUE(credit(zarn, "Xterm work"));
+            EXPECT_FALSE(zarn.quit().isEmpty()) << zarn.errors().toStdString();
+        }
+        EXPECT_EQ(readwhole(dir + "/extension.js"), form43);
+        // Told once: the next start finds the shell waiting for its next login.
+        const QString look = version();
+        EXPECT_TRUE(look.startsWith("gnome (GNOME Shell: waiting for the next login"))
+            << look.toStdString();
+        {
+            SessionZarn zarn(session, "gnome", windir(), 100, true);
+            ASSERT_TRUE(credit(zarn, "Xterm work"));
+            EXPECT_FALSE(zarn.errors().contains("extension")) << zarn.errors().toStdString();
+            EXPECT_FALSE(zarn.quit().isEmpty()) << zarn.errors().toStdString();
+        }
+        session.stop();
+        startwithclient();
+        {
+            SessionZarn zarn(session, "gnome", windir());
+            ASSERT_TRUE(credit(zarn, "Beta two"));
+            EXPECT_FALSE(zarn.quit().isEmpty()) << zarn.errors().toStdString();
+        }
+        session.stop();
+    }
 }
