@@ -19,9 +19,11 @@ namespace {
 struct Form {
     FakeClock clock;
     FakeAbsence absence;
+    FakeWindowSystem windows;
     GridForm form;
     Form() {
         svc.clock = &clock;
+        svc.windows = &windows;
         svc.view = &form;
         svc.absence = &absence;
         form.setupgrid();

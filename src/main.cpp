@@ -6,6 +6,7 @@
 #include "persistence/save.h"
 #include "platform/absence.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/desktop.h"
 #include "platform/printer.h"
 #include "platform/signals.h"
@@ -44,7 +45,9 @@ int printversion(int argc, char** argv) {
 namespace {
 
 // A note that asks nothing: the program goes on recording while it is open.
+// Standard error has it too, for whoever started Zarn from a terminal.
 void tellonce(const QString& text) {
+    writestderr("zarn: " + text);
     auto* box = new QMessageBox(QMessageBox::Information, "Zarn", text, QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);

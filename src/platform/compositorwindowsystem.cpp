@@ -1,21 +1,38 @@
 #include "platform/compositorwindowsystem.h"
 
+#include "platform/console.h"
+
 CompositorWindowSystem::CompositorWindowSystem(const SourceSettings& settings,
                                                const QDBusConnection& bus,
                                                const QString& compositor,
                                                std::chrono::milliseconds nullgrace,
                                                const QString& name, const QString& channel)
     : reports_(bus, compositor, nullgrace, !settings.lookonly), settings_(settings), name_(name),
-      channel_(channel) {}
+      channel_(channel) {
+    // Said at once where whoever started Zarn looks: the session is short of
+    // its native windows until the other lets the name go.
+    connect(&reports_, &WindowReports::nameresolved, this, [this] {
+        if (!lookonly() && nametaken()) writestderr("zarn: " + status());
+    });
+}
+
+bool CompositorWindowSystem::nametaken() const {
+    return reports_.name() == WindowReports::Name::Taken;
+}
 
 bool CompositorWindowSystem::live() const {
-    // A look only takes no name: the compositor's side decides alone.
-    const bool named = lookonly() || reports_.name() == WindowReports::Name::Owned;
-    return named && !reports_.owner().isEmpty() && running();
+    return reports_.name() == WindowReports::Name::Owned && !reports_.owner().isEmpty() &&
+           running();
 }
 
 bool CompositorWindowSystem::settled() const {
-    return reports_.ownerknown() && (reports_.owner().isEmpty() || answered());
+    return reports_.ownerknown() &&
+           (reports_.owner().isEmpty() ||
+            (reports_.name() != WindowReports::Name::Pending && answered()));
+}
+
+QString CompositorWindowSystem::shortfall() const {
+    return nametaken() ? "Bus name taken: no native windows" : QString();
 }
 
 ActiveWindow CompositorWindowSystem::sample() {
@@ -33,10 +50,12 @@ ActiveWindow CompositorWindowSystem::sample() {
 QString CompositorWindowSystem::status() const {
     if (live()) return name_ + ", through " + channel_ + ": every window is seen";
     QString why;
-    if (reports_.name() == WindowReports::Name::Taken)
-        why = QString("another program holds Zarn's name on the session bus (%1)")
-                  .arg(WindowReports::service);
-    else if (!reports_.ownerknown())
+    if (nametaken()) {
+        const QString who = reports_.holder().isEmpty() ? QString() : ": " + reports_.holder();
+        why = QString("another program holds Zarn's name on the session bus (%1)%2, so %3 "
+                      "reports no window to Zarn until it lets the name go")
+                  .arg(WindowReports::service, who, channel_);
+    } else if (!reports_.ownerknown())
         why = "asking " + name_;
     else if (reports_.owner().isEmpty())
         why = name_ + " is not on the session bus";

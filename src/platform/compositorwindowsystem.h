@@ -23,6 +23,7 @@ class CompositorWindowSystem : public QObject, public WindowSource {
     // for as long as the session bus does.
     bool working() const override { return reports_.connected(); }
     bool settled() const override;
+    QString shortfall() const override;
     const WindowReports& reports() const { return reports_; }
 
   protected:
@@ -37,6 +38,9 @@ class CompositorWindowSystem : public QObject, public WindowSource {
     // Whether the compositor has answered what the source asked it.
     virtual bool answered() const { return true; }
     bool live() const;
+    // Another connection holds Zarn's name: the compositor's side serves it
+    // alone, so none of its reports reach this Zarn.
+    bool nametaken() const;
     bool lookonly() const { return settings_.lookonly; }
 
     WindowReports reports_;

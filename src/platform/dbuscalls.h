@@ -15,6 +15,12 @@ inline QDBusMessage methodcall(const QString& service, const QString& path,
     return m;
 }
 
+// A call of the bus itself (org.freedesktop.DBus).
+inline QDBusMessage buscall(const QString& member, const QVariantList& args) {
+    return methodcall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                      member, args);
+}
+
 // Sends the call; done gets its answer on the event loop while context lives.
 template <class Done>
 void callasync(const QDBusConnection& bus, const QDBusMessage& call, QObject* context, Done done) {

@@ -410,6 +410,24 @@ QString ownexepath() {
     return processexe(::getpid()).value_or(QString());
 }
 
+std::optional<QDateTime> processstarted(int64_t pid) {
+    if (pid <= 0) return std::nullopt;
+    QFile stat("/proc/" + QString::number(pid) + "/stat"), system("/proc/stat");
+    if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly)) return std::nullopt;
+    // The command name in parentheses may hold blanks; the start, in clock
+    // ticks since boot, is the 20th field after it.
+    const QByteArray fields = stat.readAll();
+    bool ok = false;
+    const qlonglong ticks =
+        fields.mid(fields.lastIndexOf(')') + 2).split(' ').value(19).toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    for (const QByteArray& line : system.readAll().split('\n'))
+        if (line.startsWith("btime "))
+            return QDateTime::fromMSecsSinceEpoch(line.mid(6).trimmed().toLongLong() * 1000 +
+                                                  ticks * 1000 / ::sysconf(_SC_CLK_TCK));
+    return std::nullopt;
+}
+
 int64_t ownpid() {
     // The program never forks: asked once, not on every tick.
     static const int64_t pid = ::getpid();

@@ -68,4 +68,7 @@ std::optional<QDateTime> filemodified(const QString& path);
 // Program file of a process, " (deleted)" stripped; nothing when unreadable.
 std::optional<QString> processexe(int64_t pid);
 QString ownexepath();
+// When a process started, up to a second early (the system keeps its boot
+// time in whole seconds); nothing when unreadable.
+std::optional<QDateTime> processstarted(int64_t pid);
 int64_t ownpid();

@@ -97,17 +97,21 @@ ExtensionChange installextension(const QString& dir, int shellmajor, bool write)
         return c;
     }
     for (const auto& [target, source] : files) {
+        const QString path = dir + "/" + target;
         const QByteArray want = resource(source);
         QByteArray have;
-        if (readfile(dir + "/" + target, have) == 0 && have == want) continue;
-        c.changed = true;
-        if (!write) continue;
-        if (const int e = writefileatomic(dir + "/" + target, want)) {
-            const FileFailure f = lastfilefailure();
-            c.error =
-                QString("%1 cannot be written (error %2: %3)").arg(f.path).arg(e).arg(f.reason);
-            return c;
+        if (readfile(path, have) != 0 || have != want) {
+            c.changed = true;
+            if (!write) continue;
+            if (const int e = writefileatomic(path, want)) {
+                const FileFailure f = lastfilefailure();
+                c.error =
+                    QString("%1 cannot be written (error %2: %3)").arg(f.path).arg(e).arg(f.reason);
+                return c;
+            }
         }
+        if (const auto m = filemodified(path); m && (!c.modified.isValid() || *m > c.modified))
+            c.modified = *m;
     }
     return c;
 }

@@ -2,6 +2,7 @@
 // extension folder and its place among the shell's enabled extensions.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 inline constexpr auto gnomeextensionuuid = "zarn-window@zarn";
@@ -11,6 +12,8 @@ inline constexpr auto gnomeextensionuuid = "zarn-window@zarn";
 struct ExtensionChange {
     bool changed = false;
     QString error;
+    // The installed files' latest change, as they are after the step.
+    QDateTime modified;
 };
 
 // $XDG_DATA_HOME/gnome-shell/extensions/zarn-window@zarn, where the shell

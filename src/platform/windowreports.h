@@ -49,7 +49,8 @@ class WindowReports : public QObject {
     // nullgrace: compositors pass through "nothing focused" on the way from
     // one window to the next, and a tick in between must not lose its time.
     // listen: the method is offered and Zarn's name taken; without, only the
-    // compositor's owner is followed, for a look at what a start would see.
+    // compositor's owner and the holder of Zarn's name are looked at, to say
+    // what a start would see.
     WindowReports(const QDBusConnection& bus, const QString& compositor,
                   std::chrono::milliseconds nullgrace = std::chrono::milliseconds(250),
                   bool listen = true);
@@ -60,8 +61,12 @@ class WindowReports : public QObject {
     enum class Name { Pending, Owned, Taken };
     // Whether Zarn holds its name: it asks once the compositor's owner is
     // known, so the first call that the name's appearance brings is accepted.
-    // Taken: another connection holds it, and Zarn waits for its turn.
+    // Taken: another connection holds it, and Zarn waits for its turn. A
+    // look says what a start would find: Owned where the name is free or a
+    // process of this program file holds it (the Zarn that runs).
     Name name() const { return name_; }
+    // Who holds the name while it is taken, in words: "PROGRAM, process PID".
+    QString holder() const { return holder_; }
     // The compositor's unique connection name; empty while it is not on the bus.
     QString owner() const { return owner_; }
     // Whether the bus has said who the owner is, if anyone.
@@ -80,6 +85,7 @@ class WindowReports : public QObject {
     class Receiver;
     void resolveowner(const QString& owner);
     void requestname();
+    void askholder(bool look);
     void setname(Name name);
     void setowner(const QString& owner);
     bool receive(const QDBusMessage& message);
@@ -96,5 +102,6 @@ class WindowReports : public QObject {
     QString owner_;
     bool ownerknown_ = false;
     Name name_ = Name::Pending;
+    QString holder_;
     std::optional<ReportedWindow> focused_;
 };

@@ -157,6 +157,10 @@ QString ChosenWindowSystem::status() const {
     return source_->status();
 }
 
+QString ChosenWindowSystem::shortfall() const {
+    return source_ && source_->working() ? source_->shortfall() : QString();
+}
+
 bool ChosenWindowSystem::settled() const {
     return !source_ || source_->settled();
 }

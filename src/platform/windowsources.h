@@ -75,6 +75,7 @@ class ChosenWindowSystem : public WindowSystem {
     explicit ChosenWindowSystem(const SourceSettings& settings);
     ActiveWindow sample() override;
     QString status() const override;
+    QString shortfall() const override;
     // Whether the source in use has the desktop's first answers, so that
     // status() says what it sees.
     bool settled() const;

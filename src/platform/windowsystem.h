@@ -31,6 +31,9 @@ class WindowSystem {
     // The source of the answers and what it cannot see, in plain words for
     // the About window and zarn --version.
     virtual QString status() const { return {}; }
+    // What the session loses now to something outside Zarn that the user
+    // can mend, in a few words for the status line; empty when nothing.
+    virtual QString shortfall() const { return {}; }
     // Set by the program: how a source tells the user, once, of something it
     // changed on the desktop for them.
     std::function<void(const QString&)> tell;

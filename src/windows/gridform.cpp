@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/windowshelf.h"
+#include "platform/windowsystem.h"
 #include "settings/settings.h"
 #include "windows/commands.h"
 #include "windows/gridinput.h"
@@ -527,7 +528,10 @@ void GridForm::updatestatus() {
     settooltip(away);
     // Minimised, nobody sees the lines: the restore redraws the grid, and them.
     if (isMinimized()) return;
-    text2->setText(plural(lastused, "task") + " in database");
+    // A loss for the whole session outweighs the count, which the grid shows too.
+    const QString shortfall = svc.windows->shortfall();
+    text2->setText(!shortfall.isEmpty() ? shortfall : plural(lastused, "task") + " in database");
+    text2->setToolTip(!shortfall.isEmpty() ? svc.windows->status() : QString());
     // While the user is away, when that began is what the line tells; the
     // whole of a long one is in its tooltip.
     const QString line = !away.isEmpty() ? away : logline();
@@ -539,7 +543,8 @@ void GridForm::updatestatus() {
 void GridForm::settooltip(const QString& away) {
     if (!tray_) return;
     QStringList lines{windowTitle()};
-    if (!away.isEmpty()) lines << away;
+    for (const QString& line : {away, svc.windows->shortfall()})
+        if (!line.isEmpty()) lines << line;
     if (!logfailure.path.isEmpty()) lines << logfailuretext();
     tray_->setToolTip(lines.join('\n'));
 }

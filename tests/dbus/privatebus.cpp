@@ -1,5 +1,6 @@
 #include "privatebus.h"
 
+#include "support/processes.h"
 #include "support/xserver.h"
 
 #include <QDBusConnectionInterface>
@@ -26,6 +27,7 @@ PrivateBus::PrivateBus() {
                 .arg(dir_.path())
                 .toUtf8());
     f.close();
+    endswithtest(daemon_);
     daemon_.start("dbus-daemon",
                   {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address=1"});
     if (!daemon_.waitForStarted() || !daemon_.waitForReadyRead(10000)) return;

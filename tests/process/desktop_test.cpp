@@ -44,10 +44,12 @@ QPoint laidout(const std::function<QPoint(GridForm&)>& where) {
     resetstate();
     FakeClock clock;
     FakeAbsence absence;
+    FakeWindowSystem windows;
     GridForm form;
     svc.clock = &clock;
     svc.view = &form;
     svc.absence = &absence;
+    svc.windows = &windows;
     for (int i = 1; i <= 8; ++i)
         tasks[i].tasktitle = "x";
     lastused = 8;

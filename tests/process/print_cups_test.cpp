@@ -5,6 +5,7 @@
 #include "platform/printer.h"
 #include "support/fixture.h"
 #include "support/pdfwords.h"
+#include "support/processes.h"
 #include "windows/printing.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ class PrivateCups {
         env.remove("LPDEST");
 
         cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        endswithtest(cupsd);
         // A loaded machine now and then has the server or the queue late:
         // asked again, a few times, before the test gives up.
         for (int attempt = 0; attempt < 3 && !ok; ++attempt)

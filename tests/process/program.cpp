@@ -37,6 +37,7 @@ Program::Program(XServer& x, const QString& home, int tickms, const QStringList&
         errors_ += text;
         std::cerr << text.toStdString();
     });
+    endswithtest(*process_);
     process_->start(ZARN_BINARY, {});
     process_->waitForStarted(10000);
 }

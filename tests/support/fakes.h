@@ -73,12 +73,13 @@ class FakeWindowSystem : public WindowSystem {
   public:
     ActiveWindow next;
     int samples = 0;
-    QString statustext;
+    QString statustext, shortfalltext;
     ActiveWindow sample() override {
         ++samples;
         return next;
     }
     QString status() const override { return statustext; }
+    QString shortfall() const override { return shortfalltext; }
     // A top-level window of a program, or a dialog owned by one.
     void set(const QString& title, const QString& exe, const QString& dialog = {},
              int64_t pid = 4242);

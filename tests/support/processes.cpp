@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,4 +63,19 @@ void passsanitizeroptions(QProcessEnvironment& env) {
             if (o.startsWith("suppressions=")) o = "suppressions=" + foreveryone(o.mid(13));
         env.insert(name, options.join(':'));
     }
+}
+
+void endswithtest(QProcess& p, const std::function<void()>& then) {
+    const pid_t parent = ::getpid();
+    p.setChildProcessModifier([then, parent] {
+        if (then) then();
+        // A test that ended before the signal was asked for is not waited for.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+    });
+}
+
+void runasuser(QProcess& p, uint uid, uint gid) {
+    endswithtest(p, [uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(127);
+    });
 }

@@ -6,6 +6,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <functional>
+
 // Sends sig to p while it runs. Once p has ended QProcess names it 0, and
 // kill(0, sig) would signal the test's own process group with its callers.
 bool signalprocess(QProcess& p, int sig);
@@ -22,3 +24,12 @@ QString foreveryone(const QString& file);
 // Passes this process's sanitizer options on to env, for a process of
 // another user: a suppressions file named in them is given as foreveryone's.
 void passsanitizeroptions(QProcessEnvironment& env);
+
+// Ends p's process when the test program ends, a crash included: a server
+// left behind would hold the test's output open, and CTest waits for its end
+// past any time limit. then: what the child does first (a change of user,
+// which would clear the signal).
+void endswithtest(QProcess& p, const std::function<void()>& then = {});
+
+// p runs as the user uid of the group gid, and ends with the test program.
+void runasuser(QProcess& p, uint uid, uint gid);

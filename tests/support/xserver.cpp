@@ -84,6 +84,7 @@ QProcess* XServer::spawn(const QString& program, const QStringList& args) {
     p->setProcessEnvironment(environment());
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->setStandardOutputFile(QProcess::nullDevice());
+    endswithtest(*p);
     p->start(program, args);
     p->waitForStarted(5000);
     processes_.push_back(std::move(p));

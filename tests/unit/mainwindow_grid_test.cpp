@@ -279,6 +279,17 @@ TEST_F(Grid, StatusLines) {
     addentry("one", 2);
     form->updatestatus();
     EXPECT_EQ(form->text2->text(), "1 task in database");
+    // What the session loses takes the count's place while it lasts, the
+    // whole story in its tooltip.
+    windows.shortfalltext = "Bus name taken: no native windows";
+    windows.statustext = "KWin: another program holds Zarn's name";
+    form->updatestatus();
+    EXPECT_EQ(form->text2->text(), windows.shortfalltext);
+    EXPECT_EQ(form->text2->toolTip(), windows.statustext);
+    windows.shortfalltext.clear();
+    form->updatestatus();
+    EXPECT_EQ(form->text2->text(), "1 task in database");
+    EXPECT_EQ(form->text2->toolTip(), "");
 }
 
 // The status line tells what the saves did to the log: an autosave does not

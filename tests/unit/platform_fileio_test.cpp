@@ -275,3 +275,22 @@ TEST(FileIo, ProgramFileReplacedWhileItRunsKeepsItsName) {
     p.waitForFinished();
     EXPECT_FALSE(processexe(0).has_value());
 }
+
+TEST(FileIo, AProcessStartIsTheSecondItBegan) {
+    QTemporaryDir dir;
+    // Its name in /proc/PID/stat holds blanks and a parenthesis.
+    const QString copy = dir.path() + "/a ) b";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", copy));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QProcess p;
+    p.start(copy, {"30"});
+    ASSERT_TRUE(p.waitForStarted());
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    const std::optional<QDateTime> started = processstarted(p.processId());
+    ASSERT_TRUE(started.has_value());
+    EXPECT_GE(*started, before);
+    EXPECT_LE(*started, after);
+    p.kill();
+    p.waitForFinished();
+    EXPECT_FALSE(processstarted(0).has_value());
+}

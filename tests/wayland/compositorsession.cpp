@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cstdio>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
@@ -124,6 +125,7 @@ bool CompositorSession::findxwayland() {
 
 QString CompositorSession::share(const QString& file, const QString& name) {
     const QString copy = scratch() + "/" + name;
+    QDir().mkpath(QFileInfo(copy).path());
     QFile::remove(copy);
     QFile::copy(file, copy);
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -159,12 +161,8 @@ void CompositorSession::runas(QProcess& p) const {
     p.setProcessEnvironment(environment());
     // Where the session's user may enter: the checkout may be private.
     p.setWorkingDirectory(home());
-    if (::geteuid() != 0) return;
-    const uid_t uid = uid_;
-    const gid_t gid = gid_;
-    p.setChildProcessModifier([uid, gid] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) _exit(127);
-    });
+    if (::geteuid() != 0) return endswithtest(p);
+    runasuser(p, uid_, gid_);
 }
 
 QString CompositorSession::run(const QString& program, const QStringList& args, int* exitcode) {
@@ -178,14 +176,14 @@ QString CompositorSession::run(const QString& program, const QStringList& args, 
 }
 
 QProcess* CompositorSession::spawn(const QString& program, const QStringList& args,
-                                   const QStringList& env) {
+                                   const QStringList& env, QProcess::ProcessChannelMode channels) {
     auto p = std::make_unique<QProcess>();
     runas(*p);
     QProcessEnvironment e = p->processEnvironment();
     for (const QString& pair : env)
         e.insert(pair.section('=', 0, 0), pair.section('=', 1));
     p->setProcessEnvironment(e);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setProcessChannelMode(channels);
     p->start(program, args);
     p->waitForStarted(10000);
     processes_.push_back(std::move(p));
@@ -238,7 +236,7 @@ bool CompositorSession::enableextension(const QString& uuid) {
 }
 
 SessionZarn::SessionZarn(CompositorSession& s, const QString& source, const QString& windir,
-                         int tickms)
+                         int tickms, bool keeperrors)
     : windir_(windir) {
     QDir().mkpath(windir);
     // Every tick is credited, autosaved, and written to the log at the end.
@@ -249,10 +247,11 @@ SessionZarn::SessionZarn(CompositorSession& s, const QString& source, const QStr
     chownall(windir, QFileInfo(s.home()).ownerId(), QFileInfo(s.home()).groupId());
     const QString program = s.share(ZARN_BINARY, "zarn");
     // Nobody types in a headless session: the rule of idle time would hold every new task.
-    process_ = s.spawn(program, {},
-                       {"ZARN_WINDOW_SOURCE=" + source, "ZARN_WINDIR=" + windir,
-                        "ZARN_TICK_MS=" + QString::number(tickms), "ZARN_SPLASH_MS=50",
-                        "ZARN_AWAY_MS=0"});
+    process_ =
+        s.spawn(program, {},
+                {"ZARN_WINDOW_SOURCE=" + source, "ZARN_WINDIR=" + windir,
+                 "ZARN_TICK_MS=" + QString::number(tickms), "ZARN_SPLASH_MS=50", "ZARN_AWAY_MS=0"},
+                keeperrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
 }
 
 SessionZarn::~SessionZarn() {
@@ -284,4 +283,11 @@ int SessionZarn::end() {
     if (!signalprocess(*process_, SIGTERM) || !process_->waitForFinished(20000) || process_->exitStatus() != QProcess::NormalExit)
         return -1;
     return process_->exitCode();
+}
+
+QByteArray SessionZarn::errors() {
+    const QByteArray fresh = process_->readAllStandardError();
+    std::fwrite(fresh.constData(), 1, size_t(fresh.size()), stderr);
+    errors_ += fresh;
+    return errors_;
 }

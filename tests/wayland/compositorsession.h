@@ -34,7 +34,8 @@ class CompositorSession {
     QString home() const { return dir() + "/home"; }
     // The test's own files that the session's user may read.
     QString scratch() const { return base_.path(); }
-    // Copies a file into scratch, readable and runnable by the session's user.
+    // Copies a file into scratch (name may hold a folder), readable and
+    // runnable by the session's user.
     QString share(const QString& file, const QString& name);
 
     QProcessEnvironment environment() const;
@@ -42,7 +43,8 @@ class CompositorSession {
     QString run(const QString& program, const QStringList& args, int* exitcode = nullptr);
     // Starts a program inside the session, stopped at stop(); env adds
     // NAME=value pairs to the session's environment.
-    QProcess* spawn(const QString& program, const QStringList& args, const QStringList& env = {});
+    QProcess* spawn(const QString& program, const QStringList& args, const QStringList& env = {},
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
     // A method call on the session bus; its answer, empty when it failed.
     QString call(const QString& service, const QString& path, const QString& method,
                  const QStringList& args = {});
@@ -72,8 +74,9 @@ class CompositorSession {
 // tick credited and autosaved.
 class SessionZarn {
   public:
+    // keeperrors: its standard error is kept for errors() rather than passed on.
     SessionZarn(CompositorSession& s, const QString& source, const QString& windir,
-                int tickms = 100);
+                int tickms = 100, bool keeperrors = false);
     ~SessionZarn();
     bool running() const { return process_->state() == QProcess::Running; }
     qint64 pid() const { return process_->processId(); }
@@ -88,11 +91,15 @@ class SessionZarn {
     QByteArray quit();
     // The same; its exit status, -1 when it did not end by itself.
     int end();
+    // What it wrote to standard error so far, where it keeps it; passed on
+    // to the test's own as it is read.
+    QByteArray errors();
 
   private:
     QString autosavefile() const;
     QString windir_;
     QProcess* process_;
+    QByteArray errors_;
 };
 
 QByteArray readwhole(const QString& path);

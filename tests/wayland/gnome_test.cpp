@@ -1,9 +1,11 @@
 // The GNOME Shell source in a headless GNOME Shell session: Zarn's extension
-// missing at the start is installed, turned on and announced once, and sees
-// every window from the shell's next start; an extension turned off mid-run
-// leaves X11 programs seen until it is on again.
+// missing at the start, of the other form or failing is installed, turned on
+// and announced once, and sees every window from the shell's next start; an
+// extension turned off mid-run leaves X11 programs seen until it is on again;
+// a program that holds Zarn's name hears nothing of it.
 #include "wayland/sessiontest.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -12,9 +14,10 @@ namespace {
 class GnomeTest : public SessionTest {
   protected:
     GnomeTest() : SessionTest("gnome") {}
-    // The source on its own, as the program runs it.
+    // The source on its own, as the program runs it; the extension reports
+    // only to a program file named zarn.
     QProcess* probe() {
-        return session.spawn(session.share(ZARN_SOURCEPROBE, "sourceprobe"), {"gnome"});
+        return session.spawn(session.share(ZARN_SOURCEPROBE, "probe/zarn"), {"gnome"});
     }
     // The source's status once the shell has answered it.
     QString settledstatus(QProcess* p, QByteArray& out) {
@@ -85,6 +88,8 @@ TEST_F(GnomeTest, InstallsItsMissingExtensionSaysSoOnceAndSeesEveryWindowFromThe
     EXPECT_TRUE(waiting.startsWith("GNOME Shell: waiting for the next login"))
         << waiting.toStdString();
     EXPECT_FALSE(again.contains("tell ")) << again.toStdString();
+    second->closeWriteChannel();
+    ASSERT_TRUE(second->waitForFinished(10000));
 
     // Until then the program sees X11 programs alone.
     {
@@ -122,9 +127,11 @@ TEST_F(GnomeTest, SeesX11ProgramsWhileItsExtensionIsTurnedOff) {
                   "org.gnome.Shell.Extensions.GetExtensionInfo", {gnomeextensionuuid})
             .contains("'state': <2.0>");
     }));
+    // Beta two may have had the focus before the first report of Alpha one.
+    const int before = minutes(zarn.autosave(), "Beta two");
     session.focus("Beta two");
     QThread::msleep(1000);
-    EXPECT_EQ(minutes(zarn.autosave(), "Beta two"), -1);
+    EXPECT_EQ(minutes(zarn.autosave(), "Beta two"), before) << zarn.autosave().toStdString();
     ASSERT_TRUE(credit(zarn, "Xterm work"));
 
     ASSERT_TRUE(session.enableextension(gnomeextensionuuid));
@@ -154,4 +161,82 @@ TEST_F(GnomeTest, TurnsOnItsExtensionThatTheShellFoundTurnedOffAndSaysSo) {
         return settledstatus(source, out) ==
                "GNOME Shell, through Zarn's extension: every window is seen";
     })) << out.toStdString();
+}
+
+TEST_F(GnomeTest, SaysWhatAProgramHoldingZarnsNameCostsAndReportsNothingToIt) {
+    startwithzarnextension();
+    session.spawn("xterm", {"-T", "Xterm work", "-e", "sleep", "300"});
+    nameheldbeforestart("gnome");
+    // A program of another name that holds Zarn's name and asks is refused,
+    // and the source, run by it, says so.
+    QProcess* other = session.spawn(session.share(ZARN_SOURCEPROBE, "sourceprobe"), {"gnome"});
+    QByteArray out;
+    EXPECT_TRUE(waitfor([&] {
+        return settledstatus(other, out)
+            .startsWith("GNOME Shell: Zarn's extension does not report to Zarn: Only Zarn, a "
+                        "program file named zarn of this user, is told the window");
+    })) << out.toStdString();
+}
+
+TEST_F(GnomeTest, ReplacesACopyOfTheOtherFormOrInTheErrorStateAndSaysSoOnce) {
+    const QString dir = session.gnomeextensions() + "/" + gnomeextensionuuid;
+    QFile legacy(":/zarn/gnome-shell/zarn-window@zarn/extension-legacy.js");
+    ASSERT_TRUE(legacy.open(QIODevice::ReadOnly));
+    const QByteArray form43 = legacy.readAll();
+    // What the user's folder holds before the shell starts.
+    const struct {
+        const char* what;
+        int form;
+        QByteArray extensionjs; // in place of the form's
+    } cases[] = {
+        {"the GNOME 45 form, copied by hand", 45, {}},
+        {"a copy that fails as it starts", 43,
+         "function init() {\n    throw new Error('no');\n}\n"},
+    };
+    int run = 0;
+    const auto windir = [&] { return session.scratch() + "/win" + QString::number(++run); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(installextension(dir, c.form).error.isEmpty());
+        QFile js(dir + "/extension.js");
+        if (!c.extensionjs.isEmpty()) {
+            ASSERT_TRUE(js.open(QIODevice::WriteOnly) && js.write(c.extensionjs) > 0);
+        }
+        js.close();
+        startwithclient();
+        session.spawn("xterm", {"-T", "Xterm work", "-e", "sleep", "300"});
+        ASSERT_TRUE(session.enableextension(gnomeextensionuuid));
+        ASSERT_TRUE(waitfor([&] {
+            return session
+                .call("org.gnome.Shell", "/org/gnome/Shell",
+                      "org.gnome.Shell.Extensions.GetExtensionInfo", {gnomeextensionuuid})
+                .contains("'state': <3.0>");
+        }));
+        {
+            SessionZarn zarn(session, "gnome", windir(), 100, true);
+            EXPECT_TRUE(
+                waitfor([&] { return zarn.errors().contains("works from your next login"); }));
+            ASSERT_TRUE(credit(zarn, "Xterm work"));
+            EXPECT_FALSE(zarn.quit().isEmpty()) << zarn.errors().toStdString();
+        }
+        EXPECT_EQ(readwhole(dir + "/extension.js"), form43);
+        // Told once: the next start finds the shell waiting for its next login.
+        const QString look = version();
+        EXPECT_TRUE(look.startsWith("gnome (GNOME Shell: waiting for the next login"))
+            << look.toStdString();
+        {
+            SessionZarn zarn(session, "gnome", windir(), 100, true);
+            ASSERT_TRUE(credit(zarn, "Xterm work"));
+            EXPECT_FALSE(zarn.errors().contains("extension")) << zarn.errors().toStdString();
+            EXPECT_FALSE(zarn.quit().isEmpty()) << zarn.errors().toStdString();
+        }
+        session.stop();
+        startwithclient();
+        {
+            SessionZarn zarn(session, "gnome", windir());
+            ASSERT_TRUE(credit(zarn, "Beta two"));
+            EXPECT_FALSE(zarn.quit().isEmpty()) << zarn.errors().toStdString();
+        }
+        session.stop();
+    }
 }

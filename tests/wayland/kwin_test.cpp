@@ -1,5 +1,6 @@
 // The KWin source in a headless KWin session: Zarn's script goes with the
-// program, and is loaded again when KWin drops it mid-run.
+// program, and is loaded again when KWin drops it mid-run; a program that
+// holds Zarn's name hears nothing of it.
 #include "wayland/sessiontest.h"
 
 namespace {
@@ -33,4 +34,9 @@ TEST_F(KWinTest, LoadsItsScriptAgainWhenKWinDropsItAndUnloadsItAtTheEnd) {
     const QByteArray log = zarn.quit();
     EXPECT_TRUE(log.contains("\"Beta two\",\"\","));
     EXPECT_FALSE(scriptloaded());
+}
+
+TEST_F(KWinTest, SaysWhatAProgramHoldingZarnsNameCostsAndReportsNothingToIt) {
+    session.spawn("xterm", {"-T", "Xterm work", "-e", "sleep", "300"});
+    nameheldbeforestart("kwin");
 }

@@ -2,6 +2,7 @@
 // a connection of the process to it.
 #pragma once
 
+#include "support/processes.h"
 #include "support/xserver.h"
 
 #include <QDBusConnection>
@@ -11,6 +12,7 @@
 class PrivateBus {
   public:
     PrivateBus() {
+        endswithtest(daemon_);
         daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
                                       "--address=unix:path=" + dir_.path() + "/bus"});
         waitfor([&] {

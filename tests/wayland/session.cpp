@@ -120,12 +120,8 @@ void SwaySession::asuser(QProcess& p) const {
     // Where the session's user may enter: the checkout may be private, and a
     // terminal starts its shell in the folder it was started in.
     p.setWorkingDirectory(run_ + "/home");
-    if (!asuser_) return;
-    const uid_t uid = uid_;
-    const gid_t gid = gid_;
-    p.setChildProcessModifier([uid, gid] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(127);
-    });
+    if (!asuser_) return endswithtest(p);
+    runasuser(p, uid_, gid_);
 }
 
 QProcess* SwaySession::spawn(const QString& program, const QStringList& args,

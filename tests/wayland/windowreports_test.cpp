@@ -158,12 +158,30 @@ TEST_F(WindowReportsTest, SaysWhenAnotherProgramHoldsZarnsName) {
     Fake squatter(bus), kwin(bus);
     ASSERT_EQ(squatter.send({"own", WindowReports::service}), "owned");
     ASSERT_EQ(kwin.send({"own", "org.kde.KWin"}), "owned");
+    // The holder by its program file and process, and what is lost by it.
+    const QString holder =
+        processexe(squatter.pid()).value_or("?") + ", process " + QString::number(squatter.pid());
     KWinWindowSystem source({maxtextlength}, bus.connection());
     ASSERT_TRUE(waitfor([&] { return source.reports().name() == WindowReports::Name::Taken; }));
-    EXPECT_TRUE(source.status().contains("another program holds Zarn's name on the session bus"))
+    EXPECT_TRUE(source.status().startsWith(
+        "KWin: another program holds Zarn's name on the session bus (org.zarn.Zarn): " + holder +
+        ", so Zarn's KWin script reports no window to Zarn until it lets the name go; only "
+        "programs that run through X11"))
         << source.status().toStdString();
+    EXPECT_EQ(source.shortfall(), "Bus name taken: no native windows");
     EXPECT_EQ(source.sample().window, 0u);
+    // A look sees what the start saw.
+    {
+        KWinWindowSystem look({maxtextlength, true}, bus.connection());
+        ASSERT_TRUE(waitfor([&] { return look.settled(); }));
+        EXPECT_EQ(look.status(), source.status());
+    }
     // Zarn waits in the queue and takes the name when the other goes.
     ASSERT_EQ(squatter.send({"release", WindowReports::service}), "released");
     EXPECT_TRUE(waitfor([&] { return source.reports().name() == WindowReports::Name::Owned; }));
+    EXPECT_EQ(source.shortfall(), "");
+    // A look while this program holds the name sees what the running Zarn sees.
+    KWinWindowSystem look({maxtextlength, true}, bus.connection());
+    ASSERT_TRUE(waitfor([&] { return look.settled(); }));
+    EXPECT_EQ(look.status(), "KWin, through Zarn's KWin script: every window is seen");
 }
