@@ -54,7 +54,8 @@ void tellonce(const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A report, the help and the version need no display and no lock.
+    // A report, the help and the version need no display and no lock; an
+    // argument neither the program nor Qt knows ends it before anything runs.
     if (const int status = commandline(argc, argv, [&] { return printversion(argc, argv); });
         status >= 0)
         return status;

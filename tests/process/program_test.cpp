@@ -281,6 +281,37 @@ TEST_F(ProgramTest, OfCopiesStartedAtOnceExactlyOneRuns) {
     }
 }
 
+// With a display to start on, an argument that neither the program nor Qt
+// knows ends it with a line that names it, before anything is written or
+// recorded; Qt's own options start it as ever.
+TEST_F(ProgramTest, AnArgumentNeitherItNorQtKnowsEndsItBeforeAnythingIsWritten) {
+    const QStringList before = listing(home.windir());
+    const QList<QStringList> refused = {
+        {"--bogus"}, {"--reprot"}, {"-x"}, {"notes.txt"}, {"-display", x.display(), "-session"},
+    };
+    for (const QStringList& args : refused) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        Program zarn(x, home.dir.path(), 200, {}, args);
+        EXPECT_EQ(zarn.waitexit(), 2);
+        const QString said = QString::fromUtf8(zarn.errors());
+        EXPECT_TRUE(QRegularExpression("^zarn: [^\n]*" + QRegularExpression::escape(args.last()) +
+                                       "[^\n]*\n$")
+                        .match(said)
+                        .hasMatch())
+            << said.toStdString();
+        EXPECT_EQ(listing(home.windir()), before);
+        EXPECT_EQ(QDir(home.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{"win"});
+    }
+    // As a session manager restarts it, and with Qt's options of both forms.
+    Program zarn(
+        x, home.dir.path(), 200, {},
+        {"-session", "10d2e4a6b7_1", "-display", x.display(), "--style=Fusion", "--reverse"});
+    ASSERT_TRUE(zarn.waitwindow());
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0);
+}
+
 TEST_F(ProgramTest, CreditsTheActiveWindowNotItsOwn) {
     Program zarn(x, home.dir.path());
     ASSERT_TRUE(zarn.waitwindow());
