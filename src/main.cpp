@@ -13,6 +13,7 @@
 #include "platform/sound.h"
 #include "platform/windowsources.h"
 #include "windows/gridform.h"
+#include "windows/programstart.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -57,7 +58,8 @@ void tellonce(const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A report, the help and the version need no display and no lock.
+    // A report, the help and the version need no display and no lock; an
+    // argument neither the program nor Qt knows ends it before anything runs.
     if (const int status = commandline(argc, argv, [&] { return printversion(argc, argv); });
         status >= 0)
         return status;
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("Zarn");
     app.setQuitOnLastWindowClosed(false);
+    // A second copy ends as any program does: only the running one saves.
+    if (!onlycopy()) return 1;
 
     SystemClock clock;
     ChosenWindowSystem windows({maxtextlength});
@@ -81,35 +85,31 @@ int main(int argc, char** argv) {
     svc = Services{&clock, &windows, &sound, &form, &printer, absence.get()};
 
     // Every way the desktop ends the program saves the log first.
-    const auto quit = [] {
+    installquitsignals([] {
         requestquit([] { quitprogram(); });
         // A question left open would hold the quit off until someone answers
         // it: it is answered with what changes nothing, and the quit follows.
         if (quitpending)
             if (QWidget* box = QApplication::activeModalWidget()) box->close();
-    };
+    });
     deferredquit = [] { quitprogram(); };
-    // A second copy ends as any program does; only the running one saves.
-    form.onsingleinstance = [&app, quit] {
-        installquitsignals(quit);
-        // The session manager asks for the data now and may still cancel the
-        // logout: the log is saved and the program goes on.
-        QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) {
-            if (!busy && !quitting) savedatabase(false);
-        });
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] {
-            if (!quitting) quitprogram();
-        });
-        // Qt ends the program itself when the X server goes: the log is
-        // saved on the way out, without a window to show anything in.
-        std::atexit([] {
-            if (quitting || busy) return;
-            static NullView gone;
-            svc.view = &gone;
-            quitprogram();
-            if (gone.endstatus > 0) std::_Exit(gone.endstatus);
-        });
-    };
+    // The session manager asks for the data now and may still cancel the
+    // logout: the log is saved and the program goes on.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) {
+        if (!busy && !quitting) savedatabase(false);
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] {
+        if (!quitting) quitprogram();
+    });
+    // Qt ends the program itself when the X server goes: the log is saved on
+    // the way out, without a window to show anything in.
+    std::atexit([] {
+        if (quitting || busy) return;
+        static NullView gone;
+        svc.view = &gone;
+        quitprogram();
+        if (gone.endstatus > 0) std::_Exit(gone.endstatus);
+    });
 
     if (!form.load()) return quitting ? form.endstatus() : 1;
     const int status = app.exec();

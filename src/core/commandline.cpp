@@ -10,10 +10,8 @@
 #include "platform/desktop.h"
 #include "settings/settings.h"
 
-#include <QMap>
 #include <QStringList>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -21,13 +19,33 @@ namespace {
 const QStringList flags = {"--report", "--help", "--version"};
 const QStringList valued = {"--from", "--to", "--by", "--host", "--format"};
 
+// Qt's own options, which QCoreApplication, QGuiApplication, QApplication and
+// the xcb platform take off the command line (with one dash or two): those
+// that take the next argument as their value, those that take none, and
+// those whose value may also follow an equals sign. -session is how a session
+// manager restarts the program.
+const QStringList qtvalued = {"-platform",        "-platformpluginpath",
+                              "-platformtheme",   "-plugin",
+                              "-qwindowgeometry", "-qwindowtitle",
+                              "-qwindowicon",     "-geometry",
+                              "-title",           "-icon",
+                              "-session",         "-style",
+                              "-stylesheet",      "-qmljsdebugger",
+                              "-display",         "-name",
+                              "-visual"};
+const QStringList qtflags = {"-reverse", "-testability", "-widgetcount", "-nograb", "-dograb"};
+const QStringList qtjoined = {"-style", "-stylesheet", "-qmljsdebugger"};
+
 const char* const helptext =
-    "Usage: zarn [--report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by program|task|day]\n"
-    "                      [--host NAME] [--format text|csv|json]]\n"
-    "       zarn --help | --version\n"
+    "Usage: zarn [Qt's options]\n"
+    "       zarn --report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by program|task|day]\n"
+    "                     [--host NAME] [--format text|csv|json]\n"
+    "       zarn -h | --help | --version\n"
     "\n"
     "Without options Zarn starts in the desktop session and records which task\n"
-    "each 30 seconds of your time goes to.\n"
+    "each 30 seconds of your time goes to. Qt's own options go to Qt (such as\n"
+    "-platform NAME, -display DISPLAY, -style STYLE, -session ID); any other\n"
+    "argument ends the program with a line that names it and status 2.\n"
     "\n"
     "  --report          print a report of the daily history and end; it needs no\n"
     "                    display and writes nothing, also while Zarn runs\n"
@@ -36,42 +54,60 @@ const char* const helptext =
     "  --by KIND         group by program (default), task or day\n"
     "  --host NAME       one machine's history (default: every machine together)\n"
     "  --format FORMAT   text (default), csv or json\n"
-    "  --help            show this text and end\n"
+    "  -h, --help        show this text and end\n"
     "  --version         show the version and end\n";
 
-struct Arguments {
-    QStringList flags;
-    QMap<QString, QString> values;
-};
+// The Qt option an argument is, with one dash, or nothing.
+QString qtoption(const QString& a) {
+    const QString name = a.startsWith("--") ? a.mid(1) : a;
+    if (qtvalued.contains(name) || qtflags.contains(name)) return name;
+    const QString joined = name.section('=', 0, 0);
+    return name.contains('=') && qtjoined.contains(joined) ? joined : QString();
+}
 
-// A bad command line: said in one line, and status 2.
-struct Refusal {
-    QString text;
-};
+CommandLine refused(const QString& text) {
+    return {CommandLine::Refused, text, {}};
+}
 
-std::optional<Refusal> parse(const QStringList& args, Arguments& out) {
+} // namespace
+
+CommandLine readcommandline(const QStringList& args) {
+    QStringList given;
+    CommandLine out;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        const QString name = a.section('=', 0, 0);
+        const QString name = a == "-h" ? QString("--help") : a.section('=', 0, 0);
         if (flags.contains(name)) {
-            if (a.contains('=')) return Refusal{name + " takes no value"};
-            out.flags << a;
+            if (a.contains('=')) return refused(name + " takes no value");
+            given << name;
         } else if (valued.contains(name)) {
             if (a.contains('='))
                 out.values[name] = a.section('=', 1);
             else if (i + 1 < args.size())
                 out.values[name] = args[++i];
             else
-                return Refusal{name + " needs a value"};
+                return refused(name + " needs a value");
+        } else if (const QString qt = qtoption(a); !qt.isEmpty()) {
+            // Qt reads the next argument as the value, whatever it is.
+            if (qtvalued.contains(qt) && !a.contains('=') && ++i >= args.size())
+                return refused(a + " needs a value");
         } else {
-            return Refusal{"unknown option " + a + " (zarn --help lists the options)"};
+            return refused(QString(a.startsWith('-') ? "unknown option " : "unknown argument ") +
+                           a + " (zarn --help lists the options)");
         }
     }
-    if (!out.flags.contains("--report") && !out.flags.contains("--help") &&
-        !out.flags.contains("--version"))
-        return Refusal{out.values.firstKey() + " goes with --report"};
-    return std::nullopt;
+    if (given.contains("--help"))
+        out.asked = CommandLine::Help;
+    else if (given.contains("--version"))
+        out.asked = CommandLine::Version;
+    else if (given.contains("--report"))
+        out.asked = CommandLine::Report;
+    else if (!out.values.isEmpty())
+        return refused(out.values.firstKey() + " goes with --report");
+    return out;
 }
+
+namespace {
 
 // A date as YYYY-MM-DD, the whole text.
 std::optional<QDate> isodate(const QString& text) {
@@ -85,7 +121,7 @@ int refuse(const QString& text) {
     return 2;
 }
 
-int report(const Arguments& args) {
+int report(const CommandLine& args) {
     std::optional<QDate> from, to;
     for (const char* option : {"--from", "--to"}) {
         if (!args.values.contains(option)) continue;
@@ -139,18 +175,13 @@ int commandline(int argc, char** argv, const std::function<int()>& version) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const bool ours = std::any_of(args.begin(), args.end(), [](const QString& a) {
-        const QString name = a.section('=', 0, 0);
-        return flags.contains(name) || valued.contains(name);
-    });
-    // Other arguments are Qt's (-platform, -style ...), as they always were.
-    if (!ours) return -1;
-    Arguments parsed;
-    if (const std::optional<Refusal> bad = parse(args, parsed)) return refuse(bad->text);
-    if (parsed.flags.contains("--help")) {
-        writestdout(helptext);
-        return 0;
+    const CommandLine asked = readcommandline(args);
+    switch (asked.asked) {
+    case CommandLine::Start: return -1;
+    case CommandLine::Refused: return refuse(asked.refusal);
+    case CommandLine::Help: writestdout(helptext); return 0;
+    case CommandLine::Version: return version();
+    case CommandLine::Report: return report(asked);
     }
-    if (parsed.flags.contains("--version")) return version();
-    return report(parsed);
+    return -1;
 }

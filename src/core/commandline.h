@@ -1,12 +1,27 @@
 // The program's own command line: --report prints a report of the history
-// and ends, --help and --version say what they say. All of them need no
+// and ends, --help (-h) and --version say what they say. All of them need no
 // display, take no lock and write no file, so they work beside a running copy.
+// Qt's own options are Qt's; any other argument is refused before anything runs.
 #pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
 
 #include <functional>
 
-// The exit status when the arguments hold one of these options (2 with a
-// line on standard error for a bad option or date); -1 when they hold none
-// and the program starts as usual. version prints the version and the
-// sources in use, which only the program's platform knows.
+struct CommandLine {
+    enum Asked { Start, Help, Version, Report, Refused };
+    Asked asked = Start;
+    QString refusal;               // Refused: the line that says why, naming the argument
+    QMap<QString, QString> values; // the report's options, by their names
+};
+
+// What the arguments after the program's name ask for.
+CommandLine readcommandline(const QStringList& args);
+
+// The exit status when the arguments ask for one of the program's options
+// or are refused (2, with a line on standard error, for a bad option, date or
+// argument); -1 when the program starts as usual. version prints the version
+// and the sources in use, which only the program's platform knows.
 int commandline(int argc, char** argv, const std::function<int()>& version);

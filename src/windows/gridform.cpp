@@ -26,12 +26,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -122,18 +120,6 @@ QIcon blankpicture() {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     return QIcon(pixmap);
-}
-
-// Qt leaves a box 50 pixels beside its title, and the window manager's
-// title bar, with its icon and buttons and mostly in bold, cut "Zarn
-// Database Management" short: the box is made wide enough for both.
-void roomfortitle(QMessageBox& box) {
-    QFont bold = box.font();
-    bold.setBold(true);
-    const QFontMetrics title(bold);
-    const int width = title.horizontalAdvance(box.windowTitle()) + 6 * title.height();
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 } // namespace
@@ -649,27 +635,7 @@ Answer GridForm::message(const QString& text, const QString& title, Buttons butt
     // A quit under way (the session ends, a signal) never waits for an answer.
     if (closingdown) return nochange(buttons);
     if (messagehook) return messagehook(text, title, buttons, icon);
-    QMessageBox box(outofsight() ? nullptr : this);
-    box.setWindowTitle(title);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(display(text));
-    static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Question,
-                                              QMessageBox::Warning, QMessageBox::Information,
-                                              QMessageBox::Critical};
-    box.setIcon(icons[int(icon)]);
-    static const QMessageBox::StandardButtons sets[] = {
-        QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::Retry | QMessageBox::Cancel};
-    box.setStandardButtons(sets[int(buttons)]);
-    roomfortitle(box);
-    switch (box.exec()) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Ok: return Answer::Ok;
-    case QMessageBox::Retry: return Answer::Retry;
-    case QMessageBox::Cancel: return Answer::Cancel;
-    default: return nochange(buttons); // closed without a button
-    }
+    return showmessage(outofsight() ? nullptr : this, display(text), title, buttons, icon);
 }
 
 void GridForm::endprogram(int status) {

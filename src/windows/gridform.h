@@ -29,7 +29,7 @@ class GridForm : public QMainWindow, public View {
     GridForm();
     ~GridForm() override;
 
-    // Start-up; false when another copy runs or the program ended meanwhile.
+    // Start-up of the only copy; false when the program ended meanwhile.
     bool load();
 
     // View
@@ -50,8 +50,6 @@ class GridForm : public QMainWindow, public View {
     int endstatus() const { return endstatus_; }
     bool ownswindow(uint32_t window) const override;
 
-    // Runs once start-up knows this is the only copy (installs the quit signals).
-    std::function<void()> onsingleinstance;
     // Tests answer message boxes here instead of a real box.
     std::function<Answer(const QString&, const QString&, Buttons, Icon)> messagehook;
 

@@ -1,4 +1,6 @@
-// The start-up of the program: the main window's load.
+// The start-up of the program: one copy, and the main window's load.
+#include "windows/programstart.h"
+
 #include "windows/gridform.h"
 
 #include "core/away.h"
@@ -43,18 +45,19 @@ void initialisestate() {
 
 } // namespace
 
-bool GridForm::load() {
-    ownexe = ownexepath();
+bool onlycopy() {
     const QString dir = defaultwindir();
     // Where no lock can be made the program runs without one: recording
     // matters more than keeping a second copy out.
-    if (instancelock.acquire(dir) == InstanceLock::HeldByOther) {
-        // Where the running copy keeps its window on a shelf, it comes out.
-        askforwindow(dir);
-        message("Zarn already running", "Zarn", Buttons::Ok, Icon::Exclamation);
-        return false;
-    }
-    if (onsingleinstance) onsingleinstance();
+    if (instancelock.acquire(dir) != InstanceLock::HeldByOther) return true;
+    // Where the running copy keeps its window on a shelf, it comes out.
+    askforwindow(dir);
+    showmessage(nullptr, "Zarn already running", "Zarn", Buttons::Ok, Icon::Exclamation);
+    return false;
+}
+
+bool GridForm::load() {
+    ownexe = ownexepath();
     ownerh1 = uint32_t(ownpid());
 
     // A quit that arrives now waits until the database is loaded.

@@ -1,8 +1,10 @@
 #include "windows/widgets.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
@@ -52,4 +54,45 @@ void bringtofront(QWidget* w) {
     w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->raise();
     w->activateWindow();
+}
+
+namespace {
+
+// Qt leaves a box 50 pixels beside its title, and the window manager's
+// title bar, with its icon and buttons and mostly in bold, cut "Zarn
+// Database Management" short: the box is made wide enough for both.
+void roomfortitle(QMessageBox& box) {
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    const int width = title.horizontalAdvance(box.windowTitle()) + 6 * title.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
+
+Answer showmessage(QWidget* parent, const QString& text, const QString& title, Buttons buttons,
+                   Icon icon) {
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Question,
+                                              QMessageBox::Warning, QMessageBox::Information,
+                                              QMessageBox::Critical};
+    box.setIcon(icons[int(icon)]);
+    static const QMessageBox::StandardButtons sets[] = {
+        QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::Retry | QMessageBox::Cancel};
+    box.setStandardButtons(sets[int(buttons)]);
+    roomfortitle(box);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Retry: return Answer::Retry;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: return nochange(buttons); // closed without a button
+    }
 }

@@ -1,6 +1,9 @@
 // What the windows are built with: geometry in twips, the desktop's sans
-// face, the grey of their backgrounds, named controls that show plain text.
+// face, the grey of their backgrounds, named controls that show plain text,
+// and the program's message box.
 #pragma once
+
+#include "core/view.h"
 
 #include <QFont>
 #include <QRect>
@@ -37,3 +40,9 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 // An open window of the program asked for again comes back in front:
 // restored when the user had minimised it, raised and given the focus.
 void bringtofront(QWidget* w);
+
+// The program's message box, over parent or on its own: plain text, with its
+// icon and buttons. The answer, or the one that changes nothing when it is
+// closed without a button.
+Answer showmessage(QWidget* parent, const QString& text, const QString& title, Buttons buttons,
+                   Icon icon);

@@ -82,8 +82,8 @@ class CommandLine : public ::testing::Test {
         f.write(historyheading + lines);
     }
     Outcome report(QStringList more) const {
-        return zarn(home, QStringList{"--report", "--from", "2020-03-01", "--to", "2020-03-31"} +
-                              more);
+        return zarn(home,
+                    QStringList{"--report", "--from", "2020-03-01", "--to", "2020-03-31"} + more);
     }
     ProgramHome home;
     QString shared;
@@ -95,8 +95,8 @@ TEST_F(CommandLine, HelpAndVersionNeedNoDisplay) {
     const QStringList before = everything(home.dir.path());
     const Outcome help = zarn(home, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--report", "--from", "--to", "--by", "--host", "--format",
-                               "--help", "--version"})
+    for (const char* option :
+         {"--report", "--from", "--to", "--by", "--host", "--format", "-h, --help", "--version"})
         EXPECT_TRUE(help.out.contains(QString("  ") + option)) << option;
     const Outcome version = zarn(home, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -105,28 +105,39 @@ TEST_F(CommandLine, HelpAndVersionNeedNoDisplay) {
     EXPECT_EQ(everything(home.dir.path()), before);
 }
 
-TEST_F(CommandLine, ABadOptionOrDateIsOneLineAndStatusTwo) {
-    const QList<QStringList> cases = {
-        {"--report", "--bogus"},
-        {"--report", "--from", "2026-02-30"},
-        {"--report", "--from", "2026-1-5"},
-        {"--report", "--to=yesterday"},
-        {"--report", "--to"},
-        {"--report", "--by", "week"},
-        {"--report", "--format", "xml"},
-        {"--report", "--host", "../etc"},
-        {"--report", "--host", "nosuch"},
-        {"--report", "--from", "2026-12-22", "--to", "2026-12-01"},
-        {"--from", "2026-01-01"},
-        {"--help=yes"},
+TEST_F(CommandLine, ABadOptionOrDateIsOneLineThatNamesItAndStatusTwo) {
+    const struct {
+        QStringList args;
+        QString named;
+    } cases[] = {
+        {{"--report", "--bogus"}, "--bogus"},
+        {{"--report", "--from", "2026-02-30"}, "--from"},
+        {{"--report", "--from", "2026-1-5"}, "--from"},
+        {{"--report", "--to=yesterday"}, "--to"},
+        {{"--report", "--to"}, "--to"},
+        {{"--report", "--by", "week"}, "--by"},
+        {{"--report", "--format", "xml"}, "--format"},
+        {{"--report", "--host", "../etc"}, "--host"},
+        {{"--report", "--host", "nosuch"}, "nosuch"},
+        {{"--report", "--from", "2026-12-22", "--to", "2026-12-01"}, "--from"},
+        {{"--from", "2026-01-01"}, "--from"},
+        {{"--help=yes"}, "--help"},
+        // Neither the program's nor Qt's, where no start could follow anyway.
+        {{"--reprot"}, "--reprot"},
+        {{"-x"}, "-x"},
+        {{"notes.txt"}, "notes.txt"},
+        {{"-session"}, "-session"},
     };
     const QStringList before = everything(home.dir.path());
-    for (const QStringList& args : cases) {
-        SCOPED_TRACE(args.join(' ').toStdString());
-        const Outcome r = zarn(home, args);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Outcome r = zarn(home, c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(QRegularExpression("^zarn: [^\n]+\n$").match(r.err).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression("^zarn: [^\n]*" + QRegularExpression::escape(c.named) + "[^\n]*\n$")
+                .match(r.err)
+                .hasMatch())
             << r.err.toStdString();
     }
     EXPECT_EQ(everything(home.dir.path()), before);
@@ -221,9 +232,8 @@ TEST(TwoStarts, WithANewLogAtEveryStartNothingOfTheFirstRunIsLost) {
         // A minute of it in the history.
         const QRegularExpression minute(QRegularExpression::escape("\"" + title + "\",\"\",") +
                                         "([0-9]+),");
-        ASSERT_TRUE(waitfor([&] {
-            return minute.match(QString::fromUtf8(history())).captured(1).toInt() >= 60;
-        }));
+        ASSERT_TRUE(waitfor(
+            [&] { return minute.match(QString::fromUtf8(history())).captured(1).toInt() >= 60; }));
         // A report while the program runs: it takes no lock and writes nothing.
         const Outcome during = report();
         EXPECT_EQ(during.status, 0) << during.err.toStdString();

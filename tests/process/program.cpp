@@ -24,7 +24,9 @@ QProcessEnvironment homeenvironment(QProcessEnvironment env, const QString& home
     return env;
 }
 
-Program::Program(XServer& x, const QString& home, int tickms, const QStringList& extraenv) : x_(x) {
+Program::Program(XServer& x, const QString& home, int tickms, const QStringList& extraenv,
+                 const QStringList& args)
+    : x_(x) {
     QProcessEnvironment env = homeenvironment(x.environment(), home, tickms);
     for (const QString& e : extraenv)
         env.insert(e.section('=', 0, 0), e.section('=', 1));
@@ -38,7 +40,7 @@ Program::Program(XServer& x, const QString& home, int tickms, const QStringList&
         std::cerr << text.toStdString();
     });
     endswithtest(*process_);
-    process_->start(ZARN_BINARY, {});
+    process_->start(ZARN_BINARY, args);
     process_->waitForStarted(10000);
 }
 

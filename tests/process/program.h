@@ -21,7 +21,9 @@ QProcessEnvironment homeenvironment(QProcessEnvironment base, const QString& hom
 
 class Program {
   public:
-    Program(XServer& x, const QString& home, int tickms = 200, const QStringList& extraenv = {});
+    // args: the program's command line after its name.
+    Program(XServer& x, const QString& home, int tickms = 200, const QStringList& extraenv = {},
+            const QStringList& args = {});
     ~Program();
     bool waitwindow(int timeoutms = 20000); // the main window is mapped
     void signal(int sig);

@@ -3,10 +3,15 @@
 #include "program.h"
 #include "screenreader.h"
 
+#include "dbus/privatebus.h"
 #include "persistence/logfile.h"
 #include "platform/profile.h"
 #include "support/processes.h"
 
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +21,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <signal.h>
 #include <sys/mount.h>
@@ -68,6 +75,46 @@ class ReadOnly {
     QByteArray at_;
     bool ok_ = false;
 };
+
+// What a copy of the program shows in its windows as a screen reader hears
+// it: the names of its widgets, read from Qt's accessibility bridge on the
+// accessibility bus.
+QStringList shown(QDBusConnection& a11y, qint64 pid) {
+    QDBusConnectionInterface* bus = a11y.interface();
+    QString copy;
+    for (const QString& name : bus->registeredServiceNames().value())
+        if (name.startsWith(':') && bus->servicePid(name).value() == pid) copy = name;
+    QStringList names;
+    const std::function<void(const QString&)> read = [&](const QString& path) {
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(copy, path, "org.freedesktop.DBus.Properties", "Get");
+        get << "org.a11y.atspi.Accessible"
+            << "Name";
+        names << a11y.call(get, QDBus::Block, 5000)
+                     .arguments()
+                     .value(0)
+                     .value<QDBusVariant>()
+                     .variant()
+                     .toString();
+        const QDBusMessage children = a11y.call(
+            QDBusMessage::createMethodCall(copy, path, "org.a11y.atspi.Accessible", "GetChildren"),
+            QDBus::Block, 5000);
+        if (children.type() != QDBusMessage::ReplyMessage) return;
+        const QDBusArgument list = children.arguments().value(0).value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString service;
+            QDBusObjectPath child;
+            list.beginStructure();
+            list >> service >> child;
+            list.endStructure();
+            read(child.path());
+        }
+        list.endArray();
+    };
+    if (!copy.isEmpty()) read("/org/a11y/atspi/accessible/root");
+    return names;
+}
 
 class ProgramTest : public ::testing::Test {
   protected:
@@ -294,6 +341,76 @@ TEST_F(ProgramTest, OfCopiesStartedAtOnceExactlyOneRuns) {
             << "round " << round << ": " << running << " running, " << refused << " refused";
         EXPECT_EQ(running, 1) << "round " << round;
     }
+}
+
+// Round after round in one session, the copy that loses the race says so:
+// its box, with its text, stays until it is answered, and the running copy
+// goes on.
+TEST_F(ProgramTest, EveryCopyThatFindsAnotherRunningSaysSo) {
+    // A session bus that names the accessibility bus as a desktop's does: Qt
+    // 6.4 reads AT_SPI_BUS_ADDRESS before its bridge listens, and stays off.
+    PrivateBus session, a11y;
+    ASSERT_TRUE(session.ok() && a11y.ok());
+    StandIn launcher(session, "org.a11y.Bus");
+    launcher.answer("GetAddress", {a11y.address()});
+    QDBusConnection reader = a11y.connect();
+    const QStringList env{"DBUS_SESSION_BUS_ADDRESS=" + session.address(),
+                          "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        Program one(x, home.dir.path(), 60000, env), other(x, home.dir.path(), 60000, env);
+        Program *runs = nullptr, *refused = nullptr;
+        waitfor(
+            [&] {
+                for (Program* zarn : {&one, &other}) {
+                    if (windowsof(*zarn).contains("Iconic"))
+                        runs = zarn;
+                    else if (messagebox(*zarn) != 0)
+                        refused = zarn;
+                }
+                return (runs && refused) || !one.running() || !other.running();
+            },
+            30000);
+        ASSERT_TRUE(runs && refused) << "running: " << one.running() << " " << other.running();
+        EXPECT_TRUE(waitfor(
+            [&] { return shown(reader, refused->pid()).contains("Zarn already running"); }));
+        ASSERT_TRUE(answer(*refused));
+        EXPECT_EQ(refused->waitexit(), 1);
+        EXPECT_TRUE(runs->running());
+        runs->signal(SIGTERM);
+        EXPECT_EQ(runs->waitexit(), 0);
+    }
+}
+
+// With a display to start on, an argument that neither the program nor Qt
+// knows ends it with a line that names it, before anything is written or
+// recorded; Qt's own options start it as ever.
+TEST_F(ProgramTest, AnArgumentNeitherItNorQtKnowsEndsItBeforeAnythingIsWritten) {
+    const QStringList before = listing(home.windir());
+    const QList<QStringList> refused = {
+        {"--bogus"}, {"--reprot"}, {"-x"}, {"notes.txt"}, {"-display", x.display(), "-session"},
+    };
+    for (const QStringList& args : refused) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        Program zarn(x, home.dir.path(), 200, {}, args);
+        EXPECT_EQ(zarn.waitexit(), 2);
+        const QString said = QString::fromUtf8(zarn.errors());
+        EXPECT_TRUE(QRegularExpression("^zarn: [^\n]*" + QRegularExpression::escape(args.last()) +
+                                       "[^\n]*\n$")
+                        .match(said)
+                        .hasMatch())
+            << said.toStdString();
+        EXPECT_EQ(listing(home.windir()), before);
+        EXPECT_EQ(QDir(home.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{"win"});
+    }
+    // As a session manager restarts it, and with Qt's options of both forms.
+    Program zarn(
+        x, home.dir.path(), 200, {},
+        {"-session", "10d2e4a6b7_1", "-display", x.display(), "--style=Fusion", "--reverse"});
+    ASSERT_TRUE(zarn.waitwindow());
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0);
 }
 
 TEST_F(ProgramTest, CreditsTheActiveWindowNotItsOwn) {
