@@ -21,23 +21,48 @@ namespace {
 const QStringList flags = {"--report", "--help", "--version"};
 const QStringList valued = {"--from", "--to", "--by", "--host", "--format"};
 
-const char* const helptext =
-    "Usage: zarn [--report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by program|task|day]\n"
-    "                      [--host NAME] [--format text|csv|json]]\n"
-    "       zarn --help | --version\n"
-    "\n"
-    "Without options Zarn starts in the desktop session and records which task\n"
-    "each 30 seconds of your time goes to.\n"
-    "\n"
-    "  --report          print a report of the daily history and end; it needs no\n"
-    "                    display and writes nothing, also while Zarn runs\n"
-    "  --from DATE       the report's first day (default: the last day)\n"
-    "  --to DATE         the report's last day (default: today)\n"
-    "  --by KIND         group by program (default), task or day\n"
-    "  --host NAME       one machine's history (default: every machine together)\n"
-    "  --format FORMAT   text (default), csv or json\n"
-    "  --help            show this text and end\n"
-    "  --version         show the version and end\n";
+// The groupings' names, as --by takes them.
+QStringList groupingnames() {
+    QStringList names;
+    for (const Grouping* g : reportgroupings())
+        names << g->name;
+    return names;
+}
+
+// "a, b or c"
+QString oneof(const QStringList& names) {
+    if (names.size() < 2) return names.join("");
+    return names.first(names.size() - 1).join(", ") + " or " + names.last();
+}
+
+} // namespace
+
+QString helptext() {
+    QStringList described = groupingnames();
+    described.first() += " (default)";
+    return "Usage: zarn [--report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by " +
+           groupingnames().join('|') +
+           "]\n"
+           "                      [--host NAME] [--format text|csv|json]]\n"
+           "       zarn --help | --version\n"
+           "\n"
+           "Without options Zarn starts in the desktop session and records which task\n"
+           "each 30 seconds of your time goes to.\n"
+           "\n"
+           "  --report          print a report of the daily history and end; it needs no\n"
+           "                    display and writes nothing, also while Zarn runs\n"
+           "  --from DATE       the report's first day (default: the last day)\n"
+           "  --to DATE         the report's last day (default: today)\n"
+           "  --by KIND         group by " +
+           oneof(described) +
+           "\n"
+           "  --host NAME       one machine's history (default: every machine together)\n"
+           "  --format FORMAT   text (default), csv or json\n"
+           "  --help            show this text and end\n"
+           "  --version         show the version and end\n";
+}
+
+namespace {
 
 struct Arguments {
     QStringList flags;
@@ -94,8 +119,10 @@ int report(const Arguments& args) {
         if (!d) return refuse(QString(option) + " takes a date as YYYY-MM-DD, not \"" + v + "\"");
         (QString(option) == "--from" ? from : to) = d;
     }
-    const std::optional<Grouping> by = groupingnamed(args.values.value("--by", "program"));
-    if (!by) return refuse("--by takes program, task or day, not \"" + args.values["--by"] + "\"");
+    const Grouping* by = groupingnamed(args.values.value("--by", groupingnames().first()));
+    if (!by)
+        return refuse("--by takes " + oneof(groupingnames()) + ", not \"" + args.values["--by"] +
+                      "\"");
     const QString format = args.values.value("--format", "text");
     if (format != "text" && format != "csv" && format != "json")
         return refuse("--format takes text, csv or json, not \"" + format + "\"");
@@ -148,7 +175,7 @@ int commandline(int argc, char** argv, const std::function<int()>& version) {
     Arguments parsed;
     if (const std::optional<Refusal> bad = parse(args, parsed)) return refuse(bad->text);
     if (parsed.flags.contains("--help")) {
-        writestdout(helptext);
+        writestdout(helptext().toUtf8());
         return 0;
     }
     if (parsed.flags.contains("--version")) return version();
