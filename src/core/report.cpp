@@ -16,6 +16,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -39,12 +40,15 @@ class Interner {
     }
 
   private:
-    static constexpr size_t blocksize = 1 << 20;
+    // Small at first, for the few keys of a report by program or by day.
+    static constexpr size_t firstblock = 1 << 12, largestblock = 1 << 20;
     // A block is never moved or freed before the interner, so the views stay valid.
     std::string_view keep(std::string_view key) {
         if (key.size() > room_) {
-            room_ = std::max(blocksize, key.size());
-            blocks_.push_back(std::make_unique<char[]>(room_));
+            const size_t next =
+                blocks_.empty() ? firstblock : std::min(2 * lastblock_, largestblock);
+            room_ = lastblock_ = std::max(next, key.size());
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
             free_ = blocks_.back().get();
         }
         std::memcpy(free_, key.data(), key.size());
@@ -57,7 +61,7 @@ class Interner {
     std::vector<std::string_view> keys_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;
-    size_t room_ = 0;
+    size_t room_ = 0, lastblock_ = 0;
 };
 
 std::string_view view(QByteArrayView v) {
@@ -115,6 +119,7 @@ struct Sums {
     std::vector<std::vector<qint64>> dayprogram; // [day][program]
     qint64 total = 0;
     std::string scratch;
+    std::vector<std::pair<std::string_view, int>> lastkey; // each program's last key, and its id
 
     explicit Sums(int days) : dayprogram(size_t(days)) {}
 
@@ -129,7 +134,19 @@ struct Sums {
         add(dayprogram[size_t(day)], program, l.seconds);
         total += l.seconds;
         by.key(scratch, {l, program, day});
-        add(perkey, keys.id(scratch), l.seconds);
+        add(perkey, keyid(program), l.seconds);
+    }
+
+    // A program's lines mostly repeat its last key (by program, always): the
+    // hash only where they do not.
+    int keyid(int program) {
+        if (size_t(program) >= lastkey.size()) lastkey.resize(size_t(program) + 1, {{}, -1});
+        auto& [kept, id] = lastkey[size_t(program)];
+        if (id < 0 || kept != scratch) {
+            id = keys.id(scratch);
+            kept = keys.key(id);
+        }
+        return id;
     }
 };
 
