@@ -73,7 +73,7 @@ struct YearOfHistory {
     ~YearOfHistory() { svc = Services{}; }
 };
 
-void report(benchmark::State& state, const DateRange& range, Grouping by) {
+void report(benchmark::State& state, const DateRange& range, const Grouping& by) {
     YearOfHistory h;
     size_t rows = 0;
     for (auto _ : state) {
@@ -85,17 +85,17 @@ void report(benchmark::State& state, const DateRange& range, Grouping by) {
 }
 
 void BM_report_year_byprogram(benchmark::State& state) {
-    report(state, year, Grouping::Program);
+    report(state, year, byprogram);
 }
 BENCHMARK(BM_report_year_byprogram)->Unit(benchmark::kMillisecond);
 
 void BM_report_year_bytask(benchmark::State& state) {
-    report(state, year, Grouping::Task);
+    report(state, year, bytask);
 }
 BENCHMARK(BM_report_year_bytask)->Unit(benchmark::kMillisecond);
 
 void BM_report_month_bytask(benchmark::State& state) {
-    report(state, month, Grouping::Task);
+    report(state, month, bytask);
 }
 BENCHMARK(BM_report_month_bytask)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +116,7 @@ void BM_reportswindow_year_bytask(benchmark::State& state) {
     const long idle = residentkib();
     ReportsWindow::openreports();
     ReportsWindow* w = ReportsWindow::instance();
-    w->cGroup->setCurrentIndex(int(Grouping::Task));
+    w->cGroup->setCurrentIndex(w->cGroup->findText(bytask.label));
     w->cRange->setCurrentIndex(6);
     w->tFrom->setDate(year.from);
     w->tTo->setDate(year.to);

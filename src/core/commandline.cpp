@@ -36,26 +36,51 @@ const QStringList qtvalued = {"-platform",        "-platformpluginpath",
 const QStringList qtflags = {"-reverse", "-testability", "-widgetcount", "-nograb", "-dograb"};
 const QStringList qtjoined = {"-style", "-stylesheet", "-qmljsdebugger"};
 
-const char* const helptext =
-    "Usage: zarn [Qt's options]\n"
-    "       zarn --report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by program|task|day]\n"
-    "                     [--host NAME] [--format text|csv|json]\n"
-    "       zarn -h | --help | --version\n"
-    "\n"
-    "Without options Zarn starts in the desktop session and records which task\n"
-    "each 30 seconds of your time goes to. Qt's own options go to Qt (such as\n"
-    "-platform NAME, -display DISPLAY, -style STYLE, -session ID); any other\n"
-    "argument ends the program with a line that names it and status 2.\n"
-    "\n"
-    "  --report          print a report of the daily history and end; it needs no\n"
-    "                    display and writes nothing, also while Zarn runs\n"
-    "  --from DATE       the report's first day (default: the last day)\n"
-    "  --to DATE         the report's last day (default: today)\n"
-    "  --by KIND         group by program (default), task or day\n"
-    "  --host NAME       one machine's history (default: every machine together)\n"
-    "  --format FORMAT   text (default), csv or json\n"
-    "  -h, --help        show this text and end\n"
-    "  --version         show the version and end\n";
+// The groupings' names, as --by takes them.
+QStringList groupingnames() {
+    QStringList names;
+    for (const Grouping* g : reportgroupings())
+        names << g->name;
+    return names;
+}
+
+// "a, b or c"
+QString oneof(const QStringList& names) {
+    if (names.size() < 2) return names.join("");
+    return names.first(names.size() - 1).join(", ") + " or " + names.last();
+}
+
+} // namespace
+
+QString helptext() {
+    QStringList described = groupingnames();
+    described.first() += " (default)";
+    return "Usage: zarn [Qt's options]\n"
+           "       zarn --report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by " +
+           groupingnames().join('|') +
+           "]\n"
+           "                     [--host NAME] [--format text|csv|json]\n"
+           "       zarn -h | --help | --version\n"
+           "\n"
+           "Without options Zarn starts in the desktop session and records which task\n"
+           "each 30 seconds of your time goes to. Qt's own options go to Qt (such as\n"
+           "-platform NAME, -display DISPLAY, -style STYLE, -session ID); any other\n"
+           "argument ends the program with a line that names it and status 2.\n"
+           "\n"
+           "  --report          print a report of the daily history and end; it needs no\n"
+           "                    display and writes nothing, also while Zarn runs\n"
+           "  --from DATE       the report's first day (default: the last day)\n"
+           "  --to DATE         the report's last day (default: today)\n"
+           "  --by KIND         group by " +
+           oneof(described) +
+           "\n"
+           "  --host NAME       one machine's history (default: every machine together)\n"
+           "  --format FORMAT   text (default), csv or json\n"
+           "  -h, --help        show this text and end\n"
+           "  --version         show the version and end\n";
+}
+
+namespace {
 
 // The Qt option an argument is, with one dash, or nothing.
 QString qtoption(const QString& a) {
@@ -130,8 +155,10 @@ int report(const CommandLine& args) {
         if (!d) return refuse(QString(option) + " takes a date as YYYY-MM-DD, not \"" + v + "\"");
         (QString(option) == "--from" ? from : to) = d;
     }
-    const std::optional<Grouping> by = groupingnamed(args.values.value("--by", "program"));
-    if (!by) return refuse("--by takes program, task or day, not \"" + args.values["--by"] + "\"");
+    const Grouping* by = groupingnamed(args.values.value("--by", groupingnames().first()));
+    if (!by)
+        return refuse("--by takes " + oneof(groupingnames()) + ", not \"" + args.values["--by"] +
+                      "\"");
     const QString format = args.values.value("--format", "text");
     if (format != "text" && format != "csv" && format != "json")
         return refuse("--format takes text, csv or json, not \"" + format + "\"");
@@ -179,7 +206,7 @@ int commandline(int argc, char** argv, const std::function<int()>& version) {
     switch (asked.asked) {
     case CommandLine::Start: return -1;
     case CommandLine::Refused: return refuse(asked.refusal);
-    case CommandLine::Help: writestdout(helptext); return 0;
+    case CommandLine::Help: writestdout(helptext().toUtf8()); return 0;
     case CommandLine::Version: return version();
     case CommandLine::Report: return report(asked);
     }

@@ -25,3 +25,6 @@ CommandLine readcommandline(const QStringList& args);
 // argument); -1 when the program starts as usual. version prints the version
 // and the sources in use, which only the program's platform knows.
 int commandline(int argc, char** argv, const std::function<int()>& version);
+
+// What --help prints; --by names the groupings of the report's table.
+QString helptext();

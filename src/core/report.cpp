@@ -16,6 +16,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -39,12 +40,15 @@ class Interner {
     }
 
   private:
-    static constexpr size_t blocksize = 1 << 20;
+    // Small at first, for the few keys of a report by program or by day.
+    static constexpr size_t firstblock = 1 << 12, largestblock = 1 << 20;
     // A block is never moved or freed before the interner, so the views stay valid.
     std::string_view keep(std::string_view key) {
         if (key.size() > room_) {
-            room_ = std::max(blocksize, key.size());
-            blocks_.push_back(std::make_unique<char[]>(room_));
+            const size_t next =
+                blocks_.empty() ? firstblock : std::min(2 * lastblock_, largestblock);
+            room_ = lastblock_ = std::max(next, key.size());
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
             free_ = blocks_.back().get();
         }
         std::memcpy(free_, key.data(), key.size());
@@ -57,7 +61,7 @@ class Interner {
     std::vector<std::string_view> keys_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;
-    size_t room_ = 0;
+    size_t room_ = 0, lastblock_ = 0;
 };
 
 std::string_view view(QByteArrayView v) {
@@ -72,11 +76,22 @@ QString text(std::string_view v) {
     return QString::fromUtf8(v.data(), qsizetype(v.size()));
 }
 
+// A number as the bytes of a key, and back.
+void numberkey(std::string& key, int n) {
+    key.assign(reinterpret_cast<const char*>(&n), sizeof n);
+}
+
+int keynumber(std::string_view key) {
+    int n = 0;
+    std::memcpy(&n, key.data(), sizeof n);
+    return n;
+}
+
 // A task in one key: its program's number, its titles and the length of the
 // first at the end, so no title can run into the other.
 void taskkey(std::string& key, int program, const historyline& l) {
     const uint32_t n = uint32_t(l.title.size());
-    key.assign(reinterpret_cast<const char*>(&program), sizeof program);
+    numberkey(key, program);
     key.append(l.title.data(), size_t(l.title.size()));
     key.append(l.child.data(), size_t(l.child.size()));
     key.append(reinterpret_cast<const char*>(&n), sizeof n);
@@ -90,7 +105,7 @@ struct taskparts {
 taskparts parts(std::string_view key) {
     taskparts p;
     uint32_t n = 0;
-    std::memcpy(&p.program, key.data(), sizeof p.program);
+    p.program = keynumber(key);
     std::memcpy(&n, key.data() + key.size() - sizeof n, sizeof n);
     key = key.substr(sizeof p.program, key.size() - sizeof p.program - sizeof n);
     p.title = key.substr(0, n);
@@ -99,32 +114,45 @@ taskparts parts(std::string_view key) {
 }
 
 struct Sums {
-    Interner programs, tasks;
-    std::vector<qint64> byprogram, bytask, byday;
+    Interner programs, keys;
+    std::vector<qint64> perprogram, perkey;
     std::vector<std::vector<qint64>> dayprogram; // [day][program]
+    qint64 total = 0;
     std::string scratch;
+    std::vector<std::pair<std::string_view, int>> lastkey; // each program's last key, and its id
 
-    explicit Sums(int days) : byday(size_t(days)), dayprogram(size_t(days)) {}
+    explicit Sums(int days) : dayprogram(size_t(days)) {}
 
     static void add(std::vector<qint64>& sums, int id, qint64 seconds) {
         if (size_t(id) >= sums.size()) sums.resize(size_t(id) + 1);
         sums[size_t(id)] += seconds;
     }
 
-    void add(const historyline& l, int day, Grouping by) {
+    void add(const historyline& l, int day, const Grouping& by) {
         const int program = programs.id(view(l.exe));
-        add(byprogram, program, l.seconds);
+        add(perprogram, program, l.seconds);
         add(dayprogram[size_t(day)], program, l.seconds);
-        byday[size_t(day)] += l.seconds;
-        if (by != Grouping::Task) return;
-        taskkey(scratch, program, l);
-        add(bytask, tasks.id(scratch), l.seconds);
+        total += l.seconds;
+        by.key(scratch, {l, program, day});
+        add(perkey, keyid(program), l.seconds);
+    }
+
+    // A program's lines mostly repeat its last key (by program, always): the
+    // hash only where they do not.
+    int keyid(int program) {
+        if (size_t(program) >= lastkey.size()) lastkey.resize(size_t(program) + 1, {{}, -1});
+        auto& [kept, id] = lastkey[size_t(program)];
+        if (id < 0 || kept != scratch) {
+            id = keys.id(scratch);
+            kept = keys.key(id);
+        }
+        return id;
     }
 };
 
 // Reads one month file of a machine into the sums; its skipped lines counted.
 void readmonth(const QByteArray& data, const QDate& month, const DateRange& range,
-               const QDate& today, Grouping by, Sums& sums, Report& r) {
+               const QDate& today, const Grouping& by, Sums& sums, Report& r) {
     HistoryReader reader(data, month, today);
     historyline l;
     while (reader.next(l)) {
@@ -143,15 +171,7 @@ QStringList machines(const QString& folder) {
 }
 
 void makerows(Sums& sums, Report& r) {
-    if (r.by == Grouping::Day) {
-        for (size_t d = 0; d < sums.byday.size(); ++d)
-            if (sums.byday[d] > 0)
-                r.rows.push_back({{}, {}, {}, r.from.addDays(qint64(d)), sums.byday[d]});
-        return;
-    }
-    const bool task = r.by == Grouping::Task;
-    const Interner& names = task ? sums.tasks : sums.programs;
-    const std::vector<qint64>& totals = task ? sums.bytask : sums.byprogram;
+    const std::vector<qint64>& totals = sums.perkey;
     // Sorted before any text is made: the most time first, then in the
     // order they were first read (a year holds thousands of tasks of one tick).
     std::vector<int> order;
@@ -162,32 +182,27 @@ void makerows(Sums& sums, Report& r) {
         if (totals[size_t(a)] != totals[size_t(b)]) return totals[size_t(a)] > totals[size_t(b)];
         return a < b;
     });
-    // Each program's text made once, shared by its tasks' rows.
-    std::vector<QString> programs(sums.byprogram.size());
+    // Each program's text made once, shared by its rows.
+    std::vector<QString> programs(sums.perprogram.size());
     for (size_t p = 0; p < programs.size(); ++p)
         programs[p] = text(sums.programs.key(int(p)));
+    const RowNames names{programs, r.from};
     r.rows.reserve(order.size());
     for (const int id : order) {
         ReportRow& row = r.rows.emplace_back();
         row.seconds = totals[size_t(id)];
-        if (task) {
-            const taskparts p = parts(names.key(id));
-            row.program = programs[size_t(p.program)];
-            row.title = view(p.title);
-            row.child = view(p.child);
-        } else {
-            row.program = programs[size_t(id)];
-        }
+        r.by->namerow(row, sums.keys.key(id), names);
     }
-    if (task) r.texts = sums.tasks.release();
+    if (r.by->before) std::stable_sort(r.rows.begin(), r.rows.end(), r.by->before);
+    r.texts = sums.keys.release();
 }
 
 void makechart(const Sums& sums, Report& r) {
-    std::vector<int> order(sums.byprogram.size());
+    std::vector<int> order(sums.perprogram.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
-        if (sums.byprogram[size_t(a)] != sums.byprogram[size_t(b)])
-            return sums.byprogram[size_t(a)] > sums.byprogram[size_t(b)];
+        if (sums.perprogram[size_t(a)] != sums.perprogram[size_t(b)])
+            return sums.perprogram[size_t(a)] > sums.perprogram[size_t(b)];
         return sums.programs.key(a) < sums.programs.key(b);
     });
     const size_t shown = std::min(order.size(), size_t(chartprograms));
@@ -272,6 +287,50 @@ QString aligned(QList<QStringList> table) {
 
 } // namespace
 
+const Grouping byprogram{
+    .name = "program",
+    .label = "Program",
+    .columns = {"Program"},
+    .key = [](std::string& key, const KeyedLine& l) { numberkey(key, l.program); },
+    .namerow = [](ReportRow& row, std::string_view key,
+                  const RowNames& names) { row.program = names.programs[size_t(keynumber(key))]; },
+    .cells = [](const ReportRow& row) { return QStringList{row.program}; },
+};
+
+const Grouping bytask{
+    .name = "task",
+    .label = "Task",
+    .columns = {"Program", "Main title", "Child title"},
+    .key = [](std::string& key, const KeyedLine& l) { taskkey(key, l.program, l.line); },
+    .namerow =
+        [](ReportRow& row, std::string_view key, const RowNames& names) {
+            const taskparts p = parts(key);
+            row.program = names.programs[size_t(p.program)];
+            row.title = view(p.title);
+            row.child = view(p.child);
+        },
+    .cells =
+        [](const ReportRow& row) {
+            return QStringList{row.program, QString::fromUtf8(row.title),
+                               QString::fromUtf8(row.child)};
+        },
+    // The titles, the dialog's below the window's, then the program.
+    .printed = 1,
+    .printedbelow = 2,
+    .printedunder = 0,
+};
+
+const Grouping byday{
+    .name = "day",
+    .label = "Day",
+    .columns = {"Day"},
+    .key = [](std::string& key, const KeyedLine& l) { numberkey(key, l.day); },
+    .namerow = [](ReportRow& row, std::string_view key,
+                  const RowNames& names) { row.day = names.from.addDays(keynumber(key)); },
+    .cells = [](const ReportRow& row) { return QStringList{row.day.toString(Qt::ISODate)}; },
+    .before = [](const ReportRow& a, const ReportRow& b) { return a.day < b.day; },
+};
+
 DateRange namedrange(NamedRange range, const QDate& today, Qt::DayOfWeek firstday) {
     const QDate week = today.addDays(-((today.dayOfWeek() - int(firstday) + 7) % 7));
     const QDate month(today.year(), today.month(), 1);
@@ -286,28 +345,24 @@ DateRange namedrange(NamedRange range, const QDate& today, Qt::DayOfWeek firstda
     return {today, today};
 }
 
-QString groupingname(Grouping by) {
-    switch (by) {
-    case Grouping::Program: return "program";
-    case Grouping::Task: return "task";
-    case Grouping::Day: return "day";
-    }
-    return {};
+std::vector<const Grouping*>& reportgroupings() {
+    static std::vector<const Grouping*> table{&byprogram, &bytask, &byday};
+    return table;
 }
 
-std::optional<Grouping> groupingnamed(const QString& name) {
-    for (Grouping g : {Grouping::Program, Grouping::Task, Grouping::Day})
-        if (groupingname(g) == name) return g;
-    return std::nullopt;
+const Grouping* groupingnamed(const QString& name) {
+    for (const Grouping* g : reportgroupings())
+        if (g->name == name) return g;
+    return nullptr;
 }
 
-Report makereport(const QString& folder, const DateRange& range, Grouping by, const QString& host,
-                  const QDate& today, const QString& ownhost,
+Report makereport(const QString& folder, const DateRange& range, const Grouping& by,
+                  const QString& host, const QDate& today, const QString& ownhost,
                   const QMap<QString, QByteArray>& overlay) {
     Report r;
     r.from = range.from;
     r.to = range.to;
-    r.by = by;
+    r.by = &by;
     r.host = host;
     r.hosts = machines(folder);
     if (!overlay.isEmpty() && !ownhost.isEmpty() && !r.hosts.contains(ownhost)) {
@@ -333,7 +388,7 @@ Report makereport(const QString& folder, const DateRange& range, Grouping by, co
             readmonth(data, month, range, today, by, sums, r);
         }
     }
-    r.total = std::accumulate(sums.byday.begin(), sums.byday.end(), qint64(0));
+    r.total = sums.total;
     makerows(sums, r);
     shareminutes(r.rows);
     makechart(sums, r);
@@ -375,7 +430,7 @@ QString rangetext(const Report& r) {
                                         : r.from.toString(Qt::ISODate) + " to " +
                                               r.to.toString(Qt::ISODate);
     return days + ", " + (r.host.isEmpty() ? QString("all machines") : r.host) + ", by " +
-           groupingname(r.by);
+           r.by->name;
 }
 
 QString footer(const Report& r) {
@@ -388,24 +443,12 @@ QString footer(const Report& r) {
     return lines.join('\n');
 }
 
-QStringList reportheadings(Grouping by) {
-    switch (by) {
-    case Grouping::Program: return {"Program", "Time"};
-    case Grouping::Task: return {"Program", "Main title", "Child title", "Time"};
-    case Grouping::Day: return {"Day", "Time"};
-    }
-    return {};
+QStringList reportheadings(const Grouping& by) {
+    return by.columns + QStringList{"Time"};
 }
 
-QStringList reportcells(const ReportRow& row, Grouping by) {
-    const QString time = minutestext(row.minutes);
-    switch (by) {
-    case Grouping::Program: return {row.program, time};
-    case Grouping::Task:
-        return {row.program, QString::fromUtf8(row.title), QString::fromUtf8(row.child), time};
-    case Grouping::Day: return {row.day.toString(Qt::ISODate), time};
-    }
-    return {};
+QStringList reportcells(const ReportRow& row, const Grouping& by) {
+    return by.cells(row) << minutestext(row.minutes);
 }
 
 QByteArray reporttext(const Report& r) {
@@ -413,9 +456,9 @@ QByteArray reporttext(const Report& r) {
     if (r.rows.empty()) {
         out += "No time recorded.\n";
     } else {
-        QList<QStringList> table{reportheadings(r.by)};
+        QList<QStringList> table{reportheadings(*r.by)};
         for (const ReportRow& row : r.rows)
-            table << reportcells(row, r.by);
+            table << reportcells(row, *r.by);
         QStringList total(table.first().size());
         total.first() = "Total";
         total.last() = durationtext(r.total);
@@ -428,12 +471,12 @@ QByteArray reporttext(const Report& r) {
 
 QByteArray reportcsv(const Report& r) {
     QByteArray out;
-    QStringList headings = reportheadings(r.by);
+    QStringList headings = reportheadings(*r.by);
     headings.last() = "seconds";
     headings << "time";
     out += headings.join(',').toLower().toUtf8() + "\r\n";
     for (const ReportRow& row : r.rows) {
-        const QStringList cells = reportcells(row, r.by);
+        const QStringList cells = reportcells(row, *r.by);
         for (qsizetype c = 0; c + 1 < cells.size(); ++c) {
             appendcsvtext(out, cells[c]);
             out += ',';
@@ -448,14 +491,14 @@ QByteArray reportcsv(const Report& r) {
 QByteArray reportjson(const Report& r) {
     QJsonArray rows;
     const QStringList keys = [&] {
-        QStringList k = reportheadings(r.by);
+        QStringList k = reportheadings(*r.by);
         k.removeLast();
         for (QString& s : k)
             s = s.toLower().replace(' ', '_');
         return k;
     }();
     for (const ReportRow& row : r.rows) {
-        const QStringList cells = reportcells(row, r.by);
+        const QStringList cells = reportcells(row, *r.by);
         QJsonObject o;
         for (qsizetype c = 0; c < keys.size(); ++c)
             o[keys[c]] = cells[c];
@@ -468,7 +511,7 @@ QByteArray reportjson(const Report& r) {
                         {"unreadable", QJsonArray::fromStringList(r.unreadable)}};
     QJsonObject doc{{"from", r.from.toString(Qt::ISODate)},
                     {"to", r.to.toString(Qt::ISODate)},
-                    {"by", groupingname(r.by)},
+                    {"by", r.by->name},
                     {"host", r.host.isEmpty() ? QJsonValue() : QJsonValue(r.host)},
                     {"hosts", QJsonArray::fromStringList(r.hosts)},
                     {"rows", rows},

@@ -1,6 +1,6 @@
 // Reports of the history: where the time went in a range of days, by
-// program, task or day, on one machine or all of them together; the same
-// report as text, CSV or JSON. No widgets.
+// program, task, day or another grouping of the table, on one machine or all
+// of them together; the same report as text, CSV or JSON. No widgets.
 #pragma once
 
 #include <QByteArray>
@@ -11,10 +11,12 @@
 #include <QStringList>
 
 #include <memory>
-#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
-enum class Grouping { Program, Task, Day };
+struct historyline;
+
 enum class NamedRange { Today, Yesterday, ThisWeek, LastWeek, ThisMonth, LastMonth };
 
 struct DateRange {
@@ -22,9 +24,6 @@ struct DateRange {
 };
 // Weeks begin on firstday (the user's locale says which).
 DateRange namedrange(NamedRange range, const QDate& today, Qt::DayOfWeek firstday);
-
-QString groupingname(Grouping by); // "program", "task", "day"
-std::optional<Grouping> groupingnamed(const QString& name);
 
 struct ReportRow {
     QString program;             // one text for all the rows of a program
@@ -35,13 +34,50 @@ struct ReportRow {
     qint64 minutes = 0;
 };
 
+// A line of the history as a grouping keys it.
+struct KeyedLine {
+    const historyline& line;
+    int program; // its program's number in the report
+    int day;     // days after the range's first
+};
+
+// What a row's key is named by.
+struct RowNames {
+    const std::vector<QString>& programs; // the programs' texts, by number
+    QDate from;                           // the range's first day
+};
+
+// One way of grouping a report: a row of the table below.
+struct Grouping {
+    QString name;        // on the command line and in the report: "by task"
+    QString label;       // in the Reports window's list
+    QStringList columns; // the headings of its cells, before "Time"
+    // The lines of one key are one row.
+    void (*key)(std::string& key, const KeyedLine& line);
+    // Gives the row of a key (which the report keeps) its program, titles or day.
+    void (*namerow)(ReportRow& row, std::string_view key, const RowNames& names);
+    QStringList (*cells)(const ReportRow& row); // under its columns
+    // The rows' order; none: the most time first.
+    bool (*before)(const ReportRow& a, const ReportRow& b) = nullptr;
+    // Printed: this cell in bold, the one on the line below it when it has
+    // a text, and the one under them in plain type; -1: none.
+    int printed = 0, printedbelow = -1, printedunder = -1;
+};
+
+extern const Grouping byprogram, bytask, byday;
+// The groupings in the order the Reports window lists them and --by names
+// them, the default first. One added here is in both, and in every form of
+// the report.
+std::vector<const Grouping*>& reportgroupings();
+const Grouping* groupingnamed(const QString& name); // nullptr: none has that name
+
 // The chart stacks this many programs, the ones with the most time, and the
 // rest as one.
 inline constexpr int chartprograms = 5;
 
 struct Report {
     QDate from, to;
-    Grouping by = Grouping::Program;
+    const Grouping* by = &byprogram;
     QString host;                // empty: every machine together
     std::vector<ReportRow> rows; // the most time first; by day, in date order
     // What the rows' titles point into: a year holds tens of thousands of
@@ -58,7 +94,7 @@ struct Report {
 // Reads the history folder's files for the range and sums them; a line
 // dated after today is skipped and counted. The months in overlay (by
 // "YYYY-MM") are read in place of ownhost's files.
-Report makereport(const QString& folder, const DateRange& range, Grouping by,
+Report makereport(const QString& folder, const DateRange& range, const Grouping& by,
                   const QString& host, const QDate& today, const QString& ownhost = {},
                   const QMap<QString, QByteArray>& overlay = {});
 
@@ -73,8 +109,8 @@ void shareminutes(std::vector<ReportRow>& rows);
 QString rangetext(const Report& r); // "2026-12-01 to 2026-12-22, all machines, by program"
 QString footer(const Report& r);    // what was skipped, a line each; empty when nothing
 // The columns of a report table: their headings and a row's cells.
-QStringList reportheadings(Grouping by);
-QStringList reportcells(const ReportRow& row, Grouping by);
+QStringList reportheadings(const Grouping& by);
+QStringList reportcells(const ReportRow& row, const Grouping& by);
 
 QByteArray reporttext(const Report& r); // aligned columns, a total and the footer
 QByteArray reportcsv(const Report& r);  // a heading line, then a line a row

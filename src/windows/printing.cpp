@@ -65,21 +65,21 @@ void printdocument(const QString& title, const std::function<void(Printer&)>& bo
                           result.error.isEmpty() ? Icon::Information : Icon::Exclamation);
 }
 
-void printreportrow(Printer& p, const ReportRow& row, Grouping by) {
+void printreportrow(Printer& p, const ReportRow& row, const Grouping& by) {
     p.tab(5);
     p.setbold(true);
     const QStringList cells = reportcells(row, by);
-    p.print(cells[by == Grouping::Task ? 1 : 0], false);
-    if (by == Grouping::Task && !row.child.isEmpty()) {
+    p.print(cells[by.printed], false);
+    if (by.printedbelow >= 0 && !cells[by.printedbelow].isEmpty()) {
         p.endline();
         p.tab(10);
-        p.print(cells[2], false);
+        p.print(cells[by.printedbelow], false);
     }
     printtime(p, cells.last());
     p.setbold(false);
-    if (by == Grouping::Task) {
+    if (by.printedunder >= 0) {
         p.tab(15);
-        p.print(row.program, true);
+        p.print(cells[by.printedunder], true);
     }
     p.sety(p.currenty() + 50);
 }
@@ -111,7 +111,7 @@ void printreport(const Report& r) {
         p.print(rangetext(r), true);
         p.endline();
         for (const ReportRow& row : r.rows)
-            printreportrow(p, row, r.by);
+            printreportrow(p, row, *r.by);
         p.setlinewidth(2);
         p.rule(0, p.width());
         p.endline();

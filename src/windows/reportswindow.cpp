@@ -65,7 +65,7 @@ int ReportModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ReportModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() || !report_ ? 0 : int(reportheadings(report_->by).size());
+    return parent.isValid() || !report_ ? 0 : int(reportheadings(*report_->by).size());
 }
 
 QVariant ReportModel::data(const QModelIndex& index, int role) const {
@@ -75,12 +75,12 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
         return int((time ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     const ReportRow& row = report_->rows[size_t(index.row())];
-    return reportcells(row, report_->by).value(index.column());
+    return reportcells(row, *report_->by).value(index.column());
 }
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !report_) return {};
-    return reportheadings(report_->by).value(section);
+    return reportheadings(*report_->by).value(section);
 }
 
 // ---- the chart
@@ -298,7 +298,8 @@ void ReportsWindow::buildcontrols() {
     }
     cGroup = new QComboBox(this);
     cGroup->setObjectName("cGroup");
-    cGroup->addItems({"Program", "Task", "Day"});
+    for (const Grouping* g : reportgroupings())
+        cGroup->addItem(g->label, QVariant::fromValue(g));
     cMachine = new QComboBox(this);
     cMachine->setObjectName("cMachine");
     cMachine->addItem("All machines");
@@ -435,8 +436,8 @@ void ReportsWindow::remake() {
         return;
     }
     const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
-    report_ = makereport(historyfolder(), range, Grouping(cGroup->currentIndex()), host,
-                         svc.clock->now().date(), historyhost, unsavedhistory());
+    report_ = makereport(historyfolder(), range, *cGroup->currentData().value<const Grouping*>(),
+                         host, svc.clock->now().date(), historyhost, unsavedhistory());
     model_.setreport(&report_);
     fillmachines();
     QHeaderView* header = table->horizontalHeader();

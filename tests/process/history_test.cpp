@@ -2,6 +2,7 @@
 // display, and two runs of the real program that each begin a new log.
 #include "program.h"
 
+#include "core/report.h"
 #include "persistence/history.h"
 #include "support/fixture.h"
 
@@ -103,6 +104,28 @@ TEST_F(CommandLine, HelpAndVersionNeedNoDisplay) {
     EXPECT_TRUE(version.out.startsWith("Zarn 1.2\nwindow source: ")) << version.out.toStdString();
     EXPECT_EQ(version.err, "");
     EXPECT_EQ(everything(home.dir.path()), before);
+}
+
+// --by takes every grouping of the table and names them in its help and
+// its refusal; the report says which one it is by, under its columns.
+TEST_F(CommandLine, ByTakesTheGroupingsOfTheTable) {
+    for (const Grouping* g : reportgroupings()) {
+        SCOPED_TRACE(g->name.toStdString());
+        const Outcome r = report({"--by", g->name});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        const QStringList lines = r.out.split('\n');
+        EXPECT_EQ(lines.value(0),
+                  "Zarn report: 2020-03-01 to 2020-03-31, all machines, by " + g->name);
+        EXPECT_TRUE(lines.value(2).startsWith(g->columns.first() + "  ")) << r.out.toStdString();
+    }
+    const Outcome help = zarn(home, {"--help"});
+    EXPECT_TRUE(help.out.contains("\n       zarn --report [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
+                                  "[--by program|task|day]\n"))
+        << help.out.toStdString();
+    EXPECT_TRUE(
+        help.out.contains("\n  --by KIND         group by program (default), task or day\n"));
+    EXPECT_EQ(zarn(home, {"--report", "--by", "week"}).err,
+              "zarn: --by takes program, task or day, not \"week\"\n");
 }
 
 TEST_F(CommandLine, ABadOptionOrDateIsOneLineThatNamesItAndStatusTwo) {

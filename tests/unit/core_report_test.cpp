@@ -36,7 +36,7 @@ class Reports : public ZarnTest {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(historyheading + lines);
     }
-    Report make(const QDate& from, const QDate& to, Grouping by = Grouping::Program,
+    Report make(const QDate& from, const QDate& to, const Grouping& by = byprogram,
                 const QString& host = {}) const {
         return makereport(folder(), {from, to}, by, host, today);
     }
@@ -93,7 +93,7 @@ TEST_F(Reports, MachinesAreSummedAndOneCanBePicked) {
     EXPECT_EQ(programs(all), (QStringList{"/usr/bin/editor 7500", "/usr/bin/mail 600",
                                           "/usr/bin/browser 300"}));
     EXPECT_EQ(all.total, 8400);
-    const Report beta = make(QDate(2026, 12, 21), today, Grouping::Program, "beta");
+    const Report beta = make(QDate(2026, 12, 21), today, byprogram, "beta");
     EXPECT_EQ(programs(beta), (QStringList{"/usr/bin/editor 1200", "/usr/bin/browser 300"}));
     // Across the month's end, from two files.
     EXPECT_EQ(make(QDate(2026, 11, 30), QDate(2026, 12, 21)).total, 10800);
@@ -102,13 +102,13 @@ TEST_F(Reports, MachinesAreSummedAndOneCanBePicked) {
 
 TEST_F(Reports, ByTaskAndByDay) {
     twomachines();
-    const Report tasks = make(QDate(2026, 12, 22), today, Grouping::Task);
+    const Report tasks = make(QDate(2026, 12, 22), today, bytask);
     ASSERT_EQ(tasks.rows.size(), 4u);
     EXPECT_EQ(tasks.rows[0].title, "Notes");
     EXPECT_EQ(tasks.rows[0].seconds, 3000);
     EXPECT_EQ(tasks.rows[1].title, "Plan");
     EXPECT_EQ(tasks.rows[1].child, "Save As");
-    const Report days = make(QDate(2026, 12, 20), today, Grouping::Day);
+    const Report days = make(QDate(2026, 12, 20), today, byday);
     ASSERT_EQ(days.rows.size(), 3u) << "days without time have no row";
     EXPECT_EQ(days.rows[0].day, QDate(2026, 12, 21));
     EXPECT_EQ(days.rows[0].seconds, 3600);
@@ -160,14 +160,14 @@ TEST_F(Reports, BadLinesAreSkippedAndCounted) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         put("alpha", "2026-12", c.text + "\r\n");
-        const Report r = make(QDate(2026, 12, 1), QDate(2026, 12, 31), Grouping::Task);
+        const Report r = make(QDate(2026, 12, 1), QDate(2026, 12, 31), bytask);
         EXPECT_EQ(r.total, c.seconds);
         EXPECT_EQ(r.damaged, QByteArray(c.kind) == "damaged" ? 1 : 0);
         EXPECT_EQ(r.future, QByteArray(c.kind) == "future" ? 1 : 0);
     }
     put("alpha", "2026-12", cases[0].text);
-    EXPECT_EQ(make(today, today, Grouping::Task).rows.size(), 0u);
-    const Report quoted = make(QDate(2026, 12, 22), QDate(2026, 12, 22), Grouping::Task);
+    EXPECT_EQ(make(today, today, bytask).rows.size(), 0u);
+    const Report quoted = make(QDate(2026, 12, 22), QDate(2026, 12, 22), bytask);
     ASSERT_EQ(quoted.rows.size(), 1u) << "the last line needs no line end";
     EXPECT_EQ(quoted.rows[0].title, "Quoted \"word\", and, commas");
 }
@@ -194,13 +194,12 @@ TEST_F(Reports, MonthsInMemoryAreReadInPlaceOfTheirFiles) {
     twomachines();
     const QMap<QString, QByteArray> unsaved{
         {"2026-12", historyheading + line("2026-12-23", "/usr/bin/editor", "Unsaved", 30)}};
-    const Report r = makereport(folder(), {today, today}, Grouping::Task, {}, today, "alpha",
-                                unsaved);
+    const Report r = makereport(folder(), {today, today}, bytask, {}, today, "alpha", unsaved);
     ASSERT_EQ(r.rows.size(), 2u);
     EXPECT_EQ(r.rows[0].title, "News");
     EXPECT_EQ(r.rows[1].title, "Unsaved");
-    const Report first = makereport(dir.path() + "/none/", {today, today}, Grouping::Task, {},
-                                    today, "alpha", unsaved);
+    const Report first =
+        makereport(dir.path() + "/none/", {today, today}, bytask, {}, today, "alpha", unsaved);
     EXPECT_EQ(first.hosts, QStringList{"alpha"}) << "before the machine's first write";
     EXPECT_EQ(first.total, 30);
 }
@@ -248,12 +247,12 @@ TEST_F(Reports, TheRowsAddUpToTheTotal) {
             lines += line(QDate(2026, 12, 1).addDays(qint64(d)).toString(Qt::ISODate),
                           "/usr/bin/editor", "Notes", c.seconds[d]);
         put("alpha", "2026-12", lines);
-        const Report r = make(QDate(2026, 12, 1), QDate(2026, 12, 31), Grouping::Day);
+        const Report r = make(QDate(2026, 12, 1), QDate(2026, 12, 31), byday);
         SCOPED_TRACE(QString::fromUtf8(reporttext(r)).toStdString());
         std::vector<qint64> minutes;
         for (const ReportRow& row : r.rows) {
             minutes.push_back(row.minutes);
-            EXPECT_EQ(reportcells(row, r.by).last(), minutestext(row.minutes));
+            EXPECT_EQ(reportcells(row, *r.by).last(), minutestext(row.minutes));
         }
         EXPECT_EQ(minutes, c.minutes);
         EXPECT_EQ(durationtext(r.total), c.total);
@@ -268,7 +267,7 @@ TEST_F(Reports, TheTextFormHasAlignedColumns) {
         line("2026-12-22", "/usr/bin/editor", "Notes", 36000) +
             line("2026-12-22", "/usr/bin/editor", wide, 90) +
             line("2026-12-22", "/opt/x", QString(80, 'x'), 60, "Dialog"));
-    const Report r = make(QDate(2026, 12, 22), QDate(2026, 12, 22), Grouping::Task);
+    const Report r = make(QDate(2026, 12, 22), QDate(2026, 12, 22), bytask);
     const QStringList lines = QString::fromUtf8(reporttext(r)).split('\n');
     ASSERT_EQ(lines.size(), 8);
     EXPECT_EQ(lines[0], "Zarn report: 2026-12-22, all machines, by task");
@@ -297,15 +296,15 @@ TEST_F(Reports, TheTextFormHasAlignedColumns) {
 TEST_F(Reports, CsvAndJsonReadBackAsTheReport) {
     twomachines();
     put("alpha", "2026-11", line("2026-11-30", "/usr/bin/editor", "Say \"hi\", then, go", 7200));
-    for (Grouping by : {Grouping::Program, Grouping::Task, Grouping::Day}) {
-        SCOPED_TRACE(groupingname(by).toStdString());
-        const Report r = make(QDate(2026, 11, 1), today, by);
+    for (const Grouping* by : {&byprogram, &bytask, &byday}) {
+        SCOPED_TRACE(by->name.toStdString());
+        const Report r = make(QDate(2026, 11, 1), today, *by);
         // CSV: a heading, then the rows in order, their seconds and times.
         const QByteArray csv = reportcsv(r);
         const QList<QByteArray> csvlines = csv.split('\n');
-        EXPECT_EQ(csvlines.first(), by == Grouping::Task ? "program,main title,child title,seconds,time\r"
-                                    : by == Grouping::Day ? "day,seconds,time\r"
-                                                          : "program,seconds,time\r");
+        EXPECT_EQ(csvlines.first(), by == &bytask  ? "program,main title,child title,seconds,time\r"
+                                    : by == &byday ? "day,seconds,time\r"
+                                                   : "program,seconds,time\r");
         ASSERT_EQ(qsizetype(r.rows.size()) + 2, csvlines.size()) << csv.toStdString();
         for (size_t i = 0; i < r.rows.size(); ++i) {
             QByteArray l = csvlines[qsizetype(i) + 1];
@@ -333,7 +332,7 @@ TEST_F(Reports, CsvAndJsonReadBackAsTheReport) {
                 fields << f;
                 ++p; // the comma
             }
-            const QStringList cells = reportcells(r.rows[i], by);
+            const QStringList cells = reportcells(r.rows[i], *by);
             EXPECT_EQ(fields.mid(0, cells.size() - 1), cells.mid(0, cells.size() - 1));
             EXPECT_EQ(fields.value(cells.size() - 1).toLongLong(), r.rows[i].seconds);
             EXPECT_EQ(fields.value(cells.size()), cells.last());
@@ -344,7 +343,7 @@ TEST_F(Reports, CsvAndJsonReadBackAsTheReport) {
         ASSERT_EQ(error.error, QJsonParseError::NoError);
         EXPECT_EQ(doc["from"].toString(), "2026-11-01");
         EXPECT_EQ(doc["to"].toString(), "2026-12-23");
-        EXPECT_EQ(doc["by"].toString(), groupingname(by));
+        EXPECT_EQ(doc["by"].toString(), by->name);
         EXPECT_TRUE(doc["host"].isNull());
         EXPECT_EQ(doc["total"]["seconds"].toInteger(), r.total);
         EXPECT_EQ(doc["skipped"]["damaged"].toInt(), 0);
@@ -353,12 +352,12 @@ TEST_F(Reports, CsvAndJsonReadBackAsTheReport) {
         for (size_t i = 0; i < r.rows.size(); ++i) {
             const QJsonObject o = rows[qsizetype(i)].toObject();
             EXPECT_EQ(o["seconds"].toInteger(), r.rows[i].seconds);
-            if (by == Grouping::Day) {
+            if (by == &byday) {
                 EXPECT_EQ(o["day"].toString(), r.rows[i].day.toString(Qt::ISODate));
             } else {
                 EXPECT_EQ(o["program"].toString(), r.rows[i].program);
             }
-            if (by == Grouping::Task) {
+            if (by == &bytask) {
                 EXPECT_EQ(o["main_title"].toString(), QString::fromUtf8(r.rows[i].title));
                 EXPECT_EQ(o["child_title"].toString(), QString::fromUtf8(r.rows[i].child));
             }

@@ -1,5 +1,7 @@
 // The Reports window under the offscreen platform: opened from the File
 // menu, the same totals as the report itself, its chart, export and print.
+#include "core/commandline.h"
+#include "core/report.h"
 #include "core/sampling.h"
 #include "persistence/history.h"
 #include "support/formfixture.h"
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableView>
@@ -117,19 +120,24 @@ TEST_F(ReportsWindowTest, ItShowsWhatWasCreditedSinceTheLastSave) {
     EXPECT_EQ(shown(w), QStringList{"/usr/bin/editor|20 mins"});
 }
 
+// The list of groupings is the table's, in its order.
 TEST_F(ReportsWindowTest, TheSameTotalsAsTheReportForEveryRangeAndGrouping) {
     ReportsWindow* w = open();
+    const std::vector<const Grouping*>& table = reportgroupings();
+    ASSERT_EQ(w->cGroup->count(), int(table.size()));
     for (int range = 0; range < 6; ++range) {
-        for (int by = 0; by < 3; ++by) {
+        for (int by = 0; by < w->cGroup->count(); ++by) {
             w->cRange->setCurrentIndex(range);
             w->cGroup->setCurrentIndex(by);
-            SCOPED_TRACE(w->cRange->currentText().toStdString() + " " +
-                         w->cGroup->currentText().toStdString());
-            const Report r = makereport(path("history/"), {w->tFrom->date(), w->tTo->date()},
-                                        Grouping(by), {}, QDate(2026, 12, 22));
+            const Grouping& g = *table[size_t(by)];
+            SCOPED_TRACE(w->cRange->currentText().toStdString() + " " + g.name.toStdString());
+            EXPECT_EQ(w->cGroup->currentText(), g.label);
+            EXPECT_EQ(w->report().by, &g);
+            const Report r = makereport(path("history/"), {w->tFrom->date(), w->tTo->date()}, g, {},
+                                        QDate(2026, 12, 22));
             QStringList expected;
             for (const ReportRow& row : r.rows)
-                expected << reportcells(row, Grouping(by)).join('|');
+                expected << reportcells(row, g).join('|');
             EXPECT_EQ(shown(w), expected);
             EXPECT_EQ(w->ttotal->text(), "Total: " + durationtext(r.total));
         }
@@ -138,8 +146,53 @@ TEST_F(ReportsWindowTest, TheSameTotalsAsTheReportForEveryRangeAndGrouping) {
     EXPECT_TRUE(w->tFrom->isEnabled());
     w->tFrom->setDate(QDate(2026, 12, 20));
     w->tTo->setDate(QDate(2026, 12, 21));
-    w->cGroup->setCurrentIndex(2);
+    w->cGroup->setCurrentIndex(w->cGroup->findText("Day"));
     EXPECT_EQ(shown(w), (QStringList{"2026-12-20|1 hr 30 mins", "2026-12-21|1 hr"}));
+}
+
+// A grouping of the test's own, by the program's file name whatever its
+// folder: one row added to the table, and the window lists it, --by takes
+// it, and every form of the report has it.
+TEST_F(ReportsWindowTest, AGroupingAddedToTheTableIsListedAndReported) {
+    static const Grouping byfile{
+        .name = "file",
+        .label = "Program file",
+        .columns = {"File"},
+        .key =
+            [](std::string& key, const KeyedLine& l) {
+                const QByteArrayView file = l.line.exe.sliced(l.line.exe.lastIndexOf('/') + 1);
+                key.assign(file.data(), size_t(file.size()));
+            },
+        .namerow = [](ReportRow& row, std::string_view key,
+                      const RowNames&) { row.program = QString::fromUtf8(key); },
+        .cells = [](const ReportRow& row) { return QStringList{row.program}; },
+    };
+    reportgroupings().push_back(&byfile);
+    const auto added = qScopeGuard([] { reportgroupings().pop_back(); });
+    put("gamma", line("2026-12-22", "/opt/bin/editor", "Notes", 300));
+    ReportsWindow* w = open();
+    ASSERT_EQ(w->cGroup->findText("Program file"), w->cGroup->count() - 1);
+    w->cGroup->setCurrentIndex(w->cGroup->count() - 1);
+    EXPECT_EQ(w->table->model()->headerData(0, Qt::Horizontal).toString(), "File");
+    EXPECT_EQ(shown(w), (QStringList{"editor|55 mins", "mail|10 mins"}));
+    EXPECT_EQ(reporttext(w->report()), "Zarn report: 2026-12-22, all machines, by file\n"
+                                       "\n"
+                                       "File           Time\n"
+                                       "editor      55 mins\n"
+                                       "mail        10 mins\n"
+                                       "Total   1 hr 5 mins\n");
+    EXPECT_EQ(reportcsv(w->report()),
+              "file,seconds,time\r\n\"editor\",3300,\"55 mins\"\r\n\"mail\",600,\"10 mins\"\r\n");
+    const QJsonDocument json = QJsonDocument::fromJson(reportjson(w->report()));
+    EXPECT_EQ(json["by"].toString(), "file");
+    EXPECT_EQ(json["rows"][1]["file"].toString(), "mail");
+    w->bPrint->click();
+    EXPECT_EQ(fakeprinter.calls.filter("print \"editor\" at ").size(), 1)
+        << fakeprinter.calls.join('\n').toStdString();
+    EXPECT_EQ(groupingnamed("file"), &byfile);
+    EXPECT_TRUE(helptext().contains("[--by program|task|day|file]\n"));
+    EXPECT_TRUE(
+        helptext().contains("  --by KIND         group by program (default), task, day or file\n"));
 }
 
 // As the command line: a "to" before "from" is refused, not turned round.
@@ -337,7 +390,7 @@ TEST_F(ReportsWindowTest, ExportWritesCsvOrJsonWhereTheDialogSays) {
 
 TEST_F(ReportsWindowTest, PrintGoesToThePrinterAsTheDatabaseDoes) {
     ReportsWindow* w = open();
-    w->cGroup->setCurrentIndex(1);
+    w->cGroup->setCurrentIndex(w->cGroup->findText("Task"));
     w->bPrint->click();
     const QString printed = fakeprinter.calls.join('\n');
     EXPECT_TRUE(printed.contains("Zarn Report")) << printed.toStdString();

@@ -106,7 +106,7 @@ TEST_F(PrintPdf, ReportLayoutOnThePage) {
 TEST_F(PrintPdf, AReportLikeTheDatabase) {
     Report r;
     r.from = r.to = QDate(2026, 12, 22);
-    r.by = Grouping::Task;
+    r.by = &bytask;
     r.rows = {{"/usr/bin/editor", "Notes", "", {}, 3000},
               {"/usr/bin/editor", "Plan", "Save As", {}, 900}};
     r.total = 3900;
