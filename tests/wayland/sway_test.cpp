@@ -349,7 +349,7 @@ TEST_P(SwayShelfTest, TheTrayIconBringsItOutWhereTheUserIsAndPutsItBack) {
     ASSERT_TRUE(waitfor([&] { return QFile::exists(socket); }));
     QProcessEnvironment env = session.environment();
     env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
-    QProcess* tray = session.spawn(ZARN_TRAYWATCHER, {}, env);
+    QProcess* tray = session.spawn(foreveryone(ZARN_TRAYWATCHER), {}, env);
     const auto items = [&] {
         return session.run("gdbus",
                            {"call", "--session", "--dest", "org.kde.StatusNotifierWatcher",
