@@ -76,46 +76,6 @@ class ReadOnly {
     bool ok_ = false;
 };
 
-// What a copy of the program shows in its windows as a screen reader hears
-// it: the names of its widgets, read from Qt's accessibility bridge on the
-// accessibility bus.
-QStringList shown(QDBusConnection& a11y, qint64 pid) {
-    QDBusConnectionInterface* bus = a11y.interface();
-    QString copy;
-    for (const QString& name : bus->registeredServiceNames().value())
-        if (name.startsWith(':') && bus->servicePid(name).value() == pid) copy = name;
-    QStringList names;
-    const std::function<void(const QString&)> read = [&](const QString& path) {
-        QDBusMessage get =
-            QDBusMessage::createMethodCall(copy, path, "org.freedesktop.DBus.Properties", "Get");
-        get << "org.a11y.atspi.Accessible"
-            << "Name";
-        names << a11y.call(get, QDBus::Block, 5000)
-                     .arguments()
-                     .value(0)
-                     .value<QDBusVariant>()
-                     .variant()
-                     .toString();
-        const QDBusMessage children = a11y.call(
-            QDBusMessage::createMethodCall(copy, path, "org.a11y.atspi.Accessible", "GetChildren"),
-            QDBus::Block, 5000);
-        if (children.type() != QDBusMessage::ReplyMessage) return;
-        const QDBusArgument list = children.arguments().value(0).value<QDBusArgument>();
-        list.beginArray();
-        while (!list.atEnd()) {
-            QString service;
-            QDBusObjectPath child;
-            list.beginStructure();
-            list >> service >> child;
-            list.endStructure();
-            read(child.path());
-        }
-        list.endArray();
-    };
-    if (!copy.isEmpty()) read("/org/a11y/atspi/accessible/root");
-    return names;
-}
-
 class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -347,15 +307,9 @@ TEST_F(ProgramTest, OfCopiesStartedAtOnceExactlyOneRuns) {
 // its box, with its text, stays until it is answered, and the running copy
 // goes on.
 TEST_F(ProgramTest, EveryCopyThatFindsAnotherRunningSaysSo) {
-    // A session bus that names the accessibility bus as a desktop's does: Qt
-    // 6.4 reads AT_SPI_BUS_ADDRESS before its bridge listens, and stays off.
-    PrivateBus session, a11y;
-    ASSERT_TRUE(session.ok() && a11y.ok());
-    StandIn launcher(session, "org.a11y.Bus");
-    launcher.answer("GetAddress", {a11y.address()});
-    QDBusConnection reader = a11y.connect();
-    const QStringList env{"DBUS_SESSION_BUS_ADDRESS=" + session.address(),
-                          "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"};
+    ScreenReader reader;
+    ASSERT_TRUE(reader.ok());
+    const QStringList env = reader.environment();
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         Program one(x, home.dir.path(), 60000, env), other(x, home.dir.path(), 60000, env);
@@ -373,7 +327,7 @@ TEST_F(ProgramTest, EveryCopyThatFindsAnotherRunningSaysSo) {
             30000);
         ASSERT_TRUE(runs && refused) << "running: " << one.running() << " " << other.running();
         EXPECT_TRUE(waitfor(
-            [&] { return shown(reader, refused->pid()).contains("Zarn already running"); }));
+            [&] { return !reader.find("Zarn already running", refused->pid()).name.isEmpty(); }));
         ASSERT_TRUE(answer(*refused));
         EXPECT_EQ(refused->waitexit(), 1);
         EXPECT_TRUE(runs->running());

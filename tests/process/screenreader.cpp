@@ -1,6 +1,7 @@
 #include "screenreader.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
@@ -26,20 +27,29 @@ QStringList ScreenReader::environment() const {
             "AT_SPI_BUS_ADDRESS="};
 }
 
-QList<ScreenReader::Shown> ScreenReader::objects() {
+QString ScreenReader::joined(qint64 pid) {
+    if (!registry_) return {};
+    const std::vector<QDBusMessage> embeds = registry_->calls("Embed");
+    for (auto it = embeds.rbegin(); it != embeds.rend(); ++it)
+        if (pid == 0 || reader_.interface()->servicePid(it->service()).value() == pid)
+            return it->service();
+    return {};
+}
+
+QList<ScreenReader::Shown> ScreenReader::objects(qint64 pid) {
     QList<Shown> out;
-    if (registry_ && !registry_->calls("Embed").empty()) walk(root, 0, out);
+    if (const QString program = joined(pid); !program.isEmpty()) walk(program, root, 0, out);
     return out;
 }
 
-ScreenReader::Shown ScreenReader::find(const QString& start) {
-    for (const Shown& s : objects())
+ScreenReader::Shown ScreenReader::find(const QString& start, qint64 pid) {
+    for (const Shown& s : objects(pid))
         if (s.name.startsWith(start)) return s;
     return {};
 }
 
-void ScreenReader::walk(const QString& path, int depth, QList<Shown>& out) {
-    const QString program = registry_->calls("Embed").back().service();
+void ScreenReader::walk(const QString& program, const QString& path, int depth,
+                        QList<Shown>& out) {
     const auto property = [&](const QString& name) {
         QDBusMessage get =
             QDBusMessage::createMethodCall(program, path, "org.freedesktop.DBus.Properties", "Get");
@@ -69,5 +79,5 @@ void ScreenReader::walk(const QString& path, int depth, QList<Shown>& out) {
     }
     list.endArray();
     for (const QString& child : children)
-        walk(child, depth + 1, out);
+        walk(program, child, depth + 1, out);
 }

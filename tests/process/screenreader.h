@@ -25,13 +25,16 @@ class ScreenReader {
     // Program's extraenv: the session bus, and accessibility turned on.
     QStringList environment() const;
     // Every object of every window of the program, depth first; none before
-    // the program has joined.
-    QList<Shown> objects();
+    // the program has joined. pid: of the copy of that process, where
+    // several have joined; else the last that joined.
+    QList<Shown> objects(qint64 pid = 0);
     // The first object whose name begins so; an empty one when none does.
-    Shown find(const QString& start);
+    Shown find(const QString& start, qint64 pid = 0);
 
   private:
-    void walk(const QString& path, int depth, QList<Shown>& out);
+    // The connection of the copy that joined (of process pid), or none.
+    QString joined(qint64 pid);
+    void walk(const QString& program, const QString& path, int depth, QList<Shown>& out);
 
     PrivateBus session_, bus_;
     std::unique_ptr<StandIn> launcher_, registry_;
