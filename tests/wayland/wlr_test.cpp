@@ -164,7 +164,7 @@ TEST_F(WlrTest, TheFocusedOfTwoX11WindowsOfOneTitleIsCreditedWithItsOwnProgram) 
     ASSERT_TRUE(send("activate\t2"));
     x.activate(tk);
     EXPECT_TRUE(waitfor([&] { return w.sample().exe == wishexe; }))
-        << w.sample().exe->toStdString();
+        << w.sample().exe.value_or("(none)").toStdString();
     EXPECT_EQ(w.sample().window, tk);
     EXPECT_EQ(w.sample().title, "Same");
 
