@@ -8,7 +8,7 @@ CompositorWindowSystem::CompositorWindowSystem(const SourceSettings& settings,
                                                std::chrono::milliseconds nullgrace,
                                                const QString& name, const QString& channel)
     : reports_(bus, compositor, nullgrace, !settings.lookonly), settings_(settings), name_(name),
-      channel_(channel) {
+      channel_(channel), xwayland_(settings.titlelength) {
     // Said at once where whoever started Zarn looks: the session is short of
     // its native windows until the other lets the name go.
     connect(&reports_, &WindowReports::nameresolved, this, [this] {
@@ -36,15 +36,13 @@ QString CompositorWindowSystem::shortfall() const {
 }
 
 ActiveWindow CompositorWindowSystem::sample() {
-    if (live()) {
-        const auto& w = reports_.focused();
-        return w ? activewindow(*w, settings_.titlelength) : ActiveWindow{};
-    }
-    // Xwayland's own window manager is the compositor: _NET_ACTIVE_WINDOW
-    // names the X11 window with focus and is empty while a native one has it.
-    if (!qEnvironmentVariableIsSet("DISPLAY")) return {};
-    if (!x11_) x11_ = std::make_unique<X11WindowSystem>(settings_.titlelength);
-    return x11_->sample();
+    if (!live()) return xwayland_.active();
+    const auto& w = reports_.focused();
+    if (!w) return {};
+    // An X11 program may name no process to the compositor (Tk, Motif):
+    // the X server knows its client's.
+    if (auto x = xwayland_.describe({w->title.toUtf8(), w->pid})) return *x;
+    return activewindow(*w, settings_.titlelength);
 }
 
 QString CompositorWindowSystem::status() const {

@@ -5,17 +5,15 @@
 
 #include "platform/windowreports.h"
 #include "platform/windowsources.h"
-#include "platform/x11windowsystem.h"
+#include "platform/xwaylandidentity.h"
 
 #include <QObject>
-
-#include <memory>
 
 class CompositorWindowSystem : public QObject, public WindowSource {
     Q_OBJECT
   public:
-    // The last report, read without a call; X11 windows only while the
-    // compositor's side is not running.
+    // The last report, read without a call, an X11 program's described by
+    // X11; X11 windows only while the compositor's side is not running.
     ActiveWindow sample() override;
     // "NAME, through CHANNEL: every window is seen", or why not and what is.
     QString status() const override;
@@ -48,5 +46,5 @@ class CompositorWindowSystem : public QObject, public WindowSource {
   private:
     SourceSettings settings_;
     QString name_, channel_;
-    std::unique_ptr<X11WindowSystem> x11_;
+    XwaylandIdentity xwayland_;
 };

@@ -24,7 +24,7 @@ bool SwayWindowSystem::isowner(const QJsonObject& window) const {
 }
 
 SwayWindowSystem::SwayWindowSystem(const QByteArray& socket, int titlelength)
-    : titlelength_(titlelength), ipc_(socket) {
+    : titlelength_(titlelength), ipc_(socket), xwayland_(titlelength) {
     ipc_.handler = [this](uint32_t type, const QJsonObject& message) { handle(type, message); };
     ipc_.closed = [this] {
         focused_ = {};
@@ -73,22 +73,19 @@ void SwayWindowSystem::update() {
         active_ = {};
         return;
     }
+    const QByteArray title = focused_["name"].toString().toUtf8();
+    const int64_t pid = focused_["pid"].toInteger();
+    // Sway names the X11 id of a window under Xwayland.
     if (focused_["shell"] == "xwayland") {
-        const auto window = uint32_t(focused_["window"].toInteger());
-        if (!x11_ && !qEnvironmentVariableIsEmpty("DISPLAY"))
-            x11_ = std::make_unique<X11WindowSystem>(titlelength_);
-        if (x11_ && window != 0) {
-            const ActiveWindow a = x11_->describe(window);
-            if (a.window == window) {
-                active_ = a;
-                return;
-            }
+        if (auto a = xwayland_.describe({title, pid, uint32_t(focused_["window"].toInteger())})) {
+            active_ = *a;
+            return;
         }
     }
     // A native window, or an X11 one the X server does not answer for.
     active_ = {};
     active_.window = uint32_t(focused_["id"].toInteger());
-    active_.title = keptitle(focused_["name"].toString().toUtf8(), titlelength_);
-    active_.pid = focused_["pid"].toInteger();
+    active_.title = keptitle(title, titlelength_);
+    active_.pid = pid;
     active_.exe = processexe(active_.pid);
 }

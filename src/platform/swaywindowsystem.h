@@ -5,13 +5,12 @@
 
 #include "platform/swayipc.h"
 #include "platform/windowsources.h"
-#include "platform/x11windowsystem.h"
+#include "platform/xwaylandidentity.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 
 #include <cstdint>
-#include <memory>
 
 class SwayWindowSystem : public WindowSource {
   public:
@@ -37,7 +36,5 @@ class SwayWindowSystem : public WindowSource {
     bool hastree_ = false;
     QJsonObject focused_; // the focused window as sway last reported it; empty when none
     ActiveWindow active_;
-    // Programs under Xwayland keep their X11 identity: dialog owner and the
-    // X server's own account of the process.
-    std::unique_ptr<X11WindowSystem> x11_;
+    XwaylandIdentity xwayland_;
 };

@@ -170,7 +170,8 @@ bool offerswlrmanager() {
     return found;
 }
 
-WlrWindowSystem::WlrWindowSystem(int titlelength) : titlelength_(titlelength) {
+WlrWindowSystem::WlrWindowSystem(int titlelength)
+    : titlelength_(titlelength), xwayland_(titlelength) {
     display_ = wl_display_connect(nullptr);
     if (!display_) return;
     registry_ = wl_display_get_registry(display_);
@@ -230,22 +231,19 @@ void WlrWindowSystem::closed(Toplevel* t) {
     update();
 }
 
+// The protocol names no process nor X11 id: an X11 program is known by the
+// X server's word at the sample, which may come after the compositor's.
+ActiveWindow WlrWindowSystem::sample() {
+    if (activated_) {
+        if (auto a = xwayland_.describe({activated_->current.title})) return *a;
+    }
+    return active_;
+}
+
 void WlrWindowSystem::update() {
     active_ = {};
     const Toplevel* t = activated_;
     if (!t) return;
-    // wlroots keeps Xwayland's _NET_ACTIVE_WINDOW on the activated X11
-    // window and clears it for a native one: an X11 program keeps its X11
-    // identity, a dialog's owner and the X server's account of the process.
-    if (!x11_ && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        x11_ = std::make_unique<X11WindowSystem>(titlelength_);
-    if (x11_) {
-        const ActiveWindow a = x11_->sample();
-        if (a.window != 0 && a.title == t->current.title) {
-            active_ = a;
-            return;
-        }
-    }
     active_.window = t->id;
     active_.title = t->current.title;
     // Compositors that name a parent make the toplevel a dialog of it.

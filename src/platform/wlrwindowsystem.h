@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/windowsources.h"
-#include "platform/x11windowsystem.h"
+#include "platform/xwaylandidentity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,7 +33,7 @@ class WlrWindowSystem : public WindowSource {
     WlrWindowSystem(const WlrWindowSystem&) = delete;
     WlrWindowSystem& operator=(const WlrWindowSystem&) = delete;
 
-    ActiveWindow sample() override { return active_; }
+    ActiveWindow sample() override;
     bool working() const override { return manager_ && !finished_; }
     QString status() const override;
 
@@ -62,5 +62,5 @@ class WlrWindowSystem : public WindowSource {
     // The last desktop entry looked up: a title change asks no file again.
     QByteArray lastappid_;
     QString lastprogram_;
-    std::unique_ptr<X11WindowSystem> x11_; // Xwayland's programs
+    XwaylandIdentity xwayland_;
 };

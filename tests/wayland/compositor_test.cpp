@@ -1,7 +1,7 @@
 // The real program inside headless KWin and GNOME Shell sessions, on the
-// source of each: native Qt windows, a dialog, a title renamed while active
-// and an xterm through Xwayland, each credited with its program; the
-// program's own window never; no caller but the compositor heard.
+// source of each: native Qt windows, a dialog, a title renamed while active,
+// an xterm and a Tk dialog through Xwayland, each credited with its program;
+// the program's own window never; no caller but the compositor heard.
 #include "wayland/sessiontest.h"
 
 #include <QFileInfo>
@@ -55,6 +55,29 @@ TEST_P(CompositorTest, CreditsEachFocusedWindowWithItsProgramAndNeverItsOwn) {
           task(qt, "Beta two", "Save renamed"), task(xterm, "Xterm work")})
         EXPECT_TRUE(log.contains(line)) << line.toStdString() << " in\n" << log.toStdString();
     EXPECT_FALSE(log.contains("\"Zarn")) << log.toStdString();
+}
+
+// Tk names no process of its own (no _NET_WM_PID), so the compositor may
+// name none either: the X server's account of its client gives the program
+// file, and its dialog is the child title of its main window's task.
+TEST_P(CompositorTest, CreditsAnX11ProgramThatNamesNoProcessWithItsProgramAndDialog) {
+    QProcess* wish = session.spawn("wish", {});
+    wish->write(
+        "wm title . {Tk main}\ntoplevel .d\nwm title .d {Tk question}\nwm transient .d .\n");
+    SessionZarn zarn(session, GetParam(), session.scratch() + "/win");
+    // The compositor's side reports from here on, not X11 alone.
+    ASSERT_TRUE(credit(zarn, "Alpha one"));
+    const QByteArray dialog =
+        task(QFileInfo("/usr/bin/wish").canonicalFilePath(), "Tk main", "Tk question");
+    ASSERT_TRUE(waitfor(
+        [&] {
+            session.focus("Tk question");
+            return zarn.autosaved(QString::fromUtf8(dialog), 1000);
+        },
+        20000))
+        << zarn.autosave().toStdString();
+    const QByteArray log = zarn.quit();
+    EXPECT_TRUE(log.contains(dialog)) << log.toStdString();
 }
 
 TEST_P(CompositorTest, RefusesReportsFromAnyoneButTheCompositor) {

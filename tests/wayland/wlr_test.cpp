@@ -125,3 +125,51 @@ TEST_F(WlrTest, ALostManagerIsReplacedWhileOneIsOfferedAndNothingIsCreditedWitho
     EXPECT_EQ(w.sample().window, 0u);
     EXPECT_EQ(w.sourcename(), "none");
 }
+
+// Two X11 programs under Xwayland with one title: the compositor's word on
+// which toplevel is active may come before the X server's, and the one
+// focused is credited with its own program all the same.
+TEST_F(WlrTest, TheFocusedOfTwoX11WindowsOfOneTitleIsCreditedWithItsOwnProgram) {
+    env.set("XDG_DATA_DIRS", "/usr/share"); // where openbox finds its theme
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    env.set("DISPLAY", x.display());
+    x.spawn("xterm", {"-T", "Same", "-e", "sleep", "300"});
+    const unsigned long xterm = x.waitwindow("Same");
+    ASSERT_NE(xterm, 0ul);
+    QProcess* wish = x.spawn("wish", {});
+    wish->write("wm title . {Same}\n");
+    unsigned long tk = 0;
+    ASSERT_TRUE(waitfor([&] {
+        const QStringList ids =
+            x.run("xdotool", {"search", "--name", "^Same$"}).split('\n', Qt::SkipEmptyParts);
+        for (const QString& id : ids)
+            if (id.toULong() != xterm) tk = id.toULong();
+        return tk != 0;
+    }));
+    ASSERT_TRUE(x.waitshown(tk));
+    const QString xtermexe = QFileInfo("/usr/bin/xterm").canonicalFilePath();
+    const QString wishexe = QFileInfo("/usr/bin/wish").canonicalFilePath();
+
+    ASSERT_TRUE(send("new\t1\tSame\tXTerm"));
+    ASSERT_TRUE(send("new\t2\tSame\tWish"));
+    ASSERT_TRUE(send("new\t3\tEditor\tzarn.test.editor"));
+    x.activate(xterm);
+    ASSERT_TRUE(send("activate\t1"));
+    WlrWindowSystem w(maxtextlength);
+    ASSERT_TRUE(w.working());
+    EXPECT_TRUE(waitfor([&] { return w.sample().exe == xtermexe; }));
+    EXPECT_EQ(w.sample().window, xterm);
+
+    ASSERT_TRUE(send("activate\t2"));
+    x.activate(tk);
+    EXPECT_TRUE(waitfor([&] { return w.sample().exe == wishexe; }))
+        << w.sample().exe.value_or("(none)").toStdString();
+    EXPECT_EQ(w.sample().window, tk);
+    EXPECT_EQ(w.sample().title, "Same");
+
+    // A native window of another title is itself, whatever X11 window was active last.
+    ASSERT_TRUE(send("activate\t3"));
+    EXPECT_TRUE(waitfor([&] { return w.sample().title == "Editor"; }));
+    EXPECT_EQ(w.sample().exe, editor);
+}
