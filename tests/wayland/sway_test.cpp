@@ -245,6 +245,9 @@ INSTANTIATE_TEST_SUITE_P(Sources, SwaySourceTest, ::testing::Values(QString(), Q
 TEST_F(SwayTest, AQuitCreditsTheTicksThatWaitedForTheUser) {
     QProcess* zarn = startzarn({}, {"ZARN_AWAY_MS"});
     ASSERT_TRUE(waitzarn(zarn));
+    // Until sway's first idle notice the user counts as there, as just after
+    // starting the program; the terminal comes once that notice is in.
+    QThread::msleep(1500);
     const Entry read{program("/usr/bin/foot"), "Read, not typed in", ""};
     ASSERT_TRUE(open("foot", {"--log-level=none", "-T", read.title, "sleep", "300"}, read.title));
     QThread::msleep(5000);
