@@ -7,9 +7,9 @@
 // GNOME Shell and KWin, whose tick turns the last report into a sample.
 // BM_SampleWindow (bench_sample.cpp) is the X11 tick to hold them to.
 #include "core/state.h"
-#include "platform/swaywindowsystem.h"
-#include "platform/windowreports.h"
-#include "platform/wlrwindowsystem.h"
+#include "platform/windowsources/swaywindowsystem.h"
+#include "platform/windowsources/windowreports.h"
+#include "platform/windowsources/wlrwindowsystem.h"
 #include "support/scopedenv.h"
 #include "support/xserver.h"
 #include "wayland/privatebus.h"

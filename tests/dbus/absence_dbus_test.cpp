@@ -3,7 +3,7 @@
 // that answer and signal as each case says.
 #include "privatebus.h"
 
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "support/fakes.h"
 #include "support/xserver.h"
 

@@ -1,6 +1,6 @@
 // The choice of the session's signals of absence, how they combine into
 // one state, and sleep seen by the clocks.
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "support/fakes.h"
 
 #include <QSignalSpy>

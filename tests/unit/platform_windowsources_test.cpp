@@ -1,6 +1,6 @@
 // Which window sources a session gets to try, in which order, from what its
 // probes found.
-#include "platform/windowsources.h"
+#include "platform/windowsources/windowsources.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 //                                ends when its standard input closes
 //   zarnabsenceclient poke       user activity, as org_kde_kwin_idle's
 //                                simulate_user_activity gives it
-#include "platform/absence.h"
+#include "platform/away/absence.h"
 #include "platform/clock.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // never does (tests/wayland/fakewlr): toplevels with a parent, a manager that
 // finishes, a manager withdrawn, a compositor that dies and comes back.
 #include "core/state.h"
-#include "platform/windowsources.h"
-#include "platform/wlrwindowsystem.h"
+#include "platform/windowsources/windowsources.h"
+#include "platform/windowsources/wlrwindowsystem.h"
 #include "support/scopedenv.h"
 #include "support/xserver.h"
 

@@ -1,6 +1,6 @@
 // Idle time and the screen saver of a real X server: input comes from
 // xdotool (XTEST, as a keyboard would), the screen saver from xset.
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "platform/clock.h"
 #include "support/xserver.h"
 

@@ -1,4 +1,4 @@
-#include "platform/wlrwindowsystem.h"
+#include "platform/windowsources/wlrwindowsystem.h"
 
 #include "platform/desktopentry.h"
 #include "platform/fileio.h"

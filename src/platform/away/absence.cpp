@@ -1,6 +1,6 @@
-#include "platform/absence.h"
+#include "platform/away/absence.h"
 
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "platform/clock.h"
 
 #include <QDBusConnectionInterface>

@@ -4,7 +4,7 @@
 // is at the next input. MIT-SCREEN-SAVER notifies its state changes; where
 // the server has no IDLETIME counter it also gives the idle time, asked on a
 // timer of its own.
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "platform/clock.h"
 
 #include <QSocketNotifier>

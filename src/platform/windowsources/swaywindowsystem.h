@@ -3,9 +3,9 @@
 // identity current, and a sample reads it without asking.
 #pragma once
 
-#include "platform/swayipc.h"
-#include "platform/windowsources.h"
-#include "platform/x11windowsystem.h"
+#include "platform/windowsources/swayipc.h"
+#include "platform/windowsources/windowsources.h"
+#include "platform/windowsources/x11windowsystem.h"
 
 #include <QByteArray>
 #include <QJsonObject>

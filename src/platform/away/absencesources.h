@@ -2,7 +2,7 @@
 // how one session's sources are chosen, and the monitor that combines them.
 #pragma once
 
-#include "platform/absence.h"
+#include "platform/away/absence.h"
 
 #include <QDBusConnection>
 #include <QString>

@@ -3,7 +3,7 @@
 // stops working.
 #pragma once
 
-#include "platform/windowsystem.h"
+#include "platform/windowsources/windowsystem.h"
 
 #include <QByteArray>
 #include <QString>

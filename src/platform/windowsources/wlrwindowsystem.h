@@ -5,8 +5,8 @@
 // id's desktop entry; programs under Xwayland are known as on X11.
 #pragma once
 
-#include "platform/windowsources.h"
-#include "platform/x11windowsystem.h"
+#include "platform/windowsources/windowsources.h"
+#include "platform/windowsources/x11windowsystem.h"
 
 #include <QByteArray>
 #include <QString>

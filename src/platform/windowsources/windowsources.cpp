@@ -1,10 +1,10 @@
-#include "platform/windowsources.h"
+#include "platform/windowsources/windowsources.h"
 
-#include "platform/gnomewindowsystem.h"
-#include "platform/kwinwindowsystem.h"
-#include "platform/swaywindowsystem.h"
-#include "platform/wlrwindowsystem.h"
-#include "platform/x11windowsystem.h"
+#include "platform/windowsources/gnomewindowsystem.h"
+#include "platform/windowsources/kwinwindowsystem.h"
+#include "platform/windowsources/swaywindowsystem.h"
+#include "platform/windowsources/wlrwindowsystem.h"
+#include "platform/windowsources/x11windowsystem.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,7 +1,7 @@
 // Idle time from a Wayland compositor, on a connection of its own: one
 // notification object at the threshold, which says "idled" once the seat
 // has had no input for that long and "resumed" at the next input.
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "platform/clock.h"
 
 #include <QSocketNotifier>
