@@ -6,40 +6,7 @@
 #include "platform/windowsources/wlrwindowsystem.h"
 #include "platform/windowsources/x11windowsystem.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QFileInfo>
-
 namespace {
-
-const std::pair<WindowSourceKind, const char*> kindnames[] = {
-    {WindowSourceKind::x11, "x11"},   {WindowSourceKind::gnome, "gnome"},
-    {WindowSourceKind::kwin, "kwin"}, {WindowSourceKind::sway, "sway"},
-    {WindowSourceKind::wlr, "wlr"},
-};
-
-bool isset(const char* name) {
-    return !qEnvironmentVariableIsEmpty(name);
-}
-
-// Whether the session has a bus running already: connecting to an absent one
-// would have D-Bus start one for an X display.
-bool sessionbusrunning() {
-    return isset("DBUS_SESSION_BUS_ADDRESS") ||
-           QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus");
-}
-
-// Whether a name has an owner on the session bus.
-bool onsessionbus(const QString& name) {
-    if (!sessionbusrunning()) return false;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return false;
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner");
-    ask << name;
-    const QDBusMessage reply = bus.call(ask, QDBus::Block, 1000);
-    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
-}
 
 // The X11 source; in a Wayland session it sees the programs that run
 // through Xwayland only.
@@ -61,104 +28,90 @@ class X11Source : public WindowSource {
 
 } // namespace
 
-QString windowsourcename(WindowSourceKind kind) {
-    for (const auto& [k, name] : kindnames)
-        if (k == kind) return name;
-    return {};
+const WindowSourceTable& windowsourcetable() {
+    const auto bus = [](Desktop& desktop) { return desktop.sessionbus(); };
+    // Where a compositor names no window's parent, a native dialog looks like
+    // a main window.
+    const QString noparent = "the dialog of a native Wayland window is credited as a main "
+                             "window with no child title, since %1 names no window's parent";
+    static const WindowSourceTable table = {
+        {"gnome", [](const DesktopOffers& o) { return o.wayland() && o.gnomeshell; },
+         [bus](Desktop& d, const SourceSettings& s) -> std::unique_ptr<WindowSource> {
+             if (const auto b = bus(d)) return std::make_unique<GnomeWindowSystem>(s, *b);
+             return nullptr;
+         }},
+        {"kwin", [](const DesktopOffers& o) { return o.wayland() && o.kwin; },
+         [bus](Desktop& d, const SourceSettings& s) -> std::unique_ptr<WindowSource> {
+             if (const auto b = bus(d)) return std::make_unique<KWinWindowSystem>(s, *b);
+             return nullptr;
+         }},
+        {"sway", [](const DesktopOffers& o) { return o.wayland() && o.swaysock; },
+         [](Desktop&, const SourceSettings& s) {
+             return std::make_unique<SwayWindowSystem>(qgetenv("SWAYSOCK"), s.titlelength);
+         },
+         noparent.arg("sway")},
+        {"wlr", [](const DesktopOffers& o) { return o.wayland() && o.wlrmanager; },
+         [](Desktop&, const SourceSettings& s) {
+             return std::make_unique<WlrWindowSystem>(s.titlelength);
+         },
+         "native windows name no process: their program comes from the app's desktop entry, "
+         "and stays empty without one; " +
+             noparent.arg("a compositor such as sway")},
+        {"x11", [](const DesktopOffers& o) { return o.x11display; },
+         [](Desktop& d, const SourceSettings& s) {
+             return std::make_unique<X11Source>(s.titlelength, d.offers().wayland());
+         }},
+    };
+    return table;
 }
 
-std::optional<WindowSourceKind> windowsourcenamed(const QByteArray& name) {
-    for (const auto& [k, n] : kindnames)
-        if (name.compare(n, Qt::CaseInsensitive) == 0) return k;
-    return std::nullopt;
-}
-
-SessionOffers probesession() {
-    SessionOffers s;
-    s.sessiontype = qgetenv("XDG_SESSION_TYPE");
-    s.waylanddisplay = isset("WAYLAND_DISPLAY");
-    s.x11display = isset("DISPLAY");
-    s.swaysock = isset("SWAYSOCK");
-    s.forced = qgetenv("ZARN_WINDOW_SOURCE");
-    // The compositors' own channels count in Wayland sessions alone.
-    if (waylandsession(s) && !windowsourcenamed(s.forced)) {
-        s.gnomeshell = onsessionbus("org.gnome.Shell");
-        s.kwin = onsessionbus("org.kde.KWin");
-        s.wlrmanager = s.waylanddisplay && offerswlrmanager();
-    }
-    return s;
-}
-
-bool waylandsession(const SessionOffers& s) {
-    if (s.sessiontype == "wayland") return true;
-    return s.sessiontype != "x11" && s.waylanddisplay;
-}
-
-std::vector<WindowSourceKind> windowsourceorder(const SessionOffers& s) {
-    if (const auto forced = windowsourcenamed(s.forced)) return {*forced};
-    std::vector<WindowSourceKind> order;
-    if (waylandsession(s)) {
-        if (s.gnomeshell) order.push_back(WindowSourceKind::gnome);
-        if (s.kwin) order.push_back(WindowSourceKind::kwin);
-        if (s.swaysock) order.push_back(WindowSourceKind::sway);
-        if (s.wlrmanager) order.push_back(WindowSourceKind::wlr);
-    }
-    if (s.x11display) order.push_back(WindowSourceKind::x11);
+std::vector<const WindowSourceRow*> windowsourceorder(const WindowSourceTable& table,
+                                                      const DesktopOffers& offers) {
+    std::vector<const WindowSourceRow*> order;
+    for (const WindowSourceRow& row : table)
+        if (offers.forced.compare(row.name.toUtf8(), Qt::CaseInsensitive) == 0) return {&row};
+    for (const WindowSourceRow& row : table)
+        if (row.offered(offers)) order.push_back(&row);
     return order;
 }
 
-std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const SessionOffers& s,
-                                               const SourceSettings& settings) {
-    const int titlelength = settings.titlelength;
-    switch (kind) {
-    case WindowSourceKind::x11: return std::make_unique<X11Source>(titlelength, waylandsession(s));
-    case WindowSourceKind::sway:
-        return std::make_unique<SwayWindowSystem>(qgetenv("SWAYSOCK"), titlelength);
-    case WindowSourceKind::wlr: return std::make_unique<WlrWindowSystem>(titlelength);
-    case WindowSourceKind::gnome:
-        if (sessionbusrunning()) return std::make_unique<GnomeWindowSystem>(settings);
-        break;
-    case WindowSourceKind::kwin:
-        if (sessionbusrunning()) return std::make_unique<KWinWindowSystem>(settings);
-        break;
-    }
-    return nullptr;
-}
-
-ChosenWindowSystem::ChosenWindowSystem(const SourceSettings& settings) : settings_(settings) {
+ChosenWindowSystem::ChosenWindowSystem(Desktop& desktop, const SourceSettings& settings,
+                                       const WindowSourceTable& table)
+    : desktop_(desktop), settings_(settings), table_(table) {
     choose();
 }
 
 void ChosenWindowSystem::choose() {
     source_.reset();
-    const SessionOffers s = probesession();
-    for (const WindowSourceKind kind : windowsourceorder(s)) {
-        std::unique_ptr<WindowSource> source = openwindowsource(kind, s, settings_);
+    row_ = nullptr;
+    for (const WindowSourceRow* row : windowsourceorder(table_, desktop_.offers())) {
+        std::unique_ptr<WindowSource> source = row->make(desktop_, settings_);
         if (source && source->working()) {
             // What the source tells the user reaches whoever listens now.
             source->tell = [this](const QString& text) {
                 if (tell) tell(text);
             };
             source_ = std::move(source);
-            kind_ = kind;
+            row_ = row;
+            retry_.succeeded();
             return;
         }
     }
+    retry_.failed();
 }
 
 ActiveWindow ChosenWindowSystem::sample() {
-    if (!source_ || !source_->working()) choose();
-    return source_ ? source_->sample() : ActiveWindow{};
+    if (!working() && retry_.due()) choose();
+    return working() ? source_->sample() : ActiveWindow{};
 }
 
 QString ChosenWindowSystem::status() const {
-    if (!source_ || !source_->working())
-        return "No window can be seen in this session, so nothing is recorded";
-    return source_->status();
+    if (!working()) return "No window can be seen in this session, so nothing is recorded";
+    return source_->status() + (row_->cannotsee.isEmpty() ? QString() : "; but " + row_->cannotsee);
 }
 
 QString ChosenWindowSystem::shortfall() const {
-    return source_ && source_->working() ? source_->shortfall() : QString();
+    return working() ? source_->shortfall() : QString();
 }
 
 bool ChosenWindowSystem::settled() const {
@@ -166,5 +119,5 @@ bool ChosenWindowSystem::settled() const {
 }
 
 QString ChosenWindowSystem::sourcename() const {
-    return source_ && source_->working() ? windowsourcename(kind_) : QString("none");
+    return working() ? row_->name : QString("none");
 }

@@ -3,42 +3,16 @@
 // stops working.
 #pragma once
 
+#include "platform/desktopsession.h"
 #include "platform/windowsources/windowsystem.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-enum class WindowSourceKind { x11, gnome, kwin, sway, wlr };
-
-// The name ZARN_WINDOW_SOURCE gives a kind, and back.
-QString windowsourcename(WindowSourceKind kind);
-std::optional<WindowSourceKind> windowsourcenamed(const QByteArray& name);
-
-// What the session offers, as cheap probes without side effects find it.
-struct SessionOffers {
-    QByteArray sessiontype;      // $XDG_SESSION_TYPE
-    bool waylanddisplay = false; // $WAYLAND_DISPLAY set
-    bool x11display = false;     // $DISPLAY set
-    bool swaysock = false;       // $SWAYSOCK set
-    bool gnomeshell = false;     // org.gnome.Shell on the session bus
-    bool kwin = false;           // org.kde.KWin on the session bus
-    bool wlrmanager = false;     // zwlr_foreign_toplevel_manager_v1 in the Wayland registry
-    QByteArray forced;           // $ZARN_WINDOW_SOURCE
-};
-
-SessionOffers probesession();
-
-// A Wayland session by its type, or by a Wayland display where the type
-// names no graphical session (a compositor started from a console login).
-bool waylandsession(const SessionOffers& s);
-
-// The sources worth trying, best first; only the forced one when
-// ZARN_WINDOW_SOURCE names one.
-std::vector<WindowSourceKind> windowsourceorder(const SessionOffers& s);
 
 // What every source is opened with.
 struct SourceSettings {
@@ -62,29 +36,48 @@ class WindowSource : public WindowSystem {
     virtual bool settled() const { return true; }
 };
 
-// The source of this kind, connected; nothing where the session cannot have it.
-std::unique_ptr<WindowSource> openwindowsource(WindowSourceKind kind, const SessionOffers& s,
-                                               const SourceSettings& settings);
+// How a row of the table makes its source, connected; nothing where the
+// desktop cannot have it.
+using WindowSourceRow = SourceRow<
+    std::function<std::unique_ptr<WindowSource>(Desktop&, const SourceSettings&)>>;
+using WindowSourceTable = std::vector<WindowSourceRow>;
 
-// The source in use: the first of windowsourceorder that works. A source
-// that stops working is replaced at the next sample by the first that works
-// then, the same one reconnected included; until one does, every sample is
-// empty, so nothing is credited.
+// Every source, best first. A compositor's source is a file of its own and
+// a row here.
+const WindowSourceTable& windowsourcetable();
+
+// The rows worth trying, best first; only the forced one when
+// ZARN_WINDOW_SOURCE names one.
+std::vector<const WindowSourceRow*> windowsourceorder(const WindowSourceTable& table,
+                                                      const DesktopOffers& offers);
+
+// The source in use: the first row of the table in windowsourceorder that
+// works. A source that stops working is replaced at the next sample by the
+// first that works then, the same one reconnected included; while none
+// does, it is looked for again with a back-off, and every sample is empty,
+// so nothing is credited. What the desktop offers is read as the desktop
+// keeps it, so no sample waits on a bus or a compositor's registry.
 class ChosenWindowSystem : public WindowSystem {
   public:
-    explicit ChosenWindowSystem(const SourceSettings& settings);
+    ChosenWindowSystem(Desktop& desktop, const SourceSettings& settings,
+                       const WindowSourceTable& table = windowsourcetable());
     ActiveWindow sample() override;
+    // What the source says, and then what its row says it cannot see.
     QString status() const override;
     QString shortfall() const override;
     // Whether the source in use has the desktop's first answers, so that
     // status() says what it sees.
     bool settled() const;
-    // The kind in use, as ZARN_WINDOW_SOURCE names it; "none" without one.
+    // The row in use, as ZARN_WINDOW_SOURCE names it; "none" without one.
     QString sourcename() const;
 
   private:
+    bool working() const { return source_ && source_->working(); }
     void choose();
+    Desktop& desktop_;
     SourceSettings settings_;
+    const WindowSourceTable& table_;
     std::unique_ptr<WindowSource> source_;
-    WindowSourceKind kind_ = WindowSourceKind::x11;
+    const WindowSourceRow* row_ = nullptr;
+    Backoff retry_;
 };

@@ -20,9 +20,6 @@ struct wl_display;
 struct wl_registry;
 struct zwlr_foreign_toplevel_manager_v1;
 
-// Whether the display of $WAYLAND_DISPLAY offers the toplevel manager.
-bool offerswlrmanager();
-
 class WlrWindowSystem : public WindowSource {
   public:
     // Connects to $WAYLAND_DISPLAY; the toplevels are known when it returns,
