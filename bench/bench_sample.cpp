@@ -5,7 +5,7 @@
 // "roundtrips" is how often the last one waited on the server, "titlebytes"
 // the length of the title it read.
 #include "core/state.h"
-#include "platform/x11windowsystem.h"
+#include "platform/windowsources/x11windowsystem.h"
 #include "support/xserver.h"
 
 #include "activexterm.h"

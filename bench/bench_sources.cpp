@@ -7,9 +7,10 @@
 // GNOME Shell and KWin, whose tick turns the last report into a sample.
 // BM_SampleWindow (bench_sample.cpp) is the X11 tick to hold them to.
 #include "core/state.h"
-#include "platform/swaywindowsystem.h"
-#include "platform/windowreports.h"
-#include "platform/wlrwindowsystem.h"
+#include "platform/windowsources/swaywindowsystem.h"
+#include "platform/windowsources/windowsources.h"
+#include "platform/windowsources/windowreports.h"
+#include "platform/windowsources/wlrwindowsystem.h"
 #include "support/scopedenv.h"
 #include "support/xserver.h"
 #include "wayland/privatebus.h"
@@ -27,6 +28,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -218,3 +220,29 @@ void BM_ReportedSource(benchmark::State& state) {
 BENCHMARK(BM_ReportedSource)->ArgName("event")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// The tick of a Wayland session where no window source works (no display
+// reached, the compositors' names once on the bus), with the session bus's
+// daemon stopped: what the desktop offers is read as it keeps it, and the
+// sources are looked for again after a back-off, so no tick waits on the bus.
+void BM_NoSourceStalledBus(benchmark::State& state) {
+    PrivateBus bus;
+    ScopedEnv env;
+    env.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    env.set("XDG_SESSION_TYPE", "wayland");
+    env.set("WAYLAND_DISPLAY", "zarn-bench-no-display");
+    env.unset("DISPLAY");
+    env.unset("SWAYSOCK");
+    env.unset("ZARN_WINDOW_SOURCE");
+    Desktop desktop;
+    ChosenWindowSystem windows(desktop, {maxtextlength});
+    if (!bus.signal(SIGSTOP)) {
+        state.SkipWithError("the bus's daemon does not run");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(windows.sample());
+    bus.signal(SIGCONT);
+    state.counters["source"] = windows.sourcename() == "none" ? 0 : 1;
+}
+BENCHMARK(BM_NoSourceStalledBus)->Unit(benchmark::kMicrosecond)->MinTime(3);

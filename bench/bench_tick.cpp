@@ -12,10 +12,10 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "core/view.h"
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "platform/clock.h"
-#include "platform/windowsystem.h"
-#include "platform/x11windowsystem.h"
+#include "platform/windowsources/windowsystem.h"
+#include "platform/windowsources/x11windowsystem.h"
 #include "support/fakes.h"
 #include "support/xserver.h"
 

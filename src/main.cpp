@@ -4,14 +4,15 @@
 #include "core/state.h"
 #include "core/view.h"
 #include "persistence/save.h"
-#include "platform/absence.h"
+#include "platform/away/absence.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/desktopsession.h"
 #include "platform/desktop.h"
 #include "platform/printer.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
-#include "platform/windowsources.h"
+#include "platform/windowsources/windowsources.h"
 #include "windows/gridform.h"
 #include "windows/programstart.h"
 
@@ -29,8 +30,9 @@
 int printversion(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SystemClock clock;
-    const std::unique_ptr<Absence> absence = makeabsence(clock);
-    ChosenWindowSystem windows({maxtextlength, true});
+    Desktop desktop;
+    const std::unique_ptr<Absence> absence = makeabsence(desktop, clock);
+    ChosenWindowSystem windows(desktop, {maxtextlength, true});
     // The compositors answer on the event loop, within a moment.
     QTimer limit;
     limit.setSingleShot(true);
@@ -76,12 +78,13 @@ int main(int argc, char** argv) {
     if (!onlycopy()) return 1;
 
     SystemClock clock;
-    ChosenWindowSystem windows({maxtextlength});
+    Desktop desktop;
+    ChosenWindowSystem windows(desktop, {maxtextlength});
     windows.tell = tellonce;
     CanberraSound sound;
     QtPrinter printer([] { return logfilepath; });
     GridForm form;
-    const std::unique_ptr<Absence> absence = makeabsence(clock);
+    const std::unique_ptr<Absence> absence = makeabsence(desktop, clock);
     svc = Services{&clock, &windows, &sound, &form, &printer, absence.get()};
 
     // Every way the desktop ends the program saves the log first.

@@ -6,7 +6,7 @@
 #include "core/state.h"
 #include "core/taskdb.h"
 #include "core/view.h"
-#include "platform/absence.h"
+#include "platform/away/absence.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
 

@@ -10,7 +10,7 @@
 #include "persistence/undo.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
-#include "platform/windowsystem.h"
+#include "platform/windowsources/windowsystem.h"
 
 QString cleantitle(const QString& text) {
     QString s = text.left(text.indexOf(QChar(0)));

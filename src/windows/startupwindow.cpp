@@ -3,10 +3,10 @@
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
-#include "platform/absence.h"
+#include "platform/away/absence.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
-#include "platform/windowsystem.h"
+#include "platform/windowsources/windowsystem.h"
 #include "settings/settings.h"
 #include "windows/widgets.h"
 

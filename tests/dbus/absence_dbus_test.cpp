@@ -3,7 +3,7 @@
 // that answer and signal as each case says.
 #include "privatebus.h"
 
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "support/fakes.h"
 #include "support/xserver.h"
 
@@ -441,12 +441,12 @@ TEST(AbsenceDBusProbe, BusesOfTheSession) {
     qunsetenv("WAYLAND_DISPLAY");
     qputenv("DBUS_SESSION_BUS_ADDRESS", sessionbus.address().toUtf8());
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", systembus.address().toUtf8());
-    const AbsenceProbe probe = probeabsence();
-    EXPECT_TRUE(probe.sessionbus);
-    EXPECT_TRUE(probe.mutter);
-    EXPECT_TRUE(probe.systembus);
+    Desktop desktop;
+    EXPECT_TRUE(desktop.offers().sessionbus);
+    EXPECT_TRUE(desktop.offers().mutter);
+    EXPECT_TRUE(desktop.offers().systembus);
     FakeClock clock;
-    const auto absence = makeabsence(clock);
+    const auto absence = makeabsence(desktop, clock);
     EXPECT_EQ(absence->sources(), QStringList({mutter, "logind", "clock"}));
     EXPECT_TRUE(waitfor([&] { return !shell.calls("AddIdleWatch").empty(); }));
     EXPECT_EQ(absencesummary(*absence),

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "core/view.h"
-#include "platform/absence.h"
+#include "platform/away/absence.h"
 #include "platform/clock.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
-#include "platform/windowsystem.h"
+#include "platform/windowsources/windowsystem.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 // The choice of the session's signals of absence, how they combine into
 // one state, and sleep seen by the clocks.
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "support/fakes.h"
 
 #include <QSignalSpy>
@@ -22,7 +22,7 @@ std::string casename(const char* what) {
 
 struct ChoiceCase {
     const char* session;
-    AbsenceProbe probe;
+    DesktopOffers probe;
     AbsenceChoice choice;
 };
 
@@ -36,18 +36,18 @@ TEST_P(AbsenceChoose, Table) {
     EXPECT_EQ(chooseabsence(GetParam().probe), GetParam().choice) << GetParam().session;
 }
 
-const AbsenceProbe x11all{.x11sync = true, .x11saver = true, .sessionbus = true,
-                          .systembus = true};
+const DesktopOffers x11all{.x11sync = true, .x11saver = true, .sessionbus = true,
+                           .systembus = true};
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, AbsenceChoose,
     ::testing::Values(
         ChoiceCase{"X11 desktop", x11all, {IdleSource::x11alarms, true, true, true}},
         ChoiceCase{"GNOME on X11: the X server's alarms do",
-                   {.x11sync = true, .x11saver = true, .mutter = true, .sessionbus = true},
+                   {.mutter = true, .x11sync = true, .x11saver = true, .sessionbus = true},
                    {IdleSource::x11alarms, true, true, false}},
         ChoiceCase{"X11 without SYNC, GNOME there",
-                   {.x11saver = true, .mutter = true, .sessionbus = true},
+                   {.mutter = true, .x11saver = true, .sessionbus = true},
                    {IdleSource::mutter, true, true, false}},
         ChoiceCase{"X11 without SYNC", {.x11saver = true, .sessionbus = true},
                    {IdleSource::x11query, true, true, false}},
@@ -56,15 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"nothing at all", {}, {IdleSource::none, false, false, false}},
         ChoiceCase{"logind only", {.systembus = true}, {IdleSource::none, false, false, true}},
         ChoiceCase{"KWin: both protocols, Xwayland's X11 ignored",
-                   {.wayland = true, .x11sync = true, .x11saver = true, .extidle = true,
-                    .kdeidle = true, .sessionbus = true},
+                   {.sessiontype = "wayland", .extidle = true, .kdeidle = true, .x11sync = true,
+                    .x11saver = true, .sessionbus = true},
                    {IdleSource::extidle, false, true, false}},
-        ChoiceCase{"sway 1.7", {.wayland = true, .kdeidle = true},
+        ChoiceCase{"sway 1.7", {.sessiontype = "wayland", .kdeidle = true},
                    {IdleSource::kdeidle, false, false, false}},
         ChoiceCase{"GNOME on Wayland",
-                   {.wayland = true, .mutter = true, .sessionbus = true, .systembus = true},
+                   {.sessiontype = "wayland", .mutter = true, .sessionbus = true, .systembus = true},
                    {IdleSource::mutter, false, true, true}},
-        ChoiceCase{"Wayland without idle protocol or bus", {.wayland = true},
+        ChoiceCase{"Wayland without idle protocol or bus", {.sessiontype = "wayland"},
                    {IdleSource::none, false, false, false}}),
     [](const auto& info) { return casename(info.param.session); });
 
@@ -74,11 +74,12 @@ class FakePart : public AbsencePart {
     FakePart(const QString& name, bool idle) : name_(name), idle_(idle) {}
     QString name() const override { return name_; }
     bool working() const override { return works; }
+    bool lost() const override { return gone; }
     bool idlesource() const override { return idle_; }
     void setthreshold(double s) override { threshold = s; }
     void set(const Presence& p) { update(p); }
     void sleep(const Slept& s) { emit slept(s); }
-    bool works = true;
+    bool works = true, gone = false;
     double threshold = 0;
 
   private:
@@ -203,6 +204,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return casename(info.param.what); });
 
 // logind's word and the clocks tell of the same sleep once, in either order.
+// A part that lost its connection is chosen again at a tick, as the desktop
+// offers it then; while none comes, the next try waits.
+TEST(AbsenceChooseAgain, ALostPartIsReplacedAtATick) {
+    FakeClock clock;
+    std::vector<FakePart*> made;
+    bool desktopgone = false; // what the chooser finds is lost as well
+    const auto lose = [&] { made.back()->gone = true, made.back()->works = false; };
+    const auto choose = [&](double) {
+        std::vector<std::unique_ptr<AbsencePart>> parts;
+        parts.push_back(std::make_unique<FakePart>("idle" + QString::number(made.size()), true));
+        made.push_back(static_cast<FakePart*>(parts.back().get()));
+        if (desktopgone) lose();
+        return parts;
+    };
+    AbsenceMonitor monitor(clock, choose(20), 20, choose);
+    monitor.checkclocks();
+    EXPECT_EQ(made.size(), 1u);
+    lose();
+    monitor.checkclocks();
+    EXPECT_EQ(monitor.sources(), QStringList({"idle1", "clock"}));
+    lose();
+    monitor.checkclocks();
+    EXPECT_EQ(made.size(), 3u);
+    desktopgone = true;
+    lose();
+    monitor.checkclocks();
+    monitor.checkclocks();
+    EXPECT_EQ(made.size(), 4u) << "tried again only after a back-off";
+    EXPECT_EQ(monitor.sources(), QStringList({"clock"}));
+}
+
 TEST_F(AbsenceMonitorTest, OneSleepReportedOnce) {
     AbsenceMonitor& m = make({{"logind", false}});
     const auto logind = [&](double seconds) {

@@ -1,6 +1,6 @@
 // Which window sources a session gets to try, in which order, from what its
 // probes found.
-#include "platform/windowsources.h"
+#include "platform/windowsources/windowsources.h"
 
 #include <gtest/gtest.h>
 
@@ -9,69 +9,114 @@
 
 namespace {
 
-using K = WindowSourceKind;
-
-std::string names(const std::vector<K>& order) {
+std::string names(const std::vector<const WindowSourceRow*>& order) {
     std::string out;
-    for (K k : order)
-        out += (out.empty() ? "" : " ") + windowsourcename(k).toStdString();
+    for (const WindowSourceRow* row : order)
+        out += (out.empty() ? "" : " ") + row->name.toStdString();
     return out;
 }
 
+// A source whose window and life the test sets.
+class FakeSource : public WindowSource {
+  public:
+    explicit FakeSource(const QByteArray& title) { window.window = 1, window.title = title; }
+    ActiveWindow sample() override { return window; }
+    bool working() const override { return works; }
+    QString status() const override { return "fake"; }
+    ActiveWindow window;
+    bool works = true;
+};
+
 } // namespace
 
-TEST(WindowSourcesTest, TheSessionsOffersDecideTheOrder) {
+TEST(WindowSourcesTest, TheDesktopsOffersDecideTheOrder) {
     struct Case {
         const char* what;
         QByteArray type;
         // W $WAYLAND_DISPLAY, D $DISPLAY, S $SWAYSOCK, G GNOME Shell and
         // K KWin on the bus, M the wlr manager in the registry
         const char* offered;
-        std::vector<K> order;
+        const char* order;
         QByteArray forced = {};
     };
     const std::vector<Case> cases = {
-        {"GNOME on Xorg, the shell on the bus", "x11", "DG", {K::x11}},
-        {"an X11 session with a Wayland display left over", "x11", "WDSM", {K::x11}},
-        {"an X11 session without a display", "x11", "", {}},
-        {"no session type, a display only", "", "D", {K::x11}},
-        {"startx from a console login", "tty", "D", {K::x11}},
-        {"GNOME on Wayland", "wayland", "WDG", {K::gnome, K::x11}},
-        {"Plasma on Wayland", "wayland", "WDK", {K::kwin, K::x11}},
-        {"both shells' names on the bus", "wayland", "WDGK", {K::gnome, K::kwin, K::x11}},
-        {"sway", "wayland", "WDSM", {K::sway, K::wlr, K::x11}},
-        {"sway without Xwayland", "wayland", "WSM", {K::sway, K::wlr}},
-        {"another wlroots compositor", "wayland", "WDM", {K::wlr, K::x11}},
-        {"a compositor with none of them", "wayland", "WD", {K::x11}},
-        {"a compositor with none of them and no Xwayland", "wayland", "W", {}},
-        {"sway from a console login", "tty", "WDSM", {K::sway, K::wlr, K::x11}},
-        {"a Wayland display and no session type", "", "WM", {K::wlr}},
-        {"nothing at all", "", "", {}},
-        {"forced in an X11 session", "x11", "D", {K::wlr}, "wlr"},
-        {"forced, in any case", "wayland", "WDSGKM", {K::kwin}, "KWin"},
-        {"forced to a source the session lacks", "wayland", "WD", {K::gnome}, "gnome"},
-        {"a forced name that names none", "wayland", "WDSM", {K::sway, K::wlr, K::x11}, "mir"},
+        {"GNOME on Xorg, the shell on the bus", "x11", "DG", "x11"},
+        {"an X11 session with a Wayland display left over", "x11", "WDSM", "x11"},
+        {"an X11 session without a display", "x11", "", ""},
+        {"no session type, a display only", "", "D", "x11"},
+        {"startx from a console login", "tty", "D", "x11"},
+        {"GNOME on Wayland", "wayland", "WDG", "gnome x11"},
+        {"Plasma on Wayland", "wayland", "WDK", "kwin x11"},
+        {"both shells' names on the bus", "wayland", "WDGK", "gnome kwin x11"},
+        {"sway", "wayland", "WDSM", "sway wlr x11"},
+        {"sway without Xwayland", "wayland", "WSM", "sway wlr"},
+        {"another wlroots compositor", "wayland", "WDM", "wlr x11"},
+        {"a compositor with none of them", "wayland", "WD", "x11"},
+        {"a compositor with none of them and no Xwayland", "wayland", "W", ""},
+        {"sway from a console login", "tty", "WDSM", "sway wlr x11"},
+        {"a Wayland display and no session type", "", "WM", "wlr"},
+        {"nothing at all", "", "", ""},
+        {"forced in an X11 session", "x11", "D", "wlr", "wlr"},
+        {"forced, in any case", "wayland", "WDSGKM", "kwin", "KWin"},
+        {"forced to a source the session lacks", "wayland", "WD", "gnome", "gnome"},
+        {"a forced name that names none", "wayland", "WDSM", "sway wlr x11", "mir"},
     };
     for (const Case& c : cases) {
         const QByteArray offered = c.offered;
-        SessionOffers s;
-        s.sessiontype = c.type;
-        s.waylanddisplay = offered.contains('W');
-        s.x11display = offered.contains('D');
-        s.swaysock = offered.contains('S');
-        s.gnomeshell = offered.contains('G');
-        s.kwin = offered.contains('K');
-        s.wlrmanager = offered.contains('M');
-        s.forced = c.forced;
-        EXPECT_EQ(names(windowsourceorder(s)), names(c.order)) << c.what;
+        const DesktopOffers o{.sessiontype = c.type,
+                              .forced = c.forced,
+                              .waylanddisplay = offered.contains('W'),
+                              .x11display = offered.contains('D'),
+                              .swaysock = offered.contains('S'),
+                              .gnomeshell = offered.contains('G'),
+                              .kwin = offered.contains('K'),
+                              .wlrmanager = offered.contains('M')};
+        EXPECT_EQ(names(windowsourceorder(windowsourcetable(), o)), c.order) << c.what;
     }
 }
 
-TEST(WindowSourcesTest, EachNameNamesItsKind) {
-    for (K k : {K::x11, K::gnome, K::kwin, K::sway, K::wlr})
-        EXPECT_EQ(windowsourcenamed(windowsourcename(k).toUtf8()), k);
-    EXPECT_EQ(windowsourcenamed(""), std::nullopt);
-    EXPECT_EQ(windowsourcenamed("x"), std::nullopt);
+// A new compositor is one row; a source that stops is replaced by the first
+// that works then, and what a row cannot see is said with the source's status.
+TEST(WindowSourcesTest, ARowAddedIsChosenAndASourceThatStopsIsReplaced) {
+    WindowSourceTable table = windowsourcetable();
+    FakeSource* made = nullptr;
+    int tries = 0;
+    table.insert(table.begin(),
+                 {"mir", [](const DesktopOffers& o) { return o.wayland(); },
+                  [&](Desktop&, const SourceSettings&) -> std::unique_ptr<WindowSource> {
+                      ++tries;
+                      auto source = std::make_unique<FakeSource>("Mir window");
+                      made = source.get();
+                      return source;
+                  },
+                  "its dialogs"});
+    Desktop desktop(DesktopOffers{.sessiontype = "wayland"});
+    ChosenWindowSystem w(desktop, {80}, table);
+    EXPECT_EQ(w.sourcename(), "mir");
+    EXPECT_EQ(w.sample().title, "Mir window");
+    EXPECT_EQ(w.status(), "fake; but its dialogs");
+
+    // It stops: the next sample makes it anew, the first row offered.
+    made->works = false;
+    EXPECT_EQ(w.sample().title, "Mir window");
+    EXPECT_EQ(tries, 2);
+}
+
+// While no source works, the table is tried again only after a back-off.
+TEST(WindowSourcesTest, WithoutASourceTheTableIsTriedWithABackoff) {
+    int tries = 0;
+    const WindowSourceTable table = {
+        {"gone", [](const DesktopOffers&) { return true; },
+         [&](Desktop&, const SourceSettings&) -> std::unique_ptr<WindowSource> {
+             ++tries;
+             return nullptr;
+         }}};
+    Desktop desktop(DesktopOffers{});
+    ChosenWindowSystem w(desktop, {80}, table);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(w.sample().window, 0u);
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(w.sourcename(), "none");
 }
 
 TEST(WindowSourcesTest, ATitleIsKeptAsTheX11SourceAsksForIt) {

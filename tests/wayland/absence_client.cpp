@@ -5,8 +5,9 @@
 //                                ends when its standard input closes
 //   zarnabsenceclient poke       user activity, as org_kde_kwin_idle's
 //                                simulate_user_activity gives it
-#include "platform/absence.h"
+#include "platform/away/absence.h"
 #include "platform/clock.h"
+#include "platform/desktopsession.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -30,7 +31,8 @@ void print(Absence& absence, Clock& clock) {
 
 int watch(QCoreApplication& app, double threshold) {
     SystemClock clock;
-    const auto absence = makeabsence(clock);
+    Desktop desktop;
+    const auto absence = makeabsence(desktop, clock);
     absence->setthreshold(threshold);
     std::printf("sources %s\n", qPrintable(absence->sources().join(",")));
     print(*absence, clock);

@@ -28,6 +28,8 @@ class PrivateBus {
     }
     QDBusConnection connection() { return QDBusConnection::connectToBus(QString(address_), name_); }
     QString address() const { return QString(address_); }
+    // The daemon stopped (SIGSTOP) or let go on (SIGCONT), while it runs.
+    bool signal(int sig) { return signalprocess(daemon_, sig); }
 
   private:
     QTemporaryDir dir_;

@@ -2,7 +2,7 @@
 // native Qt client of two windows, "Alpha one" and "Beta two".
 #pragma once
 
-#include "platform/gnomeextension.h"
+#include "platform/windowsources/gnomeextension.h"
 #include "support/xserver.h"
 #include "wayland/compositorsession.h"
 

@@ -410,4 +410,9 @@ TEST_F(SwayTest, VersionNamesTheSourceTheSessionOffers) {
             << c.set.join(' ').toStdString() << " without " << c.unset.join(' ').toStdString()
             << ": " << out.toStdString();
     }
+    // What sway's source cannot see is said.
+    const QString out = session.run(foreveryone(ZARN_BINARY), {"--version"});
+    EXPECT_TRUE(out.contains("; but the dialog of a native Wayland window is credited as a main "
+                             "window with no child title, since sway names no window's parent)"))
+        << out.toStdString();
 }

@@ -5,8 +5,8 @@
 // when it comes free.
 #include "core/state.h"
 #include "platform/fileio.h"
-#include "platform/kwinwindowsystem.h"
-#include "platform/windowreports.h"
+#include "platform/windowsources/kwinwindowsystem.h"
+#include "platform/windowsources/windowreports.h"
 #include "support/xserver.h"
 #include "wayland/privatebus.h"
 

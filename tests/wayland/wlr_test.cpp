@@ -2,8 +2,8 @@
 // never does (tests/wayland/fakewlr): toplevels with a parent, a manager that
 // finishes, a manager withdrawn, a compositor that dies and comes back.
 #include "core/state.h"
-#include "platform/windowsources.h"
-#include "platform/wlrwindowsystem.h"
+#include "platform/windowsources/windowsources.h"
+#include "platform/windowsources/wlrwindowsystem.h"
 #include "support/scopedenv.h"
 #include "support/xserver.h"
 
@@ -98,7 +98,8 @@ TEST_F(WlrTest, ALostManagerIsReplacedWhileOneIsOfferedAndNothingIsCreditedWitho
     ASSERT_TRUE(send("new\t1\tWork\tzarn.test.editor"));
     ASSERT_TRUE(send("activate\t1"));
     // Chosen by the probes: a Wayland session whose display offers the manager.
-    ChosenWindowSystem w({maxtextlength});
+    Desktop desktop;
+    ChosenWindowSystem w(desktop, {maxtextlength});
     ASSERT_EQ(w.sourcename(), "wlr");
     EXPECT_EQ(w.sample().title, "Work");
 
@@ -117,7 +118,8 @@ TEST_F(WlrTest, ALostManagerIsReplacedWhileOneIsOfferedAndNothingIsCreditedWitho
     ASSERT_TRUE(startdisplay());
     ASSERT_TRUE(send("new\t1\tBack\tzarn.test.editor"));
     ASSERT_TRUE(send("activate\t1"));
-    EXPECT_EQ(w.sample().title, "Back");
+    // Looked for again after a back-off.
+    EXPECT_TRUE(waitfor([&] { return w.sample().title == "Back"; }));
 
     // A manager withdrawn, and no other offered.
     ASSERT_TRUE(send("withdraw"));

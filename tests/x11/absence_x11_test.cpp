@@ -1,6 +1,6 @@
 // Idle time and the screen saver of a real X server: input comes from
 // xdotool (XTEST, as a keyboard would), the screen saver from xset.
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "platform/clock.h"
 #include "support/xserver.h"
 
@@ -144,11 +144,11 @@ TEST(X11AbsenceQuery, IdleTimeAsked) {
 TEST(X11AbsenceProbe, SyncAndScreenSaverFound) {
     XServer x(false);
     ASSERT_TRUE(x.ok());
-    AbsenceProbe probe;
+    DesktopOffers probe;
     probex11(x.display().toUtf8(), probe);
     EXPECT_TRUE(probe.x11sync);
     EXPECT_TRUE(probe.x11saver);
-    AbsenceProbe none;
+    DesktopOffers none;
     probex11(":65000", none);
     EXPECT_FALSE(none.x11sync || none.x11saver);
 }

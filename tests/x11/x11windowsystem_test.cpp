@@ -5,7 +5,7 @@
 #include "core/sampling.h"
 #include "core/state.h"
 #include "platform/fileio.h"
-#include "platform/x11windowsystem.h"
+#include "platform/windowsources/x11windowsystem.h"
 #include "support/fixture.h"
 #include "support/xserver.h"
 

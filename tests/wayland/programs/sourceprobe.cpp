@@ -3,8 +3,8 @@
 // and answers "status" on standard input with "status TEXT". It ends when its
 // input does.
 #include "core/state.h"
-#include "platform/gnomewindowsystem.h"
-#include "platform/kwinwindowsystem.h"
+#include "platform/windowsources/gnomewindowsystem.h"
+#include "platform/windowsources/kwinwindowsystem.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -5,8 +5,8 @@
 // id's desktop entry; programs under Xwayland are known as on X11.
 #pragma once
 
-#include "platform/windowsources.h"
-#include "platform/xwaylandidentity.h"
+#include "platform/windowsources/windowsources.h"
+#include "platform/windowsources/xwaylandidentity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,9 +19,6 @@ class QSocketNotifier;
 struct wl_display;
 struct wl_registry;
 struct zwlr_foreign_toplevel_manager_v1;
-
-// Whether the display of $WAYLAND_DISPLAY offers the toplevel manager.
-bool offerswlrmanager();
 
 class WlrWindowSystem : public WindowSource {
   public:

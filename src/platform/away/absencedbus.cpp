@@ -4,7 +4,7 @@
 // the current owner of the service's name; the owner is asked by its unique
 // name, so no call starts a service. No call waits, and a reply or signal of
 // the wrong shape is dropped.
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "platform/clock.h"
 
 #include <QDBusArgument>

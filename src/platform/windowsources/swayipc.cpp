@@ -1,4 +1,4 @@
-#include "platform/swayipc.h"
+#include "platform/windowsources/swayipc.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

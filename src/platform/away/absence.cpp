@@ -1,12 +1,9 @@
-#include "platform/absence.h"
+#include "platform/away/absence.h"
 
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "platform/clock.h"
 
-#include <QDBusConnectionInterface>
-#include <QFile>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -16,8 +13,8 @@ constexpr double clockjump = 2.0;
 
 constexpr double minthreshold = 0.1;
 
-IdleSource chooseidle(const AbsenceProbe& p) {
-    if (p.wayland) {
+IdleSource chooseidle(const DesktopOffers& p) {
+    if (p.wayland()) {
         if (p.extidle) return IdleSource::extidle;
         if (p.kdeidle) return IdleSource::kdeidle;
         return p.sessionbus ? IdleSource::mutter : IdleSource::none;
@@ -28,53 +25,15 @@ IdleSource chooseidle(const AbsenceProbe& p) {
     return p.sessionbus ? IdleSource::mutter : IdleSource::none;
 }
 
-// Without its address or its socket a bus is not tried: a missing session
-// bus would be started by the D-Bus library (autolaunch), a side effect.
-bool busthere(const char* addressvariable, const QString& socket) {
-    struct stat st {};
-    return !qEnvironmentVariableIsEmpty(addressvariable) ||
-           (::stat(QFile::encodeName(socket).constData(), &st) == 0 && S_ISSOCK(st.st_mode));
-}
-
-std::optional<QDBusConnection> sessionbus() {
-    const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus";
-    if (!busthere("DBUS_SESSION_BUS_ADDRESS", socket)) return std::nullopt;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return std::nullopt;
-    return bus;
-}
-
-std::optional<QDBusConnection> systembus() {
-    if (!busthere("DBUS_SYSTEM_BUS_ADDRESS", "/run/dbus/system_bus_socket")) return std::nullopt;
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) return std::nullopt;
-    return bus;
-}
-
 } // namespace
 
-AbsenceChoice chooseabsence(const AbsenceProbe& probe) {
+AbsenceChoice chooseabsence(const DesktopOffers& offers) {
     AbsenceChoice c;
-    c.idle = chooseidle(probe);
-    c.x11saver = !probe.wayland && probe.x11saver;
-    c.screensavers = probe.sessionbus;
-    c.logind = probe.systembus;
+    c.idle = chooseidle(offers);
+    c.x11saver = !offers.wayland() && offers.x11saver;
+    c.screensavers = offers.sessionbus;
+    c.logind = offers.systembus;
     return c;
-}
-
-AbsenceProbe probeabsence() {
-    AbsenceProbe p;
-    p.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (p.wayland)
-        probewayland({}, p);
-    else if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        probex11({}, p);
-    if (const auto bus = sessionbus()) {
-        p.sessionbus = true;
-        p.mutter = bus->interface()->isServiceRegistered("org.gnome.Mutter.IdleMonitor");
-    }
-    p.systembus = systembus().has_value();
-    return p;
 }
 
 ClockJumps::ClockJumps(Clock& clock) : clock_(clock) {
@@ -104,15 +63,33 @@ std::optional<Slept> ClockJumps::check() {
 }
 
 AbsenceMonitor::AbsenceMonitor(Clock& clock, std::vector<std::unique_ptr<AbsencePart>> parts,
-                               double threshold)
-    : clock_(clock), parts_(std::move(parts)), threshold_(std::max(threshold, minthreshold)),
-      jumps_(clock) {
+                               double threshold, Choose choose)
+    : clock_(clock), threshold_(std::max(threshold, minthreshold)), jumps_(clock),
+      choose_(std::move(choose)) {
+    use(std::move(parts));
+    last_ = presence();
+}
+
+void AbsenceMonitor::use(std::vector<std::unique_ptr<AbsencePart>> parts) {
+    parts_ = std::move(parts);
     for (const auto& part : parts_) {
         part->setthreshold(threshold_);
         connect(part.get(), &AbsencePart::changed, this, &AbsenceMonitor::partchanged);
         connect(part.get(), &AbsencePart::slept, this, &AbsenceMonitor::report);
     }
-    last_ = presence();
+}
+
+bool AbsenceMonitor::lostany() const {
+    return std::any_of(parts_.begin(), parts_.end(), [](const auto& p) { return p->lost(); });
+}
+
+void AbsenceMonitor::chooseagain() {
+    if (!choose_ || !lostany() || !retry_.due()) return;
+    use(choose_(threshold_));
+    if (lostany())
+        retry_.failed();
+    else
+        retry_.succeeded();
 }
 
 void AbsenceMonitor::setthreshold(double seconds) {
@@ -154,6 +131,8 @@ void AbsenceMonitor::checkclocks() {
         lastsleepend_ = clock_.boottime();
         emit slept(*sleep);
     }
+    // A connection lost is looked for again, the sources chosen afresh.
+    chooseagain();
     // A bus that went away took its part's state with it, without a signal.
     partchanged();
 }
@@ -222,12 +201,15 @@ std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock, const AbsenceC
     return parts;
 }
 
-std::unique_ptr<Absence> makeabsence(Clock& clock) {
-    const AbsenceChoice choice = chooseabsence(probeabsence());
-    AbsenceSession session;
-    if (choice.screensavers || choice.idle == IdleSource::mutter) session.sessionbus = sessionbus();
-    if (choice.logind) session.systembus = systembus();
+std::unique_ptr<Absence> makeabsence(Desktop& desktop, Clock& clock) {
+    const auto choose = [&desktop, &clock](double threshold) {
+        const AbsenceChoice choice = chooseabsence(desktop.offers());
+        AbsenceSession session;
+        if (choice.screensavers || choice.idle == IdleSource::mutter)
+            session.sessionbus = desktop.sessionbus();
+        if (choice.logind) session.systembus = desktop.systembus();
+        return makeparts(clock, choice, session, threshold);
+    };
     const double threshold = 30;
-    return std::make_unique<AbsenceMonitor>(clock, makeparts(clock, choice, session, threshold),
-                                            threshold);
+    return std::make_unique<AbsenceMonitor>(clock, choose(threshold), threshold, choose);
 }

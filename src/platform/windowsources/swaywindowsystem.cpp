@@ -1,4 +1,4 @@
-#include "platform/swaywindowsystem.h"
+#include "platform/windowsources/swaywindowsystem.h"
 
 #include "platform/fileio.h"
 

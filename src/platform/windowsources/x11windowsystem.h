@@ -8,7 +8,7 @@
 // again. A write to a server gone expects SIGPIPE ignored (ignorebrokenpipes).
 #pragma once
 
-#include "platform/windowsystem.h"
+#include "platform/windowsources/windowsystem.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "platform/xwaylandidentity.h"
+#include "platform/windowsources/xwaylandidentity.h"
 
 #include <QString>
 

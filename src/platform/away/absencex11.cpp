@@ -4,7 +4,7 @@
 // is at the next input. MIT-SCREEN-SAVER notifies its state changes; where
 // the server has no IDLETIME counter it also gives the idle time, asked on a
 // timer of its own.
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "platform/clock.h"
 
 #include <QSocketNotifier>
@@ -126,7 +126,7 @@ class X11Absence::Connection {
     QTimer timer;
 };
 
-void probex11(const QByteArray& display, AbsenceProbe& probe) {
+void probex11(const QByteArray& display, DesktopOffers& probe) {
     xcb_connection_t* c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
     if (!xcb_connection_has_error(c)) {
         probe.x11sync = idlecounter(c) != XCB_NONE;
@@ -184,6 +184,10 @@ QString X11Absence::name() const {
     if (idle_ == IdleSource::x11query) n += "-query";
     if (x_->saverevents) n += "+screensaver";
     return n;
+}
+
+bool X11Absence::lost() const {
+    return !x_->ok();
 }
 
 bool X11Absence::working() const {

@@ -1,7 +1,7 @@
-#include "platform/windowshelf.h"
+#include "platform/windowsources/windowshelf.h"
 
 #include "platform/fileio.h"
-#include "platform/swayipc.h"
+#include "platform/windowsources/swayipc.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Idle time from a Wayland compositor, on a connection of its own: one
 // notification object at the threshold, which says "idled" once the seat
 // has had no input for that long and "resumed" at the next input.
-#include "platform/absencesources.h"
+#include "platform/away/absencesources.h"
 #include "platform/clock.h"
 
 #include <QSocketNotifier>
@@ -54,7 +54,7 @@ class WaylandIdle::Connection {
     org_kde_kwin_idle* kde = nullptr;
     ext_idle_notification_v1* extnote = nullptr;
     org_kde_kwin_idle_timeout* kdenote = nullptr;
-    bool hasext = false, haskde = false;
+    bool hasext = false, haskde = false, haswlr = false;
     std::unique_ptr<QSocketNotifier> notifier;
 
   private:
@@ -74,6 +74,8 @@ class WaylandIdle::Connection {
             if (self->bind_ && !self->kde)
                 self->kde = static_cast<org_kde_kwin_idle*>(
                     wl_registry_bind(registry, name, &org_kde_kwin_idle_interface, 1));
+        } else if (std::strcmp(interface, "zwlr_foreign_toplevel_manager_v1") == 0) {
+            self->haswlr = true;
         } else if (is(wl_seat_interface) && self->bind_ && !self->seat) {
             self->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
         }
@@ -82,10 +84,12 @@ class WaylandIdle::Connection {
     bool bind_;
 };
 
-void probewayland(const QByteArray& display, AbsenceProbe& probe) {
+// The one look at the registry that the desktop's probe takes.
+void probewayland(const QByteArray& display, DesktopOffers& offers) {
     const WaylandIdle::Connection w(display, false);
-    probe.extidle = w.hasext;
-    probe.kdeidle = w.haskde;
+    offers.extidle = w.hasext;
+    offers.kdeidle = w.haskde;
+    offers.wlrmanager = w.haswlr;
 }
 
 WaylandIdle::WaylandIdle(Clock& clock, const QByteArray& display, IdleSource protocol,

@@ -1,4 +1,4 @@
-#include "platform/compositorwindowsystem.h"
+#include "platform/windowsources/compositorwindowsystem.h"
 
 #include "platform/console.h"
 

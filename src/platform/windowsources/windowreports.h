@@ -5,7 +5,7 @@
 // make Zarn credit a window that never had focus.
 #pragma once
 
-#include "platform/windowsystem.h"
+#include "platform/windowsources/windowsystem.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

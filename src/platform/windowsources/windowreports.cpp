@@ -1,8 +1,8 @@
-#include "platform/windowreports.h"
+#include "platform/windowsources/windowreports.h"
 
 #include "platform/fileio.h"
 
-#include "platform/dbuscalls.h"
+#include "platform/windowsources/dbuscalls.h"
 
 #include <QDBusPendingReply>
 #include <QDBusVirtualObject>

@@ -3,7 +3,7 @@
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>
 
-#include "platform/gnomeextension.h"
+#include "platform/windowsources/gnomeextension.h"
 
 #include "platform/fileio.h"
 

@@ -4,7 +4,7 @@
 // the source ends, and loaded again when KWin lost it.
 #pragma once
 
-#include "platform/compositorwindowsystem.h"
+#include "platform/windowsources/compositorwindowsystem.h"
 
 #include <QTemporaryFile>
 #include <QTimer>

@@ -6,7 +6,7 @@
 // runs.
 #pragma once
 
-#include "platform/compositorwindowsystem.h"
+#include "platform/windowsources/compositorwindowsystem.h"
 
 #include <QDateTime>
 #include <QVariantMap>

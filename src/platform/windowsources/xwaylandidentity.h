@@ -6,7 +6,7 @@
 // X11 program is credited alike under each.
 #pragma once
 
-#include "platform/x11windowsystem.h"
+#include "platform/windowsources/x11windowsystem.h"
 
 #include <QByteArray>
 

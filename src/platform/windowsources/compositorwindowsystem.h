@@ -3,9 +3,9 @@
 // through Xwayland while that side does not run.
 #pragma once
 
-#include "platform/windowreports.h"
-#include "platform/windowsources.h"
-#include "platform/xwaylandidentity.h"
+#include "platform/windowsources/windowreports.h"
+#include "platform/windowsources/windowsources.h"
+#include "platform/windowsources/xwaylandidentity.h"
 
 #include <QObject>
 

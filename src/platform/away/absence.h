@@ -21,7 +21,7 @@
 // - sources() and absencesummary() name what is in use, for About and
 //   `zarn --version`; with no idle and no lock source, away time cannot be
 //   detected and the program counts as it always did.
-// - makeabsence() builds the real one once at start-up; the tests have a
+// - makeabsence() builds the real one at start-up from the desktop; the tests have a
 //   fake of their own, and a fake clock that can sleep.
 #pragma once
 
@@ -34,6 +34,7 @@
 #include <memory>
 
 class Clock;
+class Desktop;
 
 struct Presence {
     // Without input for at least the threshold.
@@ -92,6 +93,7 @@ class Absence : public QObject {
 // cannot be detected.
 QString absencesummary(const Absence& absence);
 
-// The real sources of this session, chosen by probing it; the clock reads
-// the moments the sources report and the jumps checkclocks looks for.
-std::unique_ptr<Absence> makeabsence(Clock& clock);
+// The real sources of the desktop, chosen by what it offers, and chosen again
+// when one loses its connection; the clock reads the moments the sources
+// report and the jumps checkclocks looks for.
+std::unique_ptr<Absence> makeabsence(Desktop& desktop, Clock& clock);

@@ -1,4 +1,4 @@
-#include "platform/x11windowsystem.h"
+#include "platform/windowsources/x11windowsystem.h"
 
 #include "platform/fileio.h"
 

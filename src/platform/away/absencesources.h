@@ -2,11 +2,13 @@
 // how one session's sources are chosen, and the monitor that combines them.
 #pragma once
 
-#include "platform/absence.h"
+#include "platform/away/absence.h"
+#include "platform/desktopsession.h"
 
 #include <QDBusConnection>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +25,8 @@ class AbsencePart : public QObject {
     // Connected, and the service it listens to is there; what a part that
     // does not work says is not counted.
     virtual bool working() const = 0;
+    // Its connection to the desktop is gone for good: it is to be made anew.
+    virtual bool lost() const { return false; }
     // Only a source of idle time has one.
     virtual bool idlesource() const { return false; }
     // Tells idle time, a lock or the screen saver; an inhibit does not.
@@ -43,18 +47,6 @@ class AbsencePart : public QObject {
     Presence state_;
 };
 
-// What the session offers, probed cheaply and without side effects.
-struct AbsenceProbe {
-    bool wayland = false;  // a Wayland session: Xwayland's idle time sees only X11 clients
-    bool x11sync = false;  // SYNC with an IDLETIME counter
-    bool x11saver = false; // MIT-SCREEN-SAVER
-    bool extidle = false;  // ext_idle_notifier_v1
-    bool kdeidle = false;  // org_kde_kwin_idle
-    bool mutter = false;   // org.gnome.Mutter.IdleMonitor has an owner
-    bool sessionbus = false;
-    bool systembus = false;
-};
-
 enum class IdleSource { none, x11alarms, x11query, extidle, kdeidle, mutter };
 
 struct AbsenceChoice {
@@ -67,11 +59,7 @@ struct AbsenceChoice {
 
 // Event-driven sources first; where no Wayland or X11 idle source is there,
 // GNOME's idle monitor is listened for, as its name may appear later.
-AbsenceChoice chooseabsence(const AbsenceProbe& probe);
-AbsenceProbe probeabsence();
-// The probes of one window system, into probe.
-void probex11(const QByteArray& display, AbsenceProbe& probe);
-void probewayland(const QByteArray& display, AbsenceProbe& probe);
+AbsenceChoice chooseabsence(const DesktopOffers& offers);
 
 // A clock whose time of day and boot clock jumped ahead of its monotonic
 // clock since the last look: the time the machine slept.
@@ -91,8 +79,12 @@ class ClockJumps {
 class AbsenceMonitor : public Absence {
     Q_OBJECT
   public:
+    // The parts for a threshold, as the desktop offers them now.
+    using Choose = std::function<std::vector<std::unique_ptr<AbsencePart>>(double threshold)>;
+    // choose: how the parts are chosen again when one has lost its
+    // connection, with a back-off; none keeps the parts given.
     AbsenceMonitor(Clock& clock, std::vector<std::unique_ptr<AbsencePart>> parts,
-                   double threshold = 30);
+                   double threshold = 30, Choose choose = {});
     void setthreshold(double seconds) override;
     double threshold() const override { return threshold_; }
     Presence presence() const override;
@@ -104,12 +96,17 @@ class AbsenceMonitor : public Absence {
     // A sleep seen by both logind and the clocks is reported once.
     void report(const Slept& sleep);
     void partchanged();
+    void use(std::vector<std::unique_ptr<AbsencePart>> parts);
+    bool lostany() const;
+    void chooseagain();
     Clock& clock_;
     std::vector<std::unique_ptr<AbsencePart>> parts_;
     double threshold_;
     ClockJumps jumps_;
     double lastsleepend_ = -1; // boot clock at the end of the last sleep reported
     Presence last_;
+    Choose choose_;
+    Backoff retry_;
 };
 
 // The session's connections to its desktop services; an absent bus is not used.
@@ -135,6 +132,7 @@ class X11Absence : public AbsencePart {
     ~X11Absence() override;
     QString name() const override;
     bool working() const override;
+    bool lost() const override;
     bool idlesource() const override { return idle_ != IdleSource::none; }
     void setthreshold(double seconds) override;
 
@@ -157,6 +155,7 @@ class WaylandIdle : public AbsencePart {
     ~WaylandIdle() override;
     QString name() const override;
     bool working() const override;
+    bool lost() const override { return !working(); }
     bool idlesource() const override { return true; }
     void setthreshold(double seconds) override;
 
@@ -166,7 +165,7 @@ class WaylandIdle : public AbsencePart {
 
   private:
     class Connection;
-    friend void probewayland(const QByteArray& display, AbsenceProbe& probe);
+    friend void probewayland(const QByteArray& display, DesktopOffers& offers);
     void readevents();
     void watch();
     Clock& clock_;

@@ -3,9 +3,9 @@
 // identity current, and a sample reads it without asking.
 #pragma once
 
-#include "platform/swayipc.h"
-#include "platform/windowsources.h"
-#include "platform/xwaylandidentity.h"
+#include "platform/windowsources/swayipc.h"
+#include "platform/windowsources/windowsources.h"
+#include "platform/windowsources/xwaylandidentity.h"
 
 #include <QByteArray>
 #include <QJsonObject>

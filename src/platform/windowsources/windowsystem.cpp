@@ -1,4 +1,4 @@
-#include "platform/windowsystem.h"
+#include "platform/windowsources/windowsystem.h"
 
 QByteArray wholeutf8(QByteArray text) {
     // The lead byte of the last character lies at most 3 bytes back.

@@ -1,6 +1,6 @@
-#include "platform/kwinwindowsystem.h"
+#include "platform/windowsources/kwinwindowsystem.h"
 
-#include "platform/dbuscalls.h"
+#include "platform/windowsources/dbuscalls.h"
 
 #include <QDBusPendingReply>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "platform/gnomewindowsystem.h"
+#include "platform/windowsources/gnomewindowsystem.h"
 
-#include "platform/gnomeextension.h"
+#include "platform/windowsources/gnomeextension.h"
 
-#include "platform/dbuscalls.h"
+#include "platform/windowsources/dbuscalls.h"
 #include "platform/fileio.h"
 
 #include <QDBusPendingReply>

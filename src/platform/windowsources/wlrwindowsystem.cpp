@@ -1,4 +1,4 @@
-#include "platform/wlrwindowsystem.h"
+#include "platform/windowsources/wlrwindowsystem.h"
 
 #include "platform/desktopentry.h"
 #include "platform/fileio.h"
@@ -151,25 +151,6 @@ struct WlrWindowSystem::Listeners {
     };
 };
 
-bool offerswlrmanager() {
-    static const wl_registry_listener seen = {
-        .global =
-            [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-                if (ismanager(interface)) *static_cast<bool*>(data) = true;
-            },
-        .global_remove = [](void*, wl_registry*, uint32_t) {},
-    };
-    wl_display* d = wl_display_connect(nullptr);
-    if (!d) return false;
-    bool found = false;
-    wl_registry* registry = wl_display_get_registry(d);
-    wl_registry_add_listener(registry, &seen, &found);
-    roundtrip(d);
-    wl_registry_destroy(registry);
-    wl_display_disconnect(d);
-    return found;
-}
-
 WlrWindowSystem::WlrWindowSystem(int titlelength)
     : titlelength_(titlelength), xwayland_(titlelength) {
     display_ = wl_display_connect(nullptr);
@@ -193,9 +174,7 @@ WlrWindowSystem::~WlrWindowSystem() {
 }
 
 QString WlrWindowSystem::status() const {
-    return "wlroots, through the foreign-toplevel protocol: every window is seen, but native "
-           "windows name no process: their program comes from the app's desktop entry, and "
-           "stays empty without one";
+    return "wlroots, through the foreign-toplevel protocol: every window is seen";
 }
 
 void WlrWindowSystem::readdisplay() {

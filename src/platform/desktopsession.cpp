@@ -1,0 +1,92 @@
+#include "platform/desktopsession.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString gnomeshell = "org.gnome.Shell", kwin = "org.kde.KWin",
+              mutter = "org.gnome.Mutter.IdleMonitor";
+
+bool isset(const char* name) {
+    return !qEnvironmentVariableIsEmpty(name);
+}
+
+// Without its address or its socket a bus is not tried: a missing session
+// bus would be started by the D-Bus library (autolaunch), a side effect.
+bool busthere(const char* addressvariable, const QString& socket) {
+    struct stat st {};
+    return isset(addressvariable) ||
+           (::stat(QFile::encodeName(socket).constData(), &st) == 0 && S_ISSOCK(st.st_mode));
+}
+
+std::optional<QDBusConnection> connected(const QDBusConnection& bus) {
+    if (!bus.isConnected()) return std::nullopt;
+    return bus;
+}
+
+} // namespace
+
+void Backoff::failed() {
+    using namespace std::chrono_literals;
+    wait_ = wait_ == decltype(wait_){} ? decltype(wait_)(1s) : std::min<decltype(wait_)>(wait_ * 2, 60s);
+    next_ = std::chrono::steady_clock::now() + wait_;
+}
+
+Desktop::Desktop(const DesktopOffers& offers) : offers_(offers) {}
+
+Desktop::Desktop() : probed_(true) {
+    offers_.sessiontype = qgetenv("XDG_SESSION_TYPE");
+    offers_.forced = qgetenv("ZARN_WINDOW_SOURCE");
+    offers_.waylanddisplay = isset("WAYLAND_DISPLAY");
+    offers_.x11display = isset("DISPLAY");
+    offers_.swaysock = isset("SWAYSOCK");
+    if (offers_.wayland())
+        probewayland({}, offers_);
+    else if (offers_.x11display)
+        probex11({}, offers_);
+    offers_.systembus = systembus().has_value();
+    const auto bus = sessionbus();
+    offers_.sessionbus = bus.has_value();
+    if (!bus) return;
+    // One call for every name; later changes come as signals.
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames");
+    const QDBusMessage reply = bus->call(ask, QDBus::Block, 1000);
+    const QStringList names = reply.arguments().value(0).toStringList();
+    offers_.gnomeshell = names.contains(gnomeshell);
+    offers_.kwin = names.contains(kwin);
+    offers_.mutter = names.contains(mutter);
+    watchnames();
+}
+
+Desktop::~Desktop() = default;
+
+void Desktop::watchnames() {
+    names_ = new QDBusServiceWatcher(gnomeshell, *sessionbus(),
+                                     QDBusServiceWatcher::WatchForOwnerChange, this);
+    names_->setWatchedServices({gnomeshell, kwin, mutter});
+    connect(names_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString& name, const QString&, const QString& owner) {
+                const bool owned = !owner.isEmpty();
+                if (name == gnomeshell) offers_.gnomeshell = owned;
+                if (name == kwin) offers_.kwin = owned;
+                if (name == mutter) offers_.mutter = owned;
+            });
+}
+
+std::optional<QDBusConnection> Desktop::sessionbus() const {
+    if (!probed_ || !busthere("DBUS_SESSION_BUS_ADDRESS", qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus"))
+        return std::nullopt;
+    return connected(QDBusConnection::sessionBus());
+}
+
+std::optional<QDBusConnection> Desktop::systembus() const {
+    if (!probed_ || !busthere("DBUS_SYSTEM_BUS_ADDRESS", "/run/dbus/system_bus_socket")) return std::nullopt;
+    return connected(QDBusConnection::systemBus());
+}

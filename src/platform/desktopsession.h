@@ -1,0 +1,91 @@
+// The desktop the program runs on, probed once at the start: what it offers
+// the window sources and the signals of absence, and the buses they share.
+// The names on the session bus are kept current from the bus's signals, so
+// a source chosen again later asks nothing that could wait on a stalled bus.
+// Both choosers are made from tables of sources whose rows say what the
+// desktop must offer (SourceRow).
+#pragma once
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDBusServiceWatcher;
+
+struct DesktopOffers {
+    QByteArray sessiontype = {}; // $XDG_SESSION_TYPE
+    QByteArray forced = {};      // $ZARN_WINDOW_SOURCE
+    bool waylanddisplay = false; // $WAYLAND_DISPLAY set
+    bool x11display = false;     // $DISPLAY set
+    bool swaysock = false;       // $SWAYSOCK set
+    // Owned on the session bus.
+    bool gnomeshell = false, kwin = false, mutter = false;
+    // In the Wayland registry.
+    bool wlrmanager = false, extidle = false, kdeidle = false;
+    bool x11sync = false;  // SYNC with an IDLETIME counter
+    bool x11saver = false; // MIT-SCREEN-SAVER
+    bool sessionbus = false, systembus = false;
+
+    // A Wayland session by its type, or by a Wayland display where the type
+    // names no graphical session (a compositor started from a console login).
+    bool wayland() const {
+        return sessiontype == "wayland" || (sessiontype != "x11" && waylanddisplay);
+    }
+};
+
+// One source in a chooser's table, best first: its name (as
+// ZARN_WINDOW_SOURCE and --version say it), whether the desktop offers it,
+// how it is made, and what it cannot see there (empty: nothing), in the
+// words About and --version show.
+template <class Make> struct SourceRow {
+    QString name;
+    std::function<bool(const DesktopOffers&)> offered;
+    Make make;
+    QString cannotsee = {};
+};
+
+// When a source that is lost is looked for again: at once, then after a
+// second, doubling up to a minute, so a desktop without one costs nearly
+// nothing per tick.
+class Backoff {
+  public:
+    bool due() const { return std::chrono::steady_clock::now() >= next_; }
+    void failed();
+    void succeeded() { wait_ = {}, next_ = {}; }
+
+  private:
+    std::chrono::steady_clock::duration wait_{};
+    std::chrono::steady_clock::time_point next_{};
+};
+
+class Desktop : public QObject {
+    Q_OBJECT
+  public:
+    // Probes the session: its variables, the names on the session bus (one
+    // call), the Wayland registry and the X server's extensions.
+    Desktop();
+    // A desktop that offers what it is told, with no bus: for the tests.
+    explicit Desktop(const DesktopOffers& offers);
+    ~Desktop() override;
+
+    const DesktopOffers& offers() const { return offers_; }
+    // The buses, where they run; an absent one is never started.
+    std::optional<QDBusConnection> sessionbus() const;
+    std::optional<QDBusConnection> systembus() const;
+
+  private:
+    void watchnames();
+    bool probed_ = false; // a real desktop, with its buses
+    DesktopOffers offers_;
+    QDBusServiceWatcher* names_ = nullptr;
+};
+
+// The probes of one window system, into offers.
+void probex11(const QByteArray& display, DesktopOffers& offers);
+void probewayland(const QByteArray& display, DesktopOffers& offers);

@@ -1,0 +1,123 @@
+#include "platform/windowsources/windowsources.h"
+
+#include "platform/windowsources/gnomewindowsystem.h"
+#include "platform/windowsources/kwinwindowsystem.h"
+#include "platform/windowsources/swaywindowsystem.h"
+#include "platform/windowsources/wlrwindowsystem.h"
+#include "platform/windowsources/x11windowsystem.h"
+
+namespace {
+
+// The X11 source; in a Wayland session it sees the programs that run
+// through Xwayland only.
+class X11Source : public WindowSource {
+  public:
+    X11Source(int titlelength, bool wayland) : x_(titlelength), wayland_(wayland) {}
+    ActiveWindow sample() override { return x_.sample(); }
+    bool working() const override { return x_.connected(); }
+    QString status() const override {
+        return wayland_ ? "X11 through Xwayland: only programs that run through X11 are seen, no "
+                          "native Wayland window"
+                        : "X11: every window is seen";
+    }
+
+  private:
+    X11WindowSystem x_;
+    bool wayland_;
+};
+
+} // namespace
+
+const WindowSourceTable& windowsourcetable() {
+    const auto bus = [](Desktop& desktop) { return desktop.sessionbus(); };
+    // Where a compositor names no window's parent, a native dialog looks like
+    // a main window.
+    const QString noparent = "the dialog of a native Wayland window is credited as a main "
+                             "window with no child title, since %1 names no window's parent";
+    static const WindowSourceTable table = {
+        {"gnome", [](const DesktopOffers& o) { return o.wayland() && o.gnomeshell; },
+         [bus](Desktop& d, const SourceSettings& s) -> std::unique_ptr<WindowSource> {
+             if (const auto b = bus(d)) return std::make_unique<GnomeWindowSystem>(s, *b);
+             return nullptr;
+         }},
+        {"kwin", [](const DesktopOffers& o) { return o.wayland() && o.kwin; },
+         [bus](Desktop& d, const SourceSettings& s) -> std::unique_ptr<WindowSource> {
+             if (const auto b = bus(d)) return std::make_unique<KWinWindowSystem>(s, *b);
+             return nullptr;
+         }},
+        {"sway", [](const DesktopOffers& o) { return o.wayland() && o.swaysock; },
+         [](Desktop&, const SourceSettings& s) {
+             return std::make_unique<SwayWindowSystem>(qgetenv("SWAYSOCK"), s.titlelength);
+         },
+         noparent.arg("sway")},
+        {"wlr", [](const DesktopOffers& o) { return o.wayland() && o.wlrmanager; },
+         [](Desktop&, const SourceSettings& s) {
+             return std::make_unique<WlrWindowSystem>(s.titlelength);
+         },
+         "native windows name no process: their program comes from the app's desktop entry, "
+         "and stays empty without one; " +
+             noparent.arg("a compositor such as sway")},
+        {"x11", [](const DesktopOffers& o) { return o.x11display; },
+         [](Desktop& d, const SourceSettings& s) {
+             return std::make_unique<X11Source>(s.titlelength, d.offers().wayland());
+         }},
+    };
+    return table;
+}
+
+std::vector<const WindowSourceRow*> windowsourceorder(const WindowSourceTable& table,
+                                                      const DesktopOffers& offers) {
+    std::vector<const WindowSourceRow*> order;
+    for (const WindowSourceRow& row : table)
+        if (offers.forced.compare(row.name.toUtf8(), Qt::CaseInsensitive) == 0) return {&row};
+    for (const WindowSourceRow& row : table)
+        if (row.offered(offers)) order.push_back(&row);
+    return order;
+}
+
+ChosenWindowSystem::ChosenWindowSystem(Desktop& desktop, const SourceSettings& settings,
+                                       const WindowSourceTable& table)
+    : desktop_(desktop), settings_(settings), table_(table) {
+    choose();
+}
+
+void ChosenWindowSystem::choose() {
+    source_.reset();
+    row_ = nullptr;
+    for (const WindowSourceRow* row : windowsourceorder(table_, desktop_.offers())) {
+        std::unique_ptr<WindowSource> source = row->make(desktop_, settings_);
+        if (source && source->working()) {
+            // What the source tells the user reaches whoever listens now.
+            source->tell = [this](const QString& text) {
+                if (tell) tell(text);
+            };
+            source_ = std::move(source);
+            row_ = row;
+            retry_.succeeded();
+            return;
+        }
+    }
+    retry_.failed();
+}
+
+ActiveWindow ChosenWindowSystem::sample() {
+    if (!working() && retry_.due()) choose();
+    return working() ? source_->sample() : ActiveWindow{};
+}
+
+QString ChosenWindowSystem::status() const {
+    if (!working()) return "No window can be seen in this session, so nothing is recorded";
+    return source_->status() + (row_->cannotsee.isEmpty() ? QString() : "; but " + row_->cannotsee);
+}
+
+QString ChosenWindowSystem::shortfall() const {
+    return working() ? source_->shortfall() : QString();
+}
+
+bool ChosenWindowSystem::settled() const {
+    return !source_ || source_->settled();
+}
+
+QString ChosenWindowSystem::sourcename() const {
+    return working() ? row_->name : QString("none");
+}
