@@ -34,6 +34,7 @@ class GridForm : public QMainWindow, public View {
 
     // View
     void refreshgrid() override;
+    void refreshentry(int entry) override;
     void refreshtimecell(int entry) override;
     void showsortstate(SortState state) override;
     void updatestatus() override;
@@ -79,6 +80,7 @@ class GridForm : public QMainWindow, public View {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +110,9 @@ class GridForm : public QMainWindow, public View {
     // Runs a user command whole: no tick acts on the database until it ends.
     void command(const std::function<void()>& fn);
     void setgridheight(int rows);
+    // Minimised or put away hidden: the grid is drawn when it is shown again.
+    bool unseen() const;
+    void fillrow(int entry);
     int columnpixels(int column) const;
     void routecommands();
     QString elidelines(const QString& text, int width) const;
@@ -125,6 +130,7 @@ class GridForm : public QMainWindow, public View {
     bool suspended_ = false;
     bool minimisepending_ = false; // the start-up's minimise has not taken effect yet
     bool iconblank_ = false;
+    bool stale_ = false; // the grid has not been drawn since it changed out of sight
     int endstatus_ = 0;
     bool selecting_ = false; // the program itself moves the selection
     int rememberedsort_ = -1;
