@@ -119,6 +119,8 @@ GridForm::GridForm() {
     openicon = QIcon(":/zarn/zarn-open.svg");
     closedicon = pictures(":/zarn/zarn-closed.svg");
     blankicon = blankpicture();
+    closedx11_ = x11icon(closedicon);
+    blankx11_ = x11icon(blankicon);
     sourceicon = markericon(QColor(0, 128, 0), false);
     dropicon = markericon(QColor(192, 0, 0), true);
     setWindowIcon(openicon);
@@ -575,7 +577,7 @@ void GridForm::timertick() {
 void GridForm::blink() {
     if (outofsight()) {
         iconblank_ = !iconblank_;
-        seticon(iconblank_ ? blankicon : closedicon);
+        blinkicon();
     } else {
         // Restored while the icon blinked off: the closed picture again.
         if (iconblank_) {
@@ -584,6 +586,15 @@ void GridForm::blink() {
         }
         pclosed->setVisible(!pclosed->isVisible());
     }
+}
+
+void GridForm::blinkicon() {
+    const QIcon& icon = iconblank_ ? blankicon : closedicon;
+    // Under X11 the window takes the pictures made once: Qt would make them
+    // anew from the icon at every blink.
+    const uint32_t window = windowHandle() ? uint32_t(winId()) : 0;
+    if (!setx11icon(window, iconblank_ ? blankx11_ : closedx11_)) return seticon(icon);
+    if (tray_) tray_->setIcon(icon);
 }
 
 void GridForm::seticon(const QIcon& icon) {

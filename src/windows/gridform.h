@@ -102,6 +102,7 @@ class GridForm : public QMainWindow, public View {
     void restore();
     bool outofsight() const; // minimised, hidden or on the shelf
     void blink();
+    void blinkicon(); // the blink's picture of iconblank_, in the task bar and the tray
     void seticon(const QIcon& icon);      // in the task bar and the tray
     void settooltip(const QString& away); // the caption, and while away since when
     void sortchosen(int index);
@@ -136,4 +137,5 @@ class GridForm : public QMainWindow, public View {
     int rememberedsort_ = -1;
     Startup* splash_ = nullptr;
     std::unique_ptr<WindowShelf> shelf_;
+    QList<uint32_t> closedx11_, blankx11_; // the blink's pictures as an X11 window takes them
 };
