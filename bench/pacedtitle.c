@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     }
     const xcb_window_t w = (xcb_window_t)strtoul(argv[1], NULL, 0);
     const double seconds = atof(argv[2]);
-    const long intervalms = argc > 3 ? atol(argv[3]) : 10;
+    const long intervalms = argc > 3 ? atol(argv[3]) : 20;
     xcb_connection_t* c = connectordie("pacedtitle");
     const xcb_atom_t wmname = atom(c, "_NET_WM_NAME"), utf8 = atom(c, "UTF8_STRING");
     const long changes = (long)(seconds * 1000.0 / (double)intervalms);

@@ -3,7 +3,7 @@
 # pacedsample, a bare C loop taking the raw sample at the same pace, on a
 # private X server with openbox and an xterm active: the program minimised
 # and restored, with the xterm's title 10 bytes and 64 KiB long, and with a
-# title that changes faster than the tick (pacedtitle), so that every tick
+# title that changes at the tick's pace (pacedtitle), so that every tick
 # makes a new task in a full database, minimised and restored. Then the
 # blink, suspended and minimised, against pacedblink, a bare C loop swapping
 # two prepared icons at the blink's pace: CPU and wake-ups a minute. The away
@@ -137,11 +137,12 @@ for r in $(seq 1 "$rounds"); do
   rs=$(pertick "$zarn")
   minimise
 
-  # A new title at twice the tick's pace: every tick sees one it has not seen.
-  # The first round fills the database first, so that each new task takes
-  # the place of the oldest, as in a database in use.
+  # A new title at the tick's pace: a tick sees one it has not seen (now and
+  # then two, or none where the two clocks' phases meet). The first round
+  # fills the database first, so that each new task takes the place of the
+  # oldest, as in a database in use.
   warm=$(( r == 1 ? 7 : 1 ))
-  "$build/bench/pacedtitle" "$term" $(( warm + 2 * seconds + 5 )) $(( interval / 2 )) &
+  "$build/bench/pacedtitle" "$term" $(( warm + 2 * seconds + 5 )) "$interval" &
   changer=$!
   pids+=("$changer")
   sleep "$warm"
