@@ -87,12 +87,19 @@ alongside() { # a bare C yardstick run at a pace, measured by pertick or perminu
   "$3" "$p"
   wait "$p"
 }
-restore() {
-  xdotool windowmap "$main"
-  sleep 0.5
+state() { xprop -id "$main" WM_STATE 2>/dev/null | grep -q "state: $1"; }
+restore() { # asked again until the window manager has done it
+  until state Normal; do
+    xdotool windowmap "$main"
+    sleep 0.2
+  done
+  sleep 0.3
 }
 minimise() {
-  xdotool windowminimize "$main"
+  until state Iconic; do
+    xdotool windowminimize "$main"
+    sleep 0.2
+  done
   activate "$term"
   sleep 0.5
 }
