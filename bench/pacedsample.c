@@ -9,6 +9,8 @@
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
+#include "paced.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,14 +18,6 @@
 #include <time.h>
 
 enum { titleunits = 4096, nameunits = 2048 };
-
-static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
-    xcb_atom_t a = r ? r->atom : XCB_NONE;
-    free(r);
-    return a;
-}
 
 static xcb_window_t window32(xcb_get_property_reply_t* r) {
     xcb_window_t w = XCB_NONE;
@@ -77,11 +71,7 @@ static double cpuseconds(void) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? atof(argv[1]) : 10.0;
     const long intervalms = argc > 2 ? atol(argv[2]) : 20;
-    xcb_connection_t* c = xcb_connect(NULL, NULL);
-    if (xcb_connection_has_error(c)) {
-        fprintf(stderr, "pacedsample: no X server\n");
-        return 1;
-    }
+    xcb_connection_t* c = connectordie("pacedsample");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     wmcheck = atom(c, "_NET_SUPPORTING_WM_CHECK");
     activewindow = atom(c, "_NET_ACTIVE_WINDOW");
@@ -94,12 +84,7 @@ int main(int argc, char** argv) {
     struct timespec next;
     clock_gettime(CLOCK_MONOTONIC, &next);
     for (long i = 0; i < ticks; ++i) {
-        next.tv_nsec += intervalms * 1000000L;
-        while (next.tv_nsec >= 1000000000L) {
-            next.tv_nsec -= 1000000000L;
-            ++next.tv_sec;
-        }
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL);
+        waitstep(&next, intervalms);
         sample(c, root);
     }
     const double used = cpuseconds() - start;

@@ -40,7 +40,9 @@ double withoutinput(double from, double to) {
 
 QDateTime timeofday(double moment) {
     const double now = svc.clock->monotonic();
-    return svc.clock->now().addMSecs(-qint64(withoutinput(moment, now) * 1000));
+    // Through the epoch: a change of the offset from UTC in between is minded.
+    return QDateTime::fromMSecsSinceEpoch(svc.clock->epochms() -
+                                          qint64(withoutinput(moment, now) * 1000));
 }
 
 // Neither a tick credited before floor nor a sleep noticed before it can

@@ -78,7 +78,7 @@ bool recordsample() {
     if (quitting) return false;
     credithistory(tasks[n], sampletaken);
     if (sortorder != "O") setsortstate(halfstate(sortstate));
-    svc.view->refreshgrid();
+    svc.view->refreshentry(n);
     return true;
 }
 

@@ -16,6 +16,8 @@ class View {
   public:
     virtual ~View() = default;
     virtual void refreshgrid() = 0;
+    // One entry made anew or given to another task: its row, and the count of rows.
+    virtual void refreshentry(int entry) = 0;
     virtual void refreshtimecell(int entry) = 0;
     virtual void showsortstate(SortState state) = 0;
     virtual void updatestatus() = 0;
@@ -48,6 +50,7 @@ inline Answer nochange(Buttons buttons) {
 class NullView : public View {
   public:
     void refreshgrid() override {}
+    void refreshentry(int) override {}
     void refreshtimecell(int) override {}
     void showsortstate(SortState) override {}
     void updatestatus() override {}

@@ -3,7 +3,17 @@
 #include <time.h>
 
 QDateTime SystemClock::now() {
-    return QDateTime::currentDateTime();
+    return localtime(epochms());
+}
+
+QDateTime SystemClock::localtime(qint64 ms) {
+    const qint64 minute = ms >= 0 ? ms / 60000 : (ms - 59999) / 60000;
+    if (!kept_ || minute != minute_) {
+        offset_ = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+        minute_ = minute;
+        kept_ = true;
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset_);
 }
 
 namespace {

@@ -23,4 +23,14 @@ class SystemClock : public Clock {
     double monotonic() override;
     double boottime() override;
     qint64 epochms() override;
+    // The local date and time of a moment (milliseconds since the epoch).
+    // The time zone is asked once a minute: its offset changes only on a
+    // whole minute, and a tick reads no time zone file. A zone the user
+    // chose anew shows from the next minute on.
+    QDateTime localtime(qint64 ms);
+
+  private:
+    qint64 minute_ = 0; // the minute whose offset is kept
+    bool kept_ = false;
+    int offset_ = 0; // seconds ahead of UTC
 };

@@ -3,8 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 #include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include <langinfo.h>
 
@@ -112,8 +117,52 @@ QString missingdisplay(int argc, char** argv) {
            (wayland ? "neither DISPLAY nor WAYLAND_DISPLAY is set." : "DISPLAY is not set.");
 }
 
+namespace {
+
+xcb_connection_t* qtconnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
 void flushdisplay() {
     // Qt sends its X requests when events come in, not when a timer set them.
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr) xcb_flush(c);
+    if (xcb_connection_t* c = qtconnection()) xcb_flush(c);
+}
+
+QList<uint32_t> x11icon(const QIcon& icon) {
+    QList<uint32_t> data;
+    if (!qtconnection() || icon.isNull()) return data;
+    // A scalable icon offers no sizes: Qt then draws it at these.
+    QList<QSize> sizes = icon.availableSizes();
+    if (sizes.isEmpty()) sizes = {{16, 16}, {32, 32}, {64, 64}, {128, 128}};
+    for (const QSize& size : sizes) {
+        const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull()) continue;
+        data << uint32_t(image.width()) << uint32_t(image.height());
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+            data.append(QList<uint32_t>(line, line + image.width()));
+        }
+    }
+    return data;
+}
+
+bool setx11icon(uint32_t window, const QList<uint32_t>& icon) {
+    xcb_connection_t* c = qtconnection();
+    if (!c || window == 0 || icon.isEmpty()) return false;
+    static const xcb_atom_t atom = [c] {
+        static const char name[] = "_NET_WM_ICON";
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    }();
+    if (atom == xcb_atom_t(XCB_ATOM_NONE)) return false;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom, XCB_ATOM_CARDINAL, 32,
+                        uint32_t(icon.size()), icon.constData());
+    xcb_flush(c);
+    return true;
 }

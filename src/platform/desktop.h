@@ -3,7 +3,12 @@
 // and the display the windows go to.
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <cstdint>
+
+class QIcon;
 
 QString defaultwindir();       // $ZARN_WINDIR, else $XDG_CONFIG_HOME/zarn
 QString statedirectory();      // $XDG_STATE_HOME/zarn
@@ -15,3 +20,10 @@ QString desktopshell();        // program name of the running desktop shell; emp
 QString missingdisplay(int argc, char** argv);
 // Sends at once what the program's windows asked of the display server.
 void flushdisplay();
+// An icon as an X11 window's _NET_WM_ICON holds it, made once: each picture
+// its width, height and pixels, as Qt would make them at every change. Empty
+// where the display is not X11's.
+QList<uint32_t> x11icon(const QIcon& icon);
+// Shows such an icon as the window's, and sends it at once; false where it
+// cannot (not X11, nothing made), the icon then being Qt's to set.
+bool setx11icon(uint32_t window, const QList<uint32_t>& icon);

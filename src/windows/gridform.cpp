@@ -130,6 +130,8 @@ GridForm::GridForm() {
     openicon = QIcon(":/zarn/zarn-open.svg");
     closedicon = pictures(":/zarn/zarn-closed.svg");
     blankicon = blankpicture();
+    closedx11_ = x11icon(closedicon);
+    blankx11_ = x11icon(blankicon);
     sourceicon = markericon(QColor(0, 128, 0), false);
     dropicon = markericon(QColor(192, 0, 0), true);
     setWindowIcon(openicon);
@@ -419,31 +421,60 @@ void GridForm::setgridheight(int rows) {
                                       entries * Grid1->verticalHeader()->defaultSectionSize());
 }
 
+bool GridForm::unseen() const {
+    // Hidden after it was shown: with the tray icon in its place. One not
+    // yet shown is laid out in full.
+    return isMinimized() || (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
 void GridForm::refreshgrid() {
+    if (unseen()) {
+        // Drawn once the window is shown. The count of rows is kept, so that
+        // a selection made meanwhile (a command from the tray) finds its row.
+        Grid1->setRowCount(lastused);
+        stale_ = true;
+        updatestatus();
+        return;
+    }
+    stale_ = false;
     const int top = Grid1->rowCount() > 0 ? Grid1->verticalScrollBar()->value() + 1 : 0;
     Grid1->setUpdatesEnabled(false);
     Grid1->setRowCount(lastused);
-    for (int i = 1; i <= lastused; ++i) {
-        const QStringList cells = rowtexts(tasks[i]);
-        for (int c = 0; c < 5; ++c) {
-            QTableWidgetItem* item = Grid1->item(i - 1, c);
-            if (!item) {
-                item = new QTableWidgetItem;
-                Grid1->setItem(i - 1, c, item);
-                if (c == 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            }
-            item->setText(c == 0 ? elidelines(cells[c], Grid1->columnWidth(0)) : cells[c]);
-            item->setIcon(QIcon());
-        }
-    }
-    // A merge that waits keeps its source marked.
-    if (pendingmode != NothingPending && isentry(sourcerow))
-        Grid1->item(sourcerow - 1, 0)->setIcon(sourceicon);
+    for (int i = 1; i <= lastused; ++i)
+        fillrow(i);
     setgridheight(lastused + 1);
     updatestatus();
     int newtop = top + 10 > lastused ? lastused - 9 : top;
     if (newtop > 0) Grid1->verticalScrollBar()->setValue(newtop - 1);
     Grid1->setUpdatesEnabled(true);
+}
+
+void GridForm::refreshentry(int entry) {
+    // A grid not drawn since it was out of sight, or an entry past the next
+    // row, needs the whole grid.
+    if (stale_ || unseen() || entry < 1 || entry > Grid1->rowCount() + 1) return refreshgrid();
+    const bool grows = entry > Grid1->rowCount();
+    if (grows) Grid1->setRowCount(entry);
+    fillrow(entry);
+    if (grows) setgridheight(entry + 1);
+    updatestatus();
+}
+
+void GridForm::fillrow(int entry) {
+    const QStringList cells = rowtexts(tasks[entry]);
+    for (int c = 0; c < 5; ++c) {
+        QTableWidgetItem* item = Grid1->item(entry - 1, c);
+        if (!item) {
+            item = new QTableWidgetItem;
+            Grid1->setItem(entry - 1, c, item);
+            if (c == 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        item->setText(c == 0 ? elidelines(cells[c], Grid1->columnWidth(0)) : cells[c]);
+        item->setIcon(QIcon());
+    }
+    // A merge that waits keeps its source marked.
+    if (pendingmode != NothingPending && entry == sourcerow)
+        Grid1->item(entry - 1, 0)->setIcon(sourceicon);
 }
 
 QString GridForm::elidelines(const QString& text, int width) const {
@@ -456,8 +487,12 @@ QString GridForm::elidelines(const QString& text, int width) const {
 }
 
 void GridForm::refreshtimecell(int entry) {
-    // Minimised, nobody sees it: the restore redraws the grid.
-    if (isMinimized() || entry < 1 || entry > Grid1->rowCount()) return;
+    // Out of sight nobody sees it: the showing draws the grid.
+    if (unseen()) {
+        stale_ = true;
+        return;
+    }
+    if (entry < 1 || entry > Grid1->rowCount()) return;
     if (QTableWidgetItem* item = Grid1->item(entry - 1, 4))
         item->setText(display(formatduration(tasks[entry].taskduration, DurationStyle::Grid)));
 }
@@ -560,7 +595,7 @@ void GridForm::timertick() {
 void GridForm::blink() {
     if (outofsight()) {
         iconblank_ = !iconblank_;
-        seticon(iconblank_ ? blankicon : closedicon);
+        blinkicon();
     } else {
         // Restored while the icon blinked off: the closed picture again.
         if (iconblank_) {
@@ -569,6 +604,15 @@ void GridForm::blink() {
         }
         pclosed->setVisible(!pclosed->isVisible());
     }
+}
+
+void GridForm::blinkicon() {
+    const QIcon& icon = iconblank_ ? blankicon : closedicon;
+    // Under X11 the window takes the pictures made once: Qt would make them
+    // anew from the icon at every blink.
+    const uint32_t window = windowHandle() ? uint32_t(winId()) : 0;
+    if (!setx11icon(window, iconblank_ ? blankx11_ : closedx11_)) return seticon(icon);
+    if (tray_) tray_->setIcon(icon);
 }
 
 void GridForm::seticon(const QIcon& icon) {
@@ -658,6 +702,12 @@ bool GridForm::ownswindow(uint32_t window) const {
 void GridForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     requestquit([] { quitcommand(); });
+}
+
+void GridForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Shown again where no change of state says so (hidden with the tray icon).
+    if (stale_ && !quitting && !unseen()) refreshgrid();
 }
 
 void GridForm::changeEvent(QEvent* event) {

@@ -34,6 +34,7 @@ class GridForm : public QMainWindow, public View {
 
     // View
     void refreshgrid() override;
+    void refreshentry(int entry) override;
     void refreshtimecell(int entry) override;
     void showsortstate(SortState state) override;
     void updatestatus() override;
@@ -77,6 +78,7 @@ class GridForm : public QMainWindow, public View {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,6 +100,7 @@ class GridForm : public QMainWindow, public View {
     void restore();
     bool outofsight() const; // minimised, hidden or on the shelf
     void blink();
+    void blinkicon(); // the blink's picture of iconblank_, in the task bar and the tray
     void seticon(const QIcon& icon);      // in the task bar and the tray
     // The tray's tooltip: the caption, since when the user is away, and while
     // saves cannot write the log, that.
@@ -108,6 +111,9 @@ class GridForm : public QMainWindow, public View {
     // Runs a user command whole: no tick acts on the database until it ends.
     void command(const std::function<void()>& fn);
     void setgridheight(int rows);
+    // Minimised or put away hidden: the grid is drawn when it is shown again.
+    bool unseen() const;
+    void fillrow(int entry);
     int columnpixels(int column) const;
     void routecommands();
     QString elidelines(const QString& text, int width) const;
@@ -125,9 +131,11 @@ class GridForm : public QMainWindow, public View {
     bool suspended_ = false;
     bool minimisepending_ = false; // the start-up's minimise has not taken effect yet
     bool iconblank_ = false;
+    bool stale_ = false; // the grid has not been drawn since it changed out of sight
     int endstatus_ = 0;
     bool selecting_ = false; // the program itself moves the selection
     int rememberedsort_ = -1;
     Startup* splash_ = nullptr;
     std::unique_ptr<WindowShelf> shelf_;
+    QList<uint32_t> closedx11_, blankx11_; // the blink's pictures as an X11 window takes them
 };

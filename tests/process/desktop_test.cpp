@@ -248,6 +248,11 @@ TEST_F(DesktopTest, SuspendedAndMinimisedTheTaskBarIconBlinks) {
     }));
     EXPECT_TRUE(blanked);
     EXPECT_TRUE(iconic(zarn.window));
+    // Restored, the closed picture; woken up, the open one.
+    restore(zarn);
+    EXPECT_TRUE(waitfor([&] { return wmicon(x.display(), zarn.window) == closed; }));
+    x.run("xdotool", {"key", "ctrl+u"});
+    EXPECT_TRUE(waitfor([&] { return wmicon(x.display(), zarn.window) == open; }));
     zarn.signal(SIGTERM);
     EXPECT_EQ(zarn.waitexit(), 0);
 }

@@ -152,6 +152,7 @@ class RecordingView : public View, public AnswerQueue {
     QList<uint32_t> ownwindows;
 
     void refreshgrid() override { calls << "refreshgrid"; }
+    void refreshentry(int entry) override { calls << QString("refreshentry %1").arg(entry); }
     void refreshtimecell(int entry) override { calls << QString("refreshtimecell %1").arg(entry); }
     void showsortstate(SortState state) override;
     void updatestatus() override { calls << "updatestatus"; }

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -20,7 +21,52 @@
 
 #include <functional>
 
-class Grid : public FormTest {};
+namespace {
+
+// Gathers the regions painted on a widget while it lives.
+class PaintWatch : public QObject {
+  public:
+    PaintWatch(QWidget* widget, QRegion& painted) : painted_(painted) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted_ += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+  private:
+    QRegion& painted_;
+};
+
+} // namespace
+
+class Grid : public FormTest {
+  protected:
+    // A full database of twelve entries, the first the oldest.
+    void fulldatabase() {
+        maxrecords = 12;
+        for (int i = 1; i <= maxrecords; ++i)
+            addentry("Task " + QString::number(i), int16_t(i), "/usr/bin/prog", {},
+                     "2026122210" + QString::number(i).rightJustified(2, '0'));
+    }
+    // Everything the grid shows: each cell with its marker, the rows'
+    // count, the grid's height and scroll, the selection, the status lines.
+    QStringList shown() const {
+        const QTableWidget* g = form->Grid1;
+        QStringList s{QString::number(g->rowCount()), QString::number(g->height()),
+                      QString::number(g->verticalScrollBar()->value()),
+                      QString::number(g->currentRow()), form->text2->text(),
+                      form->tlastsaved->text()};
+        for (const QTableWidgetSelectionRange& r : g->selectedRanges())
+            s << QString("selected %1-%2").arg(r.topRow()).arg(r.bottomRow());
+        for (int row = 0; row < g->rowCount(); ++row)
+            for (int c = 0; c < 5; ++c) {
+                const QTableWidgetItem* item = g->item(row, c);
+                s << (!item ? "<none>" : item->icon().isNull() ? item->text() : item->text() + "+");
+            }
+        return s;
+    }
+};
 
 TEST_F(Grid, RowsShowTheEntries) {
     addentry("Letter \"draft\"", 240, "/usr/bin/xterm", "Save As", "202612221045");
@@ -77,6 +123,83 @@ TEST_F(Grid, TimeCellFollowsATick) {
     windows.set("Editor", "/usr/bin/prog");
     takesample();
     EXPECT_EQ(cell(1, 4), "\n2mins ");
+}
+
+// A new task in a full database takes the oldest entry's row, else the next
+// row: that row is filled and drawn anew, and no other.
+TEST_F(Grid, ANewTaskTouchesItsRowAlone) {
+    fulldatabase();
+    form->refreshgrid();
+    QApplication::processEvents(); // the activation's rebuild
+    form->Grid1->item(4, 1)->setText("untouched");
+    QApplication::processEvents();
+    QRegion painted;
+    PaintWatch watch(form->Grid1->viewport(), painted);
+    windows.set("New A", "/usr/bin/new");
+    takesample();
+    EXPECT_EQ(cell(1, 0), "/usr/bin\nnew");
+    EXPECT_EQ(cell(1, 1), "New A");
+    EXPECT_EQ(cell(1, 4), "\n1 min ");
+    EXPECT_EQ(cell(5, 1), "untouched");
+    QApplication::processEvents();
+    const QTableWidget* g = form->Grid1;
+    EXPECT_TRUE(painted.contains(g->visualItemRect(g->item(0, 1))));
+    EXPECT_FALSE(painted.intersects(g->visualItemRect(g->item(4, 1))));
+
+    // A full rebuild shows the same, the row left alone aside.
+    form->Grid1->item(4, 1)->setText("Task 5");
+    QStringList incremental = shown();
+    form->refreshgrid();
+    EXPECT_EQ(shown(), incremental);
+
+    // The next row of a database with room: the grid grows by it.
+    resetstate();
+    for (const char* title : {"a", "b", "c"})
+        addentry(title, 2);
+    form->refreshgrid();
+    form->Grid1->item(1, 1)->setText("untouched");
+    windows.set("New B", "/usr/bin/new");
+    takesample();
+    EXPECT_EQ(cell(4, 1), "New B");
+    EXPECT_EQ(cell(2, 1), "untouched");
+    EXPECT_EQ(form->text2->text(), "4 tasks in database");
+    form->Grid1->item(1, 1)->setText("b");
+    incremental = shown();
+    form->refreshgrid();
+    EXPECT_EQ(shown(), incremental);
+}
+
+// Out of sight the ticks touch no row, new tasks and credits alike (the
+// count of rows aside); shown again, the grid is what a full rebuild shows.
+TEST_F(Grid, TicksOutOfSightAreDrawnWhenTheWindowIsShown) {
+    const std::pair<std::function<void(GridForm&)>, std::function<void(GridForm&)>> ways[] = {
+        {[](GridForm& f) { f.showMinimized(); }, [](GridForm& f) { f.showNormal(); }},
+        {[](GridForm& f) { f.hide(); }, [](GridForm& f) { f.show(); }},
+    };
+    for (const auto& [putaway, showagain] : ways) {
+        resetstate();
+        fulldatabase();
+        lastused = 11;
+        form->refreshgrid();
+        putaway(*form);
+        const QStringList before = shown();
+        for (const char* title : {"Task 3", "New A", "New B", "New A", "Task 2", "New C"}) {
+            windows.set(title, "/usr/bin/prog");
+            takesample();
+        }
+        EXPECT_EQ(lastused, 12);
+        EXPECT_EQ(form->Grid1->rowCount(), 12) << "a selection made meanwhile finds its row";
+        EXPECT_EQ(cell(1, 1), "Task 1");
+        EXPECT_EQ(cell(12, 1), "<none>");
+        showagain(*form);
+        const QStringList drawn = shown();
+        EXPECT_NE(drawn, before);
+        EXPECT_EQ(cell(12, 1), "New A");
+        EXPECT_EQ(cell(1, 1), "New B");
+        EXPECT_EQ(cell(3, 4), "\n2mins ");
+        form->refreshgrid();
+        EXPECT_EQ(shown(), drawn);
+    }
 }
 
 TEST_F(Grid, ChoosingAnOrderSortsAtOnce) {
