@@ -59,7 +59,7 @@ void BM_Tick(benchmark::State& state) {
     std::unique_ptr<Absence> real;
     if (state.range(0) == 1) {
         AbsenceSession session;
-        session.x11display = x.display().toUtf8();
+        session.x11 = XConnection::open(x.display().toUtf8());
         const AbsenceChoice choice{.idle = IdleSource::x11alarms, .x11saver = true};
         real = std::make_unique<AbsenceMonitor>(clock, makeparts(clock, choice, session, 30), 30);
         if (!real->detects()) return state.SkipWithError("no idle alarms on the X server");
@@ -89,7 +89,7 @@ void BM_PresenceQuery(benchmark::State& state) {
     if (!x.ok()) return state.SkipWithError("no private X server");
     SystemClock clock;
     AbsenceSession session;
-    session.x11display = x.display().toUtf8();
+    session.x11 = XConnection::open(x.display().toUtf8());
     const AbsenceChoice choice{.idle = IdleSource::x11alarms, .x11saver = true};
     AbsenceMonitor absence(clock, makeparts(clock, choice, session, 30), 30);
     for (auto _ : state) {

@@ -48,8 +48,8 @@ Desktop::Desktop() : probed_(true) {
     offers_.swaysock = isset("SWAYSOCK");
     if (offers_.wayland())
         probewayland({}, offers_);
-    else if (offers_.x11display)
-        probex11({}, offers_);
+    else if (const auto x = offers_.x11display ? x11() : nullptr)
+        probex11(x->get(), offers_);
     offers_.systembus = systembus().has_value();
     const auto bus = sessionbus();
     offers_.sessionbus = bus.has_value();
@@ -84,6 +84,11 @@ std::optional<QDBusConnection> Desktop::sessionbus() const {
     if (!probed_ || !busthere("DBUS_SESSION_BUS_ADDRESS", qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus"))
         return std::nullopt;
     return connected(QDBusConnection::sessionBus());
+}
+
+std::shared_ptr<XConnection> Desktop::x11() {
+    if (!x11_ || x11_->broken()) x11_ = XConnection::open({});
+    return x11_;
 }
 
 std::optional<QDBusConnection> Desktop::systembus() const {

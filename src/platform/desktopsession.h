@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/xconnection.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -78,14 +80,19 @@ class Desktop : public QObject {
     // The buses, where they run; an absent one is never started.
     std::optional<QDBusConnection> sessionbus() const;
     std::optional<QDBusConnection> systembus() const;
+    // The X connection the window and away sources share, besides Qt's:
+    // made at the first ask, and again once the last is lost; none without
+    // an X server.
+    std::shared_ptr<XConnection> x11();
 
   private:
     void watchnames();
     bool probed_ = false; // a real desktop, with its buses
     DesktopOffers offers_;
     QDBusServiceWatcher* names_ = nullptr;
+    std::shared_ptr<XConnection> x11_;
 };
 
 // The probes of one window system, into offers.
-void probex11(const QByteArray& display, DesktopOffers& offers);
+void probex11(xcb_connection_t* c, DesktopOffers& offers);
 void probewayland(const QByteArray& display, DesktopOffers& offers);

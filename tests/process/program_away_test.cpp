@@ -5,6 +5,7 @@
 // --version names the away sources.
 #include "dbus/privatebus.h"
 #include "program.h"
+#include "support/processes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -154,6 +155,18 @@ TEST_F(AwayProgramTest, ALockedScreenIsAwayAtOnce) {
     saver.emitsignal("/ScreenSaver", screensaver, "ActiveChanged", {false});
     QThread::msleep(2000);
     EXPECT_GE(autosaved("Before the lock") - locked, 3);
+}
+
+// The window source and the X11 away source share one connection to the X
+// server, besides Qt's.
+TEST_F(AwayProgramTest, TheSourcesShareOneXConnection) {
+    Program zarn(x, home.dir.path(), 200, {"ZARN_AWAY_MS=2000"});
+    ASSERT_TRUE(zarn.waitwindow());
+    work("Counted");
+    typefor(1);
+    ASSERT_TRUE(waitfor([&] { return autosaved("Counted") >= 1; }));
+    const QString socket = "/tmp/.X11-unix/X" + x.display().mid(1).section('.', 0, 0);
+    EXPECT_EQ(connectionsto(zarn.pid(), socket), 2);
 }
 
 // Without a display it names what a start would use: nothing that tells

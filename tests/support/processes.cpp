@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -78,4 +79,25 @@ void runasuser(QProcess& p, uint uid, uint gid) {
     endswithtest(p, [uid, gid] {
         if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(127);
     });
+}
+
+int connectionsto(qint64 pid, const QString& path) {
+    // The server's ends of its connections name the path, and their peers
+    // are the clients' ends.
+    QProcess ss;
+    ss.start("ss", {"-xnH"});
+    if (!ss.waitForFinished(10000)) return -1;
+    QSet<QString> clients;
+    for (const QByteArray& line : ss.readAllStandardOutput().split('\n')) {
+        const QStringList f = QString::fromUtf8(line).split(' ', Qt::SkipEmptyParts);
+        if (f.size() >= 8 && (f[4] == path || f[4] == "@" + path)) clients.insert(f[7]);
+    }
+    int n = 0;
+    const QString fds = QString("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds + "/" + fd);
+        const QString name = QFileInfo(target).fileName();
+        if (name.startsWith("socket:[") && clients.contains(name.mid(8).chopped(1))) ++n;
+    }
+    return n;
 }

@@ -33,3 +33,8 @@ void endswithtest(QProcess& p, const std::function<void()>& then = {});
 
 // p runs as the user uid of the group gid, and ends with the test program.
 void runasuser(QProcess& p, uint uid, uint gid);
+
+// The connections process pid holds to the Unix socket a server listens on
+// at path (by that path or the abstract name of it), matched by the
+// sockets' peers.
+int connectionsto(qint64 pid, const QString& path);

@@ -20,7 +20,7 @@ class X11AbsenceTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(x.ok()); }
     std::unique_ptr<X11Absence> source(IdleSource idle, bool saver = true) {
-        return std::make_unique<X11Absence>(clock, x.display().toUtf8(), idle, saver, threshold);
+        return std::make_unique<X11Absence>(clock, XConnection::open(x.display().toUtf8()), idle, saver, threshold);
     }
     // A key pressed and released; the monotonic moments around it.
     std::pair<double, double> input() {
@@ -125,7 +125,7 @@ TEST(X11AbsenceQuery, IdleTimeAsked) {
     XServer x;
     ASSERT_TRUE(x.ok());
     SystemClock clock;
-    X11Absence s(clock, x.display().toUtf8(), IdleSource::x11query, true, threshold);
+    X11Absence s(clock, XConnection::open(x.display().toUtf8()), IdleSource::x11query, true, threshold);
     ASSERT_TRUE(s.working());
     EXPECT_EQ(s.name(), "x11-query+screensaver");
     for (int round = 0; round < 2; ++round) {
@@ -144,13 +144,13 @@ TEST(X11AbsenceQuery, IdleTimeAsked) {
 TEST(X11AbsenceProbe, SyncAndScreenSaverFound) {
     XServer x(false);
     ASSERT_TRUE(x.ok());
+    const auto c = XConnection::open(x.display().toUtf8());
+    ASSERT_TRUE(c);
     DesktopOffers probe;
-    probex11(x.display().toUtf8(), probe);
+    probex11(c->get(), probe);
     EXPECT_TRUE(probe.x11sync);
     EXPECT_TRUE(probe.x11saver);
-    DesktopOffers none;
-    probex11(":65000", none);
-    EXPECT_FALSE(none.x11sync || none.x11saver);
+    EXPECT_FALSE(XConnection::open(":65000"));
 }
 
 // The server goes away: the source stops counting, and nothing is left idle.

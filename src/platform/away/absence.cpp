@@ -170,7 +170,7 @@ std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock, const AbsenceC
     switch (choice.idle) {
     case IdleSource::x11alarms:
     case IdleSource::x11query:
-        parts.push_back(std::make_unique<X11Absence>(clock, session.x11display, choice.idle,
+        parts.push_back(std::make_unique<X11Absence>(clock, session.x11, choice.idle,
                                                      choice.x11saver, threshold));
         break;
     case IdleSource::extidle:
@@ -187,7 +187,7 @@ std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock, const AbsenceC
     const bool x11idle =
         choice.idle == IdleSource::x11alarms || choice.idle == IdleSource::x11query;
     if (choice.x11saver && !x11idle)
-        parts.push_back(std::make_unique<X11Absence>(clock, session.x11display, IdleSource::none,
+        parts.push_back(std::make_unique<X11Absence>(clock, session.x11, IdleSource::none,
                                                      true, threshold));
     if (choice.screensavers && session.sessionbus) {
         parts.push_back(std::make_unique<ScreenSaverLock>(
@@ -208,6 +208,9 @@ std::unique_ptr<Absence> makeabsence(Desktop& desktop, Clock& clock) {
         if (choice.screensavers || choice.idle == IdleSource::mutter)
             session.sessionbus = desktop.sessionbus();
         if (choice.logind) session.systembus = desktop.systembus();
+        if (choice.idle == IdleSource::x11alarms || choice.idle == IdleSource::x11query ||
+            choice.x11saver)
+            session.x11 = desktop.x11();
         return makeparts(clock, choice, session, threshold);
     };
     const double threshold = 30;

@@ -4,6 +4,7 @@
 
 #include "platform/away/absence.h"
 #include "platform/desktopsession.h"
+#include "platform/xconnection.h"
 
 #include <QDBusConnection>
 #include <QString>
@@ -111,7 +112,7 @@ class AbsenceMonitor : public Absence {
 
 // The session's connections to its desktop services; an absent bus is not used.
 struct AbsenceSession {
-    QByteArray x11display;     // empty: $DISPLAY
+    std::shared_ptr<XConnection> x11; // none: no X server
     QByteArray waylanddisplay; // empty: $WAYLAND_DISPLAY
     std::optional<QDBusConnection> sessionbus, systembus;
 };
@@ -120,14 +121,14 @@ std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock, const AbsenceC
                                                     const AbsenceSession& session,
                                                     double threshold);
 
-// Idle time and the screen saver of an X server, over a connection of their
-// own: SYNC's IDLETIME alarms at the threshold and at the next input, or
+// Idle time and the screen saver of an X server, over the connection shared
+// with the X11 window source: SYNC's IDLETIME alarms at the threshold and at the next input, or
 // MIT-SCREEN-SAVER asked on a timer of its own where the server has no SYNC;
 // the screen saver's notifications for its state.
 class X11Absence : public AbsencePart {
     Q_OBJECT
   public:
-    X11Absence(Clock& clock, const QByteArray& display, IdleSource idle, bool saver,
+    X11Absence(Clock& clock, std::shared_ptr<XConnection> x, IdleSource idle, bool saver,
                double threshold);
     ~X11Absence() override;
     QString name() const override;
@@ -138,7 +139,8 @@ class X11Absence : public AbsencePart {
 
   private:
     class Connection;
-    void readevents();
+    void note(const xcb_generic_event_t* e);
+    void readreply();
     void ask();
     Clock& clock_;
     IdleSource idle_;

@@ -7,7 +7,6 @@
 #include "platform/away/absencesources.h"
 #include "platform/clock.h"
 
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <xcb/screensaver.h>
@@ -80,21 +79,27 @@ bool saveron(uint8_t state) {
 
 class X11Absence::Connection {
   public:
-    explicit Connection(const QByteArray& display) {
-        c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
-        if (xcb_connection_has_error(c)) return;
-        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    explicit Connection(std::shared_ptr<XConnection> connection) : x(std::move(connection)) {
+        if (!x) return;
+        c = x->get();
+        root = x->root();
         xcb_prefetch_extension_data(c, &xcb_sync_id);
         xcb_prefetch_extension_data(c, &xcb_screensaver_id);
     }
+    // The connection stays for its other users: what was asked of the
+    // server goes with this source.
     ~Connection() {
-        notifier.reset();
-        xcb_disconnect(c);
+        if (!ok()) return;
+        if (idlealarm != XCB_NONE) xcb_sync_destroy_alarm(c, idlealarm);
+        if (resetalarm != XCB_NONE) xcb_sync_destroy_alarm(c, resetalarm);
+        if (saverevents) xcb_screensaver_select_input(c, root, 0);
+        if (asked) xcb_discard_reply(c, asked->sequence);
+        xcb_flush(c);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    bool ok() const { return !xcb_connection_has_error(c); }
+    bool ok() const { return x && !x->broken(); }
     uint8_t firstevent(xcb_extension_t* ext) const {
         return xcb_get_extension_data(c, ext)->first_event;
     }
@@ -115,6 +120,7 @@ class X11Absence::Connection {
         }
     }
 
+    std::shared_ptr<XConnection> x;
     xcb_connection_t* c = nullptr;
     xcb_window_t root = XCB_NONE;
     xcb_sync_counter_t idle = XCB_NONE;
@@ -122,22 +128,18 @@ class X11Absence::Connection {
     bool saverevents = false;
     // The idle time asked of MIT-SCREEN-SAVER and not yet answered.
     std::optional<xcb_screensaver_query_info_cookie_t> asked;
-    std::unique_ptr<QSocketNotifier> notifier;
     QTimer timer;
 };
 
-void probex11(const QByteArray& display, DesktopOffers& probe) {
-    xcb_connection_t* c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
-    if (!xcb_connection_has_error(c)) {
-        probe.x11sync = idlecounter(c) != XCB_NONE;
-        probe.x11saver = hassaver(c);
-    }
-    xcb_disconnect(c);
+void probex11(xcb_connection_t* c, DesktopOffers& probe) {
+    probe.x11sync = idlecounter(c) != XCB_NONE;
+    probe.x11saver = hassaver(c);
 }
 
-X11Absence::X11Absence(Clock& clock, const QByteArray& display, IdleSource idle, bool saver,
+X11Absence::X11Absence(Clock& clock, std::shared_ptr<XConnection> x, IdleSource idle, bool saver,
                        double threshold)
-    : clock_(clock), idle_(idle), threshold_(threshold), x_(std::make_unique<Connection>(display)) {
+    : clock_(clock), idle_(idle), threshold_(threshold),
+      x_(std::make_unique<Connection>(std::move(x))) {
     state_.lastinput = clock_.monotonic();
     if (!x_->ok()) return;
     xcb_connection_t* c = x_->c;
@@ -168,12 +170,11 @@ X11Absence::X11Absence(Clock& clock, const QByteArray& display, IdleSource idle,
         setthreshold(threshold_);
         ask();
     }
-    x_->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c),
-                                                     QSocketNotifier::Read);
-    connect(x_->notifier.get(), &QSocketNotifier::activated, this, &X11Absence::readevents);
+    connect(x_->x.get(), &XConnection::event, this, &X11Absence::note);
+    connect(x_->x.get(), &XConnection::read, this, &X11Absence::readreply);
     // An alarm may have come in with the answers above, before there was a
-    // notifier to tell of it.
-    readevents();
+    // reader to tell of it.
+    x_->x->readevents();
 }
 
 X11Absence::~X11Absence() = default;
@@ -219,35 +220,37 @@ void X11Absence::ask() {
     xcb_flush(x_->c);
 }
 
-void X11Absence::readevents() {
-    xcb_connection_t* c = x_->c;
+void X11Absence::note(const xcb_generic_event_t* e) {
     const uint8_t alarmnotify =
         idle_ == IdleSource::x11alarms ? x_->firstevent(&xcb_sync_id) + XCB_SYNC_ALARM_NOTIFY : 0;
     const uint8_t savernotify =
         x_->saverevents ? x_->firstevent(&xcb_screensaver_id) + XCB_SCREENSAVER_NOTIFY : 0;
+    const uint8_t type = e->response_type & 0x7f;
     Presence p = state_;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-        const auto event = reply(e);
-        const uint8_t type = event->response_type & 0x7f;
-        if (alarmnotify && type == alarmnotify) {
-            const auto* a = reinterpret_cast<const xcb_sync_alarm_notify_event_t*>(e);
-            const double idle = double(value(a->counter_value)) / 1000.0;
-            const double now = clock_.monotonic();
-            if (a->alarm == x_->idlealarm) {
-                p.idle = true;
-                p.lastinput = now - idle;
-                x_->setalarm(x_->resetalarm, false, XCB_SYNC_TESTTYPE_NEGATIVE_COMPARISON,
-                             value(a->counter_value) - 1);
-            } else if (a->alarm == x_->resetalarm) {
-                p.idle = false;
-                p.lastinput = now - idle;
-                x_->setalarm(x_->idlealarm, false, XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON,
-                             int64_t(threshold_ * 1000));
-            }
-        } else if (savernotify && type == savernotify) {
-            p.saver = saveron(reinterpret_cast<const xcb_screensaver_notify_event_t*>(e)->state);
+    if (alarmnotify && type == alarmnotify) {
+        const auto* a = reinterpret_cast<const xcb_sync_alarm_notify_event_t*>(e);
+        const double idle = double(value(a->counter_value)) / 1000.0;
+        const double now = clock_.monotonic();
+        if (a->alarm == x_->idlealarm) {
+            p.idle = true;
+            p.lastinput = now - idle;
+            x_->setalarm(x_->resetalarm, false, XCB_SYNC_TESTTYPE_NEGATIVE_COMPARISON,
+                         value(a->counter_value) - 1);
+        } else if (a->alarm == x_->resetalarm) {
+            p.idle = false;
+            p.lastinput = now - idle;
+            x_->setalarm(x_->idlealarm, false, XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON,
+                         int64_t(threshold_ * 1000));
         }
+    } else if (savernotify && type == savernotify) {
+        p.saver = saveron(reinterpret_cast<const xcb_screensaver_notify_event_t*>(e)->state);
     }
+    update(p);
+}
+
+void X11Absence::readreply() {
+    xcb_connection_t* c = x_->c;
+    Presence p = state_;
     if (x_->asked) {
         xcb_screensaver_query_info_reply_t* r = nullptr;
         xcb_generic_error_t* error = nullptr;
@@ -264,7 +267,6 @@ void X11Absence::readevents() {
     }
     if (!x_->ok()) {
         // The server is gone, and its state with it.
-        x_->notifier->setEnabled(false);
         x_->timer.stop();
         p = Presence{.lastinput = clock_.monotonic()};
     }

@@ -12,7 +12,9 @@ namespace {
 // through Xwayland only.
 class X11Source : public WindowSource {
   public:
-    X11Source(int titlelength, bool wayland) : x_(titlelength), wayland_(wayland) {}
+    X11Source(int titlelength, Desktop& desktop)
+        : x_(titlelength, [&desktop] { return desktop.x11(); }),
+          wayland_(desktop.offers().wayland()) {}
     ActiveWindow sample() override { return x_.sample(); }
     bool working() const override { return x_.connected(); }
     QString status() const override {
@@ -59,7 +61,7 @@ const WindowSourceTable& windowsourcetable() {
              noparent.arg("a compositor such as sway")},
         {"x11", [](const DesktopOffers& o) { return o.x11display; },
          [](Desktop& d, const SourceSettings& s) {
-             return std::make_unique<X11Source>(s.titlelength, d.offers().wayland());
+             return std::make_unique<X11Source>(s.titlelength, d);
          }},
     };
     return table;

@@ -2,8 +2,6 @@
 
 #include "platform/fileio.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QString>
 
 #include <xcb/res.h>
@@ -166,16 +164,13 @@ class XlibText {
 
 class X11WindowSystem::Connection {
   public:
-    static std::unique_ptr<Connection> open(const QByteArray& display, int titlelength);
-    ~Connection() {
-        notifier_.reset();
-        xcb_disconnect(c_);
-    }
+    static std::unique_ptr<Connection> open(std::shared_ptr<XConnection> x, int titlelength);
+    ~Connection() { QObject::disconnect(listening_); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // Lost for good: a new connection is needed.
-    bool broken() const { return xcb_connection_has_error(c_) != 0; }
+    bool broken() const { return x_->broken(); }
     ActiveWindow sample();
     ActiveWindow window(xcb_window_t w);
     ActiveWindow query();
@@ -204,8 +199,8 @@ class X11WindowSystem::Connection {
                                               XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                               XCB_EVENT_MASK_FOCUS_CHANGE;
 
-    Connection(xcb_connection_t* c, const QByteArray& display, int titlelength)
-        : c_(c), display_(display), titlelength_(titlelength),
+    Connection(std::shared_ptr<XConnection> x, int titlelength)
+        : x_(std::move(x)), c_(x_->get()), titlelength_(titlelength),
           netnamelength_(uint32_t(titlelength)),
           namelength_(std::min(uint32_t(titlelength), xlibrun)) {}
     void begin() {
@@ -215,8 +210,6 @@ class X11WindowSystem::Connection {
         replybytes_ = 0;
     }
     bool intern();
-    void listen();
-    void readevents();
     void note(const xcb_generic_event_t* e);
     bool watches(xcb_window_t w) const;
     void watch(xcb_window_t w);
@@ -232,8 +225,8 @@ class X11WindowSystem::Connection {
     ActiveWindow describe(xcb_window_t window, WindowQuery& query);
     std::optional<QString> programfile(xcb_window_t window, int64_t pid);
 
+    std::shared_ptr<XConnection> x_;
     xcb_connection_t* c_;
-    QByteArray display_;
     int titlelength_;
     // What of a title is asked for, in 4-byte units as a request counts:
     // _NET_WM_NAME up to 4 bytes a kept character, the most one takes in
@@ -263,7 +256,7 @@ class X11WindowSystem::Connection {
     bool focuspath_ = false;    // the last query went by the focus
     std::vector<xcb_window_t> watched_, seen_;
     ProgramFile programfile_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    QMetaObject::Connection listening_;
 };
 
 // Requests that do not depend on each other, sent together and answered
@@ -362,23 +355,18 @@ class X11WindowSystem::Connection::WindowQuery {
 };
 
 std::unique_ptr<X11WindowSystem::Connection>
-X11WindowSystem::Connection::open(const QByteArray& display, int titlelength) {
-    int screen = 0;
-    std::unique_ptr<Connection> x(
-        new Connection(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen),
-                       display, titlelength));
-    if (x->broken()) return nullptr;
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(x->c_));
-    for (int i = 0; it.rem && i < screen; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) return nullptr;
-    x->root_ = it.data->root;
+X11WindowSystem::Connection::open(std::shared_ptr<XConnection> connection, int titlelength) {
+    if (!connection || connection->broken()) return nullptr;
+    std::unique_ptr<Connection> x(new Connection(std::move(connection), titlelength));
+    x->root_ = x->x_->root();
     x->begin();
     // The root is watched from the start, so no change on it falls between
     // reading it and watching it.
     x->select(x->root_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE);
     if (!x->intern()) return nullptr;
-    x->listen();
+    Connection* self = x.get();
+    x->listening_ = QObject::connect(x->x_.get(), &XConnection::event,
+                                     [self](const xcb_generic_event_t* e) { self->note(e); });
     return x;
 }
 
@@ -406,30 +394,6 @@ bool X11WindowSystem::Connection::intern() {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_res_id);
     res_ = ext && ext->present;
     return !broken();
-}
-
-// Events are read as they come in the event loop, when there is one, so
-// that none wait in the socket until the next sample.
-void X11WindowSystem::Connection::listen() {
-    if (!QCoreApplication::instance()) return;
-    notifier_ =
-        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
-        readevents();
-        // A closed socket stays readable: the next sample makes a new connection.
-        if (broken()) notifier_->setEnabled(false);
-    });
-}
-
-// Every event the server has sent so far, read only while the socket has
-// something to read.
-void X11WindowSystem::Connection::readevents() {
-    pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
-    while (!broken() && ::poll(&p, 1, 0) > 0)
-        note(Reply<xcb_generic_event_t>(xcb_poll_for_event(c_)).get());
-    // Also those read with the replies of the last round trip.
-    while (Reply<xcb_generic_event_t> e{xcb_poll_for_queued_event(c_)})
-        note(e.get());
 }
 
 void X11WindowSystem::Connection::note(const xcb_generic_event_t* e) {
@@ -480,7 +444,7 @@ void X11WindowSystem::Connection::select(xcb_window_t w, uint32_t events) {
 
 // The sample as the events leave it: asked for afresh only after a change.
 ActiveWindow X11WindowSystem::Connection::sample() {
-    readevents();
+    x_->readevents();
     begin();
     if (broken()) return {};
     return changed_ ? refresh() : kept_;
@@ -567,7 +531,7 @@ QByteArray X11WindowSystem::Connection::kept(const QByteArray& utf8) const {
 
 std::optional<QByteArray> X11WindowSystem::Connection::fromcompoundtext(const QByteArray& text) {
     // Another try on the next such title, where the server refused a connection.
-    if (!xlib_) xlib_ = XlibText::open(display_);
+    if (!xlib_) xlib_ = XlibText::open(x_->display());
     if (!xlib_) return std::nullopt;
     return xlib_->toutf8(text);
 }
@@ -708,14 +672,18 @@ std::optional<QString> X11WindowSystem::Connection::programfile(xcb_window_t win
 }
 
 X11WindowSystem::X11WindowSystem(int titlelength, const QByteArray& display)
-    : display_(display), titlelength_(titlelength), x_(Connection::open(display_, titlelength_)) {}
+    : X11WindowSystem(titlelength, [display] { return XConnection::open(display); }) {}
+
+X11WindowSystem::X11WindowSystem(int titlelength, XConnector connector)
+    : connector_(std::move(connector)), titlelength_(titlelength),
+      x_(Connection::open(connector_(), titlelength_)) {}
 
 X11WindowSystem::~X11WindowSystem() = default;
 
 template <class Query> ActiveWindow X11WindowSystem::ask(Query query) {
     roundtrips_ = 0;
     replybytes_ = 0;
-    if (!x_) x_ = Connection::open(display_, titlelength_);
+    if (!x_) x_ = Connection::open(connector_(), titlelength_);
     if (!x_) return {};
     const ActiveWindow a = query(*x_);
     roundtrips_ = x_->roundtrips();

@@ -1,14 +1,16 @@
-// The window system of an X11 desktop, over one connection to the X server
-// of its own. It listens: the server tells it of every change to what a
-// sample reads (the root's active window and manager, the active window's
-// and its owner's titles, process ids and owner, the focus where no window
-// manager names the active window), and a sample asks the server again
-// only after such a change. The connection stays open between samples; when
-// it is lost, the next sample makes a new one, so a restarted server is found
-// again. A write to a server gone expects SIGPIPE ignored (ignorebrokenpipes).
+// The window system of an X11 desktop, over a connection to the X server
+// that it may share with the away sources. It listens: the server tells it
+// of every change to what a sample reads (the root's active window and
+// manager, the active window's and its owner's titles, process ids and
+// owner, the focus where no window manager names the active window), and a
+// sample asks the server again only after such a change. The connection
+// stays open between samples; when it is lost, the next sample takes a new
+// one, so a restarted server is found again. A write to a server gone
+// expects SIGPIPE ignored (ignorebrokenpipes).
 #pragma once
 
 #include "platform/windowsources/windowsystem.h"
+#include "platform/xconnection.h"
 
 #include <QByteArray>
 
@@ -21,6 +23,8 @@ class X11WindowSystem : public WindowSystem {
     // sample asks the server for, whatever the title's size. display names
     // the server as $DISPLAY would; empty means $DISPLAY.
     explicit X11WindowSystem(int titlelength, const QByteArray& display = {});
+    // On the connections connector gives, a new one whenever the last is lost.
+    X11WindowSystem(int titlelength, XConnector connector);
     ~X11WindowSystem() override;
     X11WindowSystem(const X11WindowSystem&) = delete;
     X11WindowSystem& operator=(const X11WindowSystem&) = delete;
@@ -46,7 +50,7 @@ class X11WindowSystem : public WindowSystem {
   private:
     class Connection;
     template <class Query> ActiveWindow ask(Query query);
-    QByteArray display_;
+    XConnector connector_;
     int titlelength_;
     std::unique_ptr<Connection> x_;
     int roundtrips_ = 0;
