@@ -168,7 +168,7 @@ void BM_WlrSource(benchmark::State& state) {
     display.write("new\t1\tTerminal\tzarn.bench\nactivate\t1\n");
     if (!waitfor([&] { return QFile::exists(runtime.path() + "/bench-wlr"); }))
         return state.SkipWithError("no wlr display");
-    WlrWindowSystem source(maxtextlength);
+    WlrWindowSystem source(maxtextlength, WaylandConnection::open({}));
     if (!source.working() || !until(source, "Terminal"))
         return state.SkipWithError("no answer from the wlr display");
     measure(state, source, [&](const QByteArray& title) {

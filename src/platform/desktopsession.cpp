@@ -46,9 +46,9 @@ Desktop::Desktop() : probed_(true) {
     offers_.waylanddisplay = isset("WAYLAND_DISPLAY");
     offers_.x11display = isset("DISPLAY");
     offers_.swaysock = isset("SWAYSOCK");
-    if (offers_.wayland())
-        probewayland({}, offers_);
-    else if (const auto x = offers_.x11display ? x11() : nullptr)
+    if (offers_.wayland()) {
+        if (const auto w = wayland()) probewayland(*w, offers_);
+    } else if (const auto x = offers_.x11display ? x11() : nullptr)
         probex11(x->get(), offers_);
     offers_.systembus = systembus().has_value();
     const auto bus = sessionbus();
@@ -89,6 +89,11 @@ std::optional<QDBusConnection> Desktop::sessionbus() const {
 std::shared_ptr<XConnection> Desktop::x11() {
     if (!x11_ || x11_->broken()) x11_ = XConnection::open({});
     return x11_;
+}
+
+std::shared_ptr<WaylandConnection> Desktop::wayland() {
+    if (!wayland_ || wayland_->broken()) wayland_ = WaylandConnection::open({});
+    return wayland_;
 }
 
 std::optional<QDBusConnection> Desktop::systembus() const {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/waylandconnection.h"
 #include "platform/xconnection.h"
 
 #include <chrono>
@@ -84,6 +85,9 @@ class Desktop : public QObject {
     // made at the first ask, and again once the last is lost; none without
     // an X server.
     std::shared_ptr<XConnection> x11();
+    // The same for the one Wayland connection besides Qt's that every
+    // protocol object of the sources is made on.
+    std::shared_ptr<WaylandConnection> wayland();
 
   private:
     void watchnames();
@@ -91,8 +95,9 @@ class Desktop : public QObject {
     DesktopOffers offers_;
     QDBusServiceWatcher* names_ = nullptr;
     std::shared_ptr<XConnection> x11_;
+    std::shared_ptr<WaylandConnection> wayland_;
 };
 
 // The probes of one window system, into offers.
 void probex11(xcb_connection_t* c, DesktopOffers& offers);
-void probewayland(const QByteArray& display, DesktopOffers& offers);
+void probewayland(const WaylandConnection& wayland, DesktopOffers& offers);

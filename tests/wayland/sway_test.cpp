@@ -416,3 +416,25 @@ TEST_F(SwayTest, VersionNamesTheSourceTheSessionOffers) {
                              "window with no child title, since sway names no window's parent)"))
         << out.toStdString();
 }
+
+// The wlr window source and the idle protocol share one connection to the
+// compositor; Qt, drawing off screen, holds none.
+TEST_F(SwayTest, TheSourcesShareOneWaylandConnection) {
+    QProcess* zarn = startzarn({"ZARN_WINDOW_SOURCE=wlr", "QT_QPA_PLATFORM=offscreen"});
+    const Entry counted{program("/usr/bin/foot"), "Counted", ""};
+    ASSERT_TRUE(open("foot", {"--log-level=none", "-T", counted.title, "sleep", "300"},
+                     counted.title));
+    ASSERT_TRUE(credited(counted));
+    const QProcessEnvironment env = session.environment();
+    const QString socket = env.value("XDG_RUNTIME_DIR") + "/" + env.value("WAYLAND_DISPLAY");
+    EXPECT_EQ(connectionsto(zarn->processId(), socket), 1);
+    const QString version = session.run(
+        foreveryone(ZARN_BINARY), {"--version"},
+        [&] {
+            QProcessEnvironment e = env;
+            e.insert("ZARN_WINDOW_SOURCE", "wlr");
+            return e;
+        }());
+    EXPECT_TRUE(version.contains("wlr") && version.contains("idle")) << version.toStdString();
+    EXPECT_EQ(quit(zarn), 0);
+}

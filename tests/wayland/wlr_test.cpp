@@ -68,7 +68,7 @@ TEST_F(WlrTest, ADialogIsCreditedToItsParentWithTheParentsProgram) {
     ASSERT_TRUE(send("parent\t2\t1"));
     ASSERT_TRUE(send("activate\t2"));
     // What was there before the source came is known when it is made.
-    WlrWindowSystem w(maxtextlength);
+    WlrWindowSystem w(maxtextlength, WaylandConnection::open({}));
     ASSERT_TRUE(w.working());
     ActiveWindow a = w.sample();
     EXPECT_EQ(a.title, "Save as");
@@ -158,7 +158,7 @@ TEST_F(WlrTest, TheFocusedOfTwoX11WindowsOfOneTitleIsCreditedWithItsOwnProgram) 
     ASSERT_TRUE(send("new\t3\tEditor\tzarn.test.editor"));
     x.activate(xterm);
     ASSERT_TRUE(send("activate\t1"));
-    WlrWindowSystem w(maxtextlength);
+    WlrWindowSystem w(maxtextlength, WaylandConnection::open({}));
     ASSERT_TRUE(w.working());
     EXPECT_TRUE(waitfor([&] { return w.sample().exe == xtermexe; }));
     EXPECT_EQ(w.sample().window, xterm);

@@ -176,7 +176,7 @@ std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock, const AbsenceC
     case IdleSource::extidle:
     case IdleSource::kdeidle:
         parts.push_back(
-            std::make_unique<WaylandIdle>(clock, session.waylanddisplay, choice.idle, threshold));
+            std::make_unique<WaylandIdle>(clock, session.wayland, choice.idle, threshold));
         break;
     case IdleSource::mutter:
         if (session.sessionbus)
@@ -211,6 +211,8 @@ std::unique_ptr<Absence> makeabsence(Desktop& desktop, Clock& clock) {
         if (choice.idle == IdleSource::x11alarms || choice.idle == IdleSource::x11query ||
             choice.x11saver)
             session.x11 = desktop.x11();
+        if (choice.idle == IdleSource::extidle || choice.idle == IdleSource::kdeidle)
+            session.wayland = desktop.wayland();
         return makeparts(clock, choice, session, threshold);
     };
     const double threshold = 30;

@@ -113,7 +113,7 @@ class AbsenceMonitor : public Absence {
 // The session's connections to its desktop services; an absent bus is not used.
 struct AbsenceSession {
     std::shared_ptr<XConnection> x11; // none: no X server
-    QByteArray waylanddisplay; // empty: $WAYLAND_DISPLAY
+    std::shared_ptr<WaylandConnection> wayland; // none: no compositor
     std::optional<QDBusConnection> sessionbus, systembus;
 };
 
@@ -149,11 +149,12 @@ class X11Absence : public AbsencePart {
 };
 
 // Idle time from a Wayland compositor: ext_idle_notifier_v1 or
-// org_kde_kwin_idle, on a connection of their own.
+// org_kde_kwin_idle, on the desktop's Wayland connection.
 class WaylandIdle : public AbsencePart {
     Q_OBJECT
   public:
-    WaylandIdle(Clock& clock, const QByteArray& display, IdleSource protocol, double threshold);
+    WaylandIdle(Clock& clock, std::shared_ptr<WaylandConnection> wayland, IdleSource protocol,
+                double threshold);
     ~WaylandIdle() override;
     QString name() const override;
     bool working() const override;
@@ -167,7 +168,6 @@ class WaylandIdle : public AbsencePart {
 
   private:
     class Connection;
-    friend void probewayland(const QByteArray& display, DesktopOffers& offers);
     void readevents();
     void watch();
     Clock& clock_;

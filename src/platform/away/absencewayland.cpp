@@ -1,44 +1,48 @@
-// Idle time from a Wayland compositor, on a connection of its own: one
+// Idle time from a Wayland compositor, on the desktop's connection: one
 // notification object at the threshold, which says "idled" once the seat
 // has had no input for that long and "resumed" at the next input.
 #include "platform/away/absencesources.h"
 #include "platform/clock.h"
-
-#include <QSocketNotifier>
 
 #include <wayland-client.h>
 
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
 
-#include <cstring>
 
 class WaylandIdle::Connection {
   public:
-    // bind: take the seat and the idle protocols into use; otherwise only
-    // see which the compositor offers.
-    Connection(const QByteArray& name, bool bind) : bind_(bind) {
-        display = wl_display_connect(name.isEmpty() ? nullptr : name.constData());
-        if (!display) return;
-        registry = wl_display_get_registry(display);
-        static const wl_registry_listener listener{&Connection::global, &Connection::removed};
-        wl_registry_add_listener(registry, &listener, this);
-        wl_display_roundtrip(display);
+    // The seat and the protocol's global bound on a queue of their own.
+    Connection(std::shared_ptr<WaylandConnection> connection, IdleSource protocol)
+        : wayland(std::move(connection)) {
+        if (!wayland || wayland->broken()) return;
+        queue = wl_display_create_queue(wayland->get());
+        if (const auto g = wayland->find(wl_seat_interface.name))
+            seat = static_cast<wl_seat*>(wayland->bind(*g, wl_seat_interface, 1, queue));
+        const wl_interface& idle = protocol == IdleSource::extidle ? ext_idle_notifier_v1_interface
+                                                                   : org_kde_kwin_idle_interface;
+        if (const auto g = wayland->find(idle.name)) {
+            void* bound = wayland->bind(*g, idle, 1, queue);
+            if (protocol == IdleSource::extidle)
+                ext = static_cast<ext_idle_notifier_v1*>(bound);
+            else
+                kde = static_cast<org_kde_kwin_idle*>(bound);
+        }
     }
+    // The connection stays for its other users: what was made of it goes.
     ~Connection() {
-        notifier.reset();
-        if (!display) return;
+        if (!queue) return;
         drop();
         if (ext) ext_idle_notifier_v1_destroy(ext);
         if (kde) org_kde_kwin_idle_destroy(kde);
         if (seat) wl_seat_destroy(seat);
-        wl_registry_destroy(registry);
-        wl_display_disconnect(display);
+        wl_event_queue_destroy(queue);
+        if (ok()) wl_display_flush(wayland->get());
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    bool ok() const { return display && wl_display_get_error(display) == 0; }
+    bool ok() const { return queue && !wayland->broken(); }
     // The notification object of the last threshold, if any.
     void drop() {
         if (extnote) ext_idle_notification_v1_destroy(extnote);
@@ -47,61 +51,30 @@ class WaylandIdle::Connection {
         kdenote = nullptr;
     }
 
-    wl_display* display = nullptr;
-    wl_registry* registry = nullptr;
+    std::shared_ptr<WaylandConnection> wayland;
+    wl_event_queue* queue = nullptr;
     wl_seat* seat = nullptr;
     ext_idle_notifier_v1* ext = nullptr;
     org_kde_kwin_idle* kde = nullptr;
     ext_idle_notification_v1* extnote = nullptr;
     org_kde_kwin_idle_timeout* kdenote = nullptr;
-    bool hasext = false, haskde = false, haswlr = false;
-    std::unique_ptr<QSocketNotifier> notifier;
-
-  private:
-    static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                       uint32_t) {
-        auto* self = static_cast<Connection*>(data);
-        const auto is = [interface](const wl_interface& i) {
-            return std::strcmp(interface, i.name) == 0;
-        };
-        if (is(ext_idle_notifier_v1_interface)) {
-            self->hasext = true;
-            if (self->bind_ && !self->ext)
-                self->ext = static_cast<ext_idle_notifier_v1*>(
-                    wl_registry_bind(registry, name, &ext_idle_notifier_v1_interface, 1));
-        } else if (is(org_kde_kwin_idle_interface)) {
-            self->haskde = true;
-            if (self->bind_ && !self->kde)
-                self->kde = static_cast<org_kde_kwin_idle*>(
-                    wl_registry_bind(registry, name, &org_kde_kwin_idle_interface, 1));
-        } else if (std::strcmp(interface, "zwlr_foreign_toplevel_manager_v1") == 0) {
-            self->haswlr = true;
-        } else if (is(wl_seat_interface) && self->bind_ && !self->seat) {
-            self->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-        }
-    }
-    static void removed(void*, wl_registry*, uint32_t) {}
-    bool bind_;
 };
 
-// The one look at the registry that the desktop's probe takes.
-void probewayland(const QByteArray& display, DesktopOffers& offers) {
-    const WaylandIdle::Connection w(display, false);
-    offers.extidle = w.hasext;
-    offers.kdeidle = w.haskde;
-    offers.wlrmanager = w.haswlr;
+// What of the idle protocols and the wlr manager the registry offers.
+void probewayland(const WaylandConnection& wayland, DesktopOffers& offers) {
+    offers.extidle = wayland.find(ext_idle_notifier_v1_interface.name).has_value();
+    offers.kdeidle = wayland.find(org_kde_kwin_idle_interface.name).has_value();
+    offers.wlrmanager = wayland.find("zwlr_foreign_toplevel_manager_v1").has_value();
 }
 
-WaylandIdle::WaylandIdle(Clock& clock, const QByteArray& display, IdleSource protocol,
-                         double threshold)
+WaylandIdle::WaylandIdle(Clock& clock, std::shared_ptr<WaylandConnection> wayland,
+                         IdleSource protocol, double threshold)
     : clock_(clock), protocol_(protocol), threshold_(threshold),
-      w_(std::make_unique<Connection>(display, true)) {
+      w_(std::make_unique<Connection>(std::move(wayland), protocol)) {
     state_.lastinput = clock_.monotonic();
     if (!working()) return;
     watch();
-    w_->notifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(w_->display),
-                                                     QSocketNotifier::Read);
-    connect(w_->notifier.get(), &QSocketNotifier::activated, this, &WaylandIdle::readevents);
+    connect(w_->wayland.get(), &WaylandConnection::read, this, &WaylandIdle::readevents);
 }
 
 WaylandIdle::~WaylandIdle() = default;
@@ -152,22 +125,14 @@ void WaylandIdle::watch() {
         w_->kdenote = org_kde_kwin_idle_get_idle_timeout(w_->kde, w_->seat, ms);
         org_kde_kwin_idle_timeout_add_listener(w_->kdenote, &listener, this);
     }
-    wl_display_flush(w_->display);
+    wl_display_flush(w_->wayland->get());
 }
 
 void WaylandIdle::readevents() {
-    wl_display* d = w_->display;
-    bool failed = false;
-    while (!failed && wl_display_prepare_read(d) != 0)
-        failed = wl_display_dispatch_pending(d) < 0;
-    if (!failed) {
-        failed = wl_display_read_events(d) < 0;
-        failed = wl_display_dispatch_pending(d) < 0 || failed;
-        wl_display_flush(d);
-    }
+    const bool failed = wl_display_dispatch_queue_pending(w_->wayland->get(), w_->queue) < 0;
     if (failed || !w_->ok()) {
         // The compositor is gone, and what it said with it.
-        w_->notifier->setEnabled(false);
+        disconnect(w_->wayland.get(), &WaylandConnection::read, this, &WaylandIdle::readevents);
         update(Presence{.lastinput = clock_.monotonic()});
     }
 }

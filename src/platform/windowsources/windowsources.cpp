@@ -53,8 +53,8 @@ const WindowSourceTable& windowsourcetable() {
          },
          noparent.arg("sway")},
         {"wlr", [](const DesktopOffers& o) { return o.wayland() && o.wlrmanager; },
-         [](Desktop&, const SourceSettings& s) {
-             return std::make_unique<WlrWindowSystem>(s.titlelength);
+         [](Desktop& d, const SourceSettings& s) {
+             return std::make_unique<WlrWindowSystem>(s.titlelength, d.wayland());
          },
          "native windows name no process: their program comes from the app's desktop entry, "
          "and stays empty without one; " +

@@ -8,57 +8,15 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSocketNotifier>
 
 #include <wayland-client.h>
 
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 
 namespace {
 
-// A compositor that has not answered by then is taken as gone.
-constexpr std::chrono::milliseconds replytimeout{1000};
 // The newest version this code knows: the one that names a toplevel's parent.
 constexpr uint32_t managerversion = 3;
-
-// wl_display_roundtrip with a deadline: a stalled compositor cannot hold the
-// program up. False when the answer did not come.
-bool roundtrip(wl_display* d) {
-    static const wl_callback_listener synced = {
-        .done = [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; },
-    };
-    bool done = false;
-    wl_callback* callback = wl_display_sync(d);
-    wl_callback_add_listener(callback, &synced, &done);
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + replytimeout;
-    while (!done) {
-        if (wl_display_dispatch_pending(d) < 0) break;
-        if (done) break;
-        if (wl_display_flush(d) < 0 && errno != EAGAIN) break;
-        if (wl_display_prepare_read(d) != 0) continue;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd p{wl_display_get_fd(d), POLLIN, 0};
-        const int ready = left.count() > 0 ? ::poll(&p, 1, int(left.count())) : 0;
-        if (ready <= 0) {
-            wl_display_cancel_read(d);
-            if (ready < 0 && errno == EINTR) continue;
-            break;
-        }
-        if (wl_display_read_events(d) < 0) break;
-    }
-    wl_callback_destroy(callback);
-    return done;
-}
-
-bool ismanager(const char* interface) {
-    return std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0;
-}
 
 // The app id Qt gives this program's own Wayland windows.
 QByteArray ownappid() {
@@ -83,23 +41,6 @@ struct WlrWindowSystem::Toplevel {
 };
 
 struct WlrWindowSystem::Listeners {
-    static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                       uint32_t version) {
-        auto* self = static_cast<WlrWindowSystem*>(data);
-        if (self->manager_ || !ismanager(interface)) return;
-        self->managername_ = name;
-        self->manager_ = static_cast<zwlr_foreign_toplevel_manager_v1*>(
-            wl_registry_bind(registry, name, &zwlr_foreign_toplevel_manager_v1_interface,
-                             std::min(version, managerversion)));
-        zwlr_foreign_toplevel_manager_v1_add_listener(self->manager_, &managerlistener, self);
-    }
-    static void globalremove(void* data, wl_registry*, uint32_t name) {
-        auto* self = static_cast<WlrWindowSystem*>(data);
-        if (self->manager_ && name == self->managername_) self->finished_ = true;
-    }
-    static constexpr wl_registry_listener registrylistener = {.global = global,
-                                                              .global_remove = globalremove};
-
     static void toplevel(void* data, zwlr_foreign_toplevel_manager_v1*,
                          zwlr_foreign_toplevel_handle_v1* handle) {
         auto* self = static_cast<WlrWindowSystem*>(data);
@@ -151,25 +92,29 @@ struct WlrWindowSystem::Listeners {
     };
 };
 
-WlrWindowSystem::WlrWindowSystem(int titlelength)
-    : titlelength_(titlelength), xwayland_(titlelength) {
-    display_ = wl_display_connect(nullptr);
-    if (!display_) return;
-    registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &Listeners::registrylistener, this);
-    // The first answer binds the manager, the second brings its toplevels.
-    if (!roundtrip(display_) || !manager_ || !roundtrip(display_) || finished_) {
+WlrWindowSystem::WlrWindowSystem(int titlelength, std::shared_ptr<WaylandConnection> wayland)
+    : titlelength_(titlelength), wayland_(std::move(wayland)), xwayland_(titlelength) {
+    const auto global = wayland_ && !wayland_->broken()
+                            ? wayland_->find(zwlr_foreign_toplevel_manager_v1_interface.name)
+                            : std::nullopt;
+    if (!global) {
         lose();
         return;
     }
-    notifier_ =
-        std::make_unique<QSocketNotifier>(wl_display_get_fd(display_), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
-                     [this] { readdisplay(); });
+    queue_ = wl_display_create_queue(wayland_->get());
+    managername_ = global->name;
+    manager_ = static_cast<zwlr_foreign_toplevel_manager_v1*>(wayland_->bind(
+        *global, zwlr_foreign_toplevel_manager_v1_interface, managerversion, queue_));
+    zwlr_foreign_toplevel_manager_v1_add_listener(manager_, &Listeners::managerlistener, this);
+    reading_ = QObject::connect(wayland_.get(), &WaylandConnection::read, [this] { readdisplay(); });
+    removing_ = QObject::connect(wayland_.get(), &WaylandConnection::removed, [this](uint32_t name) {
+        if (name == managername_) finished_ = true;
+    });
+    // The answer brings the manager's toplevels.
+    if (!wayland_->roundtrip(queue_) || finished_) lose();
 }
 
 WlrWindowSystem::~WlrWindowSystem() {
-    notifier_.reset();
     lose();
 }
 
@@ -178,16 +123,9 @@ QString WlrWindowSystem::status() const {
 }
 
 void WlrWindowSystem::readdisplay() {
-    // Readable now, so reading does not wait; every event read is handled.
-    bool failed = false;
-    while (!failed && wl_display_prepare_read(display_) != 0)
-        failed = wl_display_dispatch_pending(display_) < 0;
-    failed =
-        failed || wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0;
-    // The destroy requests of closed toplevels go out at once.
-    failed = failed || (wl_display_flush(display_) < 0 && errno != EAGAIN);
+    const bool failed = wl_display_dispatch_queue_pending(wayland_->get(), queue_) < 0;
     // Torn down only now: not while libwayland is inside a handler.
-    if (failed || finished_) lose();
+    if (failed || finished_ || wayland_->broken()) lose();
 }
 
 void WlrWindowSystem::done(Toplevel* t) {
@@ -247,19 +185,19 @@ QString WlrWindowSystem::program(const QByteArray& appid) {
 }
 
 void WlrWindowSystem::lose() {
-    if (notifier_) {
-        notifier_->setEnabled(false);
-        notifier_.release()->deleteLater();
-    }
+    QObject::disconnect(reading_);
+    QObject::disconnect(removing_);
     for (const auto& t : toplevels_)
         zwlr_foreign_toplevel_handle_v1_destroy(t->handle);
     toplevels_.clear();
     activated_ = nullptr;
     if (manager_) zwlr_foreign_toplevel_manager_v1_destroy(manager_);
     manager_ = nullptr;
-    if (registry_) wl_registry_destroy(registry_);
-    registry_ = nullptr;
-    if (display_) wl_display_disconnect(display_);
-    display_ = nullptr;
+    if (queue_) wl_event_queue_destroy(queue_);
+    queue_ = nullptr;
+    // The connection stays for its other users: what this source made of
+    // it goes now.
+    if (wayland_ && !wayland_->broken()) wl_display_flush(wayland_->get());
+    wayland_.reset();
     active_ = {};
 }

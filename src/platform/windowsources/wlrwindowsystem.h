@@ -1,11 +1,12 @@
 // The active window as wlroots compositors tell it through the
 // wlr-foreign-toplevel-management protocol: title and app id of the
-// activated toplevel, on a Wayland connection of its own. The protocol
+// activated toplevel, on the desktop's Wayland connection. The protocol
 // names no process: the program file of a native window comes from the app
 // id's desktop entry; programs under Xwayland are known as on X11.
 #pragma once
 
 #include "platform/windowsources/windowsources.h"
+#include "platform/waylandconnection.h"
 #include "platform/windowsources/xwaylandidentity.h"
 
 #include <QByteArray>
@@ -15,17 +16,15 @@
 #include <memory>
 #include <vector>
 
-class QSocketNotifier;
-struct wl_display;
-struct wl_registry;
+struct wl_event_queue;
 struct zwlr_foreign_toplevel_manager_v1;
 
 class WlrWindowSystem : public WindowSource {
   public:
-    // Connects to $WAYLAND_DISPLAY; the toplevels are known when it returns,
-    // or the source is not working. titlelength: the characters the caller
-    // keeps of a title.
-    explicit WlrWindowSystem(int titlelength);
+    // On wayland's connection (none: not working); the toplevels are known
+    // when it returns, or the source is not working. titlelength: the
+    // characters the caller keeps of a title.
+    WlrWindowSystem(int titlelength, std::shared_ptr<WaylandConnection> wayland);
     ~WlrWindowSystem() override;
     WlrWindowSystem(const WlrWindowSystem&) = delete;
     WlrWindowSystem& operator=(const WlrWindowSystem&) = delete;
@@ -42,16 +41,17 @@ class WlrWindowSystem : public WindowSource {
     void closed(Toplevel* t);
     void update();
     QString program(const QByteArray& appid);
-    // Everything goes: the connection, the manager and the toplevels.
+    // Everything goes: the manager, the toplevels, its queue and its hold on
+    // the connection.
     void lose();
 
     int titlelength_;
-    wl_display* display_ = nullptr;
-    wl_registry* registry_ = nullptr;
+    std::shared_ptr<WaylandConnection> wayland_;
+    wl_event_queue* queue_ = nullptr;
+    QMetaObject::Connection reading_, removing_;
     zwlr_foreign_toplevel_manager_v1* manager_ = nullptr;
     uint32_t managername_ = 0;
     bool finished_ = false; // the manager finished or was withdrawn
-    std::unique_ptr<QSocketNotifier> notifier_;
     std::vector<std::unique_ptr<Toplevel>> toplevels_;
     Toplevel* activated_ = nullptr;
     uint32_t nextid_ = 1;
