@@ -196,8 +196,8 @@ void WlrWindowSystem::lose() {
     if (queue_) wl_event_queue_destroy(queue_);
     queue_ = nullptr;
     // The connection stays for its other users: what this source made of
-    // it goes now.
+    // it goes now. It is let go of only with the source: this may run
+    // while the connection hands on what it read.
     if (wayland_ && !wayland_->broken()) wl_display_flush(wayland_->get());
-    wayland_.reset();
     active_ = {};
 }

@@ -41,8 +41,7 @@ class WlrWindowSystem : public WindowSource {
     void closed(Toplevel* t);
     void update();
     QString program(const QByteArray& appid);
-    // Everything goes: the manager, the toplevels, its queue and its hold on
-    // the connection.
+    // Everything goes: the manager, the toplevels and its queue.
     void lose();
 
     int titlelength_;
