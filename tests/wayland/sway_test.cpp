@@ -425,16 +425,13 @@ TEST_F(SwayTest, TheSourcesShareOneWaylandConnection) {
     ASSERT_TRUE(open("foot", {"--log-level=none", "-T", counted.title, "sleep", "300"},
                      counted.title));
     ASSERT_TRUE(credited(counted));
-    const QProcessEnvironment env = session.environment();
+    QProcessEnvironment env = session.environment();
     const QString socket = env.value("XDG_RUNTIME_DIR") + "/" + env.value("WAYLAND_DISPLAY");
     EXPECT_EQ(connectionsto(zarn->processId(), socket), 1);
-    const QString version = session.run(
-        foreveryone(ZARN_BINARY), {"--version"},
-        [&] {
-            QProcessEnvironment e = env;
-            e.insert("ZARN_WINDOW_SOURCE", "wlr");
-            return e;
-        }());
-    EXPECT_TRUE(version.contains("wlr") && version.contains("idle")) << version.toStdString();
+    // Both in use, as a start with the same environment names them.
+    env.insert("ZARN_WINDOW_SOURCE", "wlr");
+    const QString version = session.run(foreveryone(ZARN_BINARY), {"--version"}, env);
+    EXPECT_TRUE(version.contains("window source: wlr") && version.contains("-idle"))
+        << version.toStdString();
     EXPECT_EQ(quit(zarn), 0);
 }

@@ -87,12 +87,12 @@ class X11Absence::Connection {
         xcb_prefetch_extension_data(c, &xcb_screensaver_id);
     }
     // The connection stays for its other users: what was asked of the
-    // server goes with this source.
+    // server goes with this source. The screen saver's notifications stay
+    // selected: the connection's, they may be another source's too.
     ~Connection() {
         if (!ok()) return;
         if (idlealarm != XCB_NONE) xcb_sync_destroy_alarm(c, idlealarm);
         if (resetalarm != XCB_NONE) xcb_sync_destroy_alarm(c, resetalarm);
-        if (saverevents) xcb_screensaver_select_input(c, root, 0);
         if (asked) xcb_discard_reply(c, asked->sequence);
         xcb_flush(c);
     }
