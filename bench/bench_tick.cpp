@@ -60,8 +60,8 @@ void BM_Tick(benchmark::State& state) {
     if (state.range(0) == 1) {
         AbsenceSession session;
         session.x11display = x.display().toUtf8();
-        const AbsenceChoice choice{.idle = IdleSource::x11alarms, .x11saver = true};
-        real = std::make_unique<AbsenceMonitor>(clock, makeparts(clock, choice, session, 30), 30);
+        const auto rows = absencerows({"x11-sync", "x11-screensaver"});
+        real = std::make_unique<AbsenceMonitor>(clock, makeparts(clock, rows, session, 30), 30);
         if (!real->detects()) return state.SkipWithError("no idle alarms on the X server");
     }
     fill255();
@@ -90,8 +90,9 @@ void BM_PresenceQuery(benchmark::State& state) {
     SystemClock clock;
     AbsenceSession session;
     session.x11display = x.display().toUtf8();
-    const AbsenceChoice choice{.idle = IdleSource::x11alarms, .x11saver = true};
-    AbsenceMonitor absence(clock, makeparts(clock, choice, session, 30), 30);
+    AbsenceMonitor absence(clock,
+                           makeparts(clock, absencerows({"x11-sync", "x11-screensaver"}), session, 30),
+                           30);
     for (auto _ : state) {
         absence.checkclocks();
         benchmark::DoNotOptimize(absence.presence());
