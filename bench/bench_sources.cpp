@@ -28,6 +28,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -234,15 +235,28 @@ void BM_NoSourceStalledBus(benchmark::State& state) {
     env.unset("DISPLAY");
     env.unset("SWAYSOCK");
     env.unset("ZARN_WINDOW_SOURCE");
-    Desktop desktop;
+    // The application took the process's session bus before the bus was set.
+    Desktop desktop(bus.connection());
     ChosenWindowSystem windows(desktop, {maxtextlength});
     if (!bus.signal(SIGSTOP)) {
         state.SkipWithError("the bus's daemon does not run");
         return;
     }
+    // A start on the stalled bus, connected already: the names are asked
+    // without waiting for them.
+    const auto before = std::chrono::steady_clock::now();
+    bool onbus = false;
+    {
+        Desktop again(bus.connection());
+        ChosenWindowSystem chosen(again, {maxtextlength});
+        onbus = again.offers().sessionbus;
+    }
+    state.counters["start_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
     for (auto _ : state)
         benchmark::DoNotOptimize(windows.sample());
     bus.signal(SIGCONT);
     state.counters["source"] = windows.sourcename() == "none" ? 0 : 1;
+    state.counters["on_bus"] = desktop.offers().sessionbus && onbus;
 }
 BENCHMARK(BM_NoSourceStalledBus)->Unit(benchmark::kMicrosecond)->MinTime(3);

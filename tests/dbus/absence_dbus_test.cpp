@@ -4,6 +4,7 @@
 #include "privatebus.h"
 
 #include "platform/away/absencesources.h"
+#include "platform/windowsources/windowsources.h"
 #include "support/fakes.h"
 #include "support/xserver.h"
 
@@ -443,10 +444,26 @@ TEST(AbsenceDBusProbe, BusesOfTheSession) {
     qunsetenv("WAYLAND_DISPLAY");
     qputenv("DBUS_SESSION_BUS_ADDRESS", sessionbus.address().toUtf8());
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", systembus.address().toUtf8());
+    shell.own("org.gnome.Shell");
     Desktop desktop;
     EXPECT_TRUE(desktop.offers().sessionbus);
-    EXPECT_TRUE(desktop.offers().mutter);
     EXPECT_TRUE(desktop.offers().systembus);
+    // The names are asked without waiting: a window chooser chooses with
+    // what is known, and again once they come.
+    EXPECT_FALSE(desktop.namesknown());
+    const auto make = [](const QByteArray& title) {
+        return [title](Desktop&, const SourceSettings&) -> std::unique_ptr<WindowSource> {
+            return std::make_unique<FakeSource>(title);
+        };
+    };
+    const WindowSourceTable table = {
+        {"shell", [](const DesktopOffers& o) { return o.gnomeshell; }, make("Shell window")},
+        {"any", [](const DesktopOffers&) { return true; }, make("Any window")}};
+    ChosenWindowSystem windows(desktop, {80}, table);
+    EXPECT_EQ(windows.sourcename(), "any");
+    ASSERT_TRUE(waitfor([&] { return desktop.namesknown(); }));
+    EXPECT_TRUE(desktop.offers().mutter);
+    EXPECT_EQ(windows.sample().title, "Shell window");
     FakeClock clock;
     const auto absence = makeabsence(desktop, clock);
     EXPECT_EQ(absence->sources(), QStringList({mutter, "logind", "clock"}));

@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
-#include "platform/windowsources/windowsystem.h"
+#include "platform/windowsources/windowsources.h"
 
 #include <QDateTime>
 #include <QList>
@@ -169,4 +169,15 @@ class RecordingView : public View, public AnswerQueue {
     }
     void endprogram(int status) override;
     bool ownswindow(uint32_t window) const override { return ownwindows.contains(window); }
+};
+
+// A window source whose window and life the test sets.
+class FakeSource : public WindowSource {
+  public:
+    explicit FakeSource(const QByteArray& title) { window.window = 1, window.title = title; }
+    ActiveWindow sample() override { return window; }
+    bool working() const override { return works; }
+    QString status() const override { return "fake"; }
+    ActiveWindow window;
+    bool works = true;
 };
