@@ -3,6 +3,7 @@
 // has had no input for that long and "resumed" at the next input.
 #include "platform/away/absencesources.h"
 #include "platform/clock.h"
+#include "platform/waylandroundtrip.h"
 
 #include <QSocketNotifier>
 
@@ -23,7 +24,8 @@ class WaylandIdle::Connection {
         registry = wl_display_get_registry(display);
         static const wl_registry_listener listener{&Connection::global, &Connection::removed};
         wl_registry_add_listener(registry, &listener, this);
-        wl_display_roundtrip(display);
+        // Nothing seen of a compositor that does not answer in time.
+        if (!roundtrip(display)) hasext = haskde = haswlr = false;
     }
     ~Connection() {
         notifier.reset();

@@ -2,6 +2,7 @@
 
 #include "platform/desktopentry.h"
 #include "platform/fileio.h"
+#include "platform/waylandroundtrip.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
@@ -12,49 +13,14 @@
 
 #include <wayland-client.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 namespace {
 
-// A compositor that has not answered by then is taken as gone.
-constexpr std::chrono::milliseconds replytimeout{1000};
 // The newest version this code knows: the one that names a toplevel's parent.
 constexpr uint32_t managerversion = 3;
-
-// wl_display_roundtrip with a deadline: a stalled compositor cannot hold the
-// program up. False when the answer did not come.
-bool roundtrip(wl_display* d) {
-    static const wl_callback_listener synced = {
-        .done = [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; },
-    };
-    bool done = false;
-    wl_callback* callback = wl_display_sync(d);
-    wl_callback_add_listener(callback, &synced, &done);
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + replytimeout;
-    while (!done) {
-        if (wl_display_dispatch_pending(d) < 0) break;
-        if (done) break;
-        if (wl_display_flush(d) < 0 && errno != EAGAIN) break;
-        if (wl_display_prepare_read(d) != 0) continue;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd p{wl_display_get_fd(d), POLLIN, 0};
-        const int ready = left.count() > 0 ? ::poll(&p, 1, int(left.count())) : 0;
-        if (ready <= 0) {
-            wl_display_cancel_read(d);
-            if (ready < 0 && errno == EINTR) continue;
-            break;
-        }
-        if (wl_display_read_events(d) < 0) break;
-    }
-    wl_callback_destroy(callback);
-    return done;
-}
 
 bool ismanager(const char* interface) {
     return std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0;
