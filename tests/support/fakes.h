@@ -49,7 +49,7 @@ class FakeAbsence : public Absence {
   public:
     Presence now;
     double limit = 30;
-    QStringList names;
+    QStringList names, cannot;
     int clockchecks = 0;
 
     void setthreshold(double seconds) override { limit = seconds; }
@@ -57,6 +57,7 @@ class FakeAbsence : public Absence {
     Presence presence() const override { return now; }
     void checkclocks() override { ++clockchecks; }
     QStringList sources() const override { return names; }
+    QStringList limits() const override { return cannot; }
     bool detects() const override { return !names.isEmpty(); }
 
     void set(const Presence& p) {
