@@ -11,6 +11,7 @@
 #include "platform/windowsources/windowsources.h"
 #include "platform/windowsources/windowreports.h"
 #include "platform/windowsources/wlrwindowsystem.h"
+#include "support/processes.h"
 #include "support/scopedenv.h"
 #include "support/xserver.h"
 #include "wayland/privatebus.h"
@@ -28,6 +29,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -221,6 +223,14 @@ BENCHMARK(BM_ReportedSource)->ArgName("event")->Arg(0)->Arg(1)->Unit(benchmark::
 
 } // namespace
 
+// A Wayland session on the display named, without X11 or sway.
+void waylandsession(ScopedEnv& env, const QString& display) {
+    env.set("XDG_SESSION_TYPE", "wayland");
+    env.set("WAYLAND_DISPLAY", display);
+    env.unset("DISPLAY");
+    env.unset("SWAYSOCK");
+}
+
 // The tick of a Wayland session where no window source works (no display
 // reached, the compositors' names once on the bus), with the session bus's
 // daemon stopped: what the desktop offers is read as it keeps it, and the
@@ -229,20 +239,62 @@ void BM_NoSourceStalledBus(benchmark::State& state) {
     PrivateBus bus;
     ScopedEnv env;
     env.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
-    env.set("XDG_SESSION_TYPE", "wayland");
-    env.set("WAYLAND_DISPLAY", "zarn-bench-no-display");
-    env.unset("DISPLAY");
-    env.unset("SWAYSOCK");
+    waylandsession(env, "zarn-bench-no-display");
     env.unset("ZARN_WINDOW_SOURCE");
-    Desktop desktop;
+    // The application took the process's session bus before the bus was set.
+    Desktop desktop(bus.connection());
     ChosenWindowSystem windows(desktop, {maxtextlength});
     if (!bus.signal(SIGSTOP)) {
         state.SkipWithError("the bus's daemon does not run");
         return;
     }
+    // A start on the stalled bus, connected already: the names are asked
+    // without waiting for them.
+    const auto before = std::chrono::steady_clock::now();
+    bool onbus = false;
+    {
+        Desktop again(bus.connection());
+        ChosenWindowSystem chosen(again, {maxtextlength});
+        onbus = again.offers().sessionbus;
+    }
+    state.counters["start_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
     for (auto _ : state)
         benchmark::DoNotOptimize(windows.sample());
     bus.signal(SIGCONT);
     state.counters["source"] = windows.sourcename() == "none" ? 0 : 1;
+    state.counters["on_bus"] = desktop.offers().sessionbus && onbus;
 }
 BENCHMARK(BM_NoSourceStalledBus)->Unit(benchmark::kMicrosecond)->MinTime(3);
+
+// The same with a stalled compositor instead (the wlr display stopped, the
+// wlr source forced): a tick between the tries costs as little, but a try
+// waits for the compositor's answer until its bound (longest_ms).
+void BM_NoSourceStalledCompositor(benchmark::State& state) {
+    QTemporaryDir runtime;
+    ScopedEnv env;
+    env.set("XDG_RUNTIME_DIR", runtime.path());
+    waylandsession(env, "bench-wlr");
+    env.set("ZARN_WINDOW_SOURCE", "wlr");
+    QProcess display;
+    display.setStandardOutputFile(QProcess::nullDevice());
+    display.start(ZARN_FAKEWLR, {});
+    if (!waitfor([&] { return QFile::exists(runtime.path() + "/bench-wlr"); }) ||
+        !signalprocess(display, SIGSTOP))
+        return state.SkipWithError("no wlr display");
+    Desktop desktop(std::nullopt);
+    ChosenWindowSystem windows(desktop, {maxtextlength});
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{};
+    for (auto _ : state) {
+        const auto before = Clock::now();
+        benchmark::DoNotOptimize(windows.sample());
+        longest = std::max(longest, Clock::now() - before);
+    }
+    state.counters["longest_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+    state.counters["source"] = windows.sourcename() == "none" ? 0 : 1;
+    signalprocess(display, SIGCONT);
+    display.kill();
+    display.waitForFinished();
+}
+BENCHMARK(BM_NoSourceStalledCompositor)->Unit(benchmark::kMicrosecond)->MinTime(3);

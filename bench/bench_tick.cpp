@@ -59,9 +59,9 @@ void BM_Tick(benchmark::State& state) {
     std::unique_ptr<Absence> real;
     if (state.range(0) == 1) {
         AbsenceSession session;
-        session.x11 = XConnection::open(x.display().toUtf8());
-        const AbsenceChoice choice{.idle = IdleSource::x11alarms, .x11saver = true};
-        real = std::make_unique<AbsenceMonitor>(clock, makeparts(clock, choice, session, 30), 30);
+        session.x11 = [c = XConnection::open(x.display().toUtf8())] { return c; };
+        const auto rows = absencerows({"x11-sync", "x11-screensaver"});
+        real = std::make_unique<AbsenceMonitor>(clock, makeparts(clock, rows, session, 30), 30);
         if (!real->detects()) return state.SkipWithError("no idle alarms on the X server");
     }
     fill255();
@@ -89,9 +89,10 @@ void BM_PresenceQuery(benchmark::State& state) {
     if (!x.ok()) return state.SkipWithError("no private X server");
     SystemClock clock;
     AbsenceSession session;
-    session.x11 = XConnection::open(x.display().toUtf8());
-    const AbsenceChoice choice{.idle = IdleSource::x11alarms, .x11saver = true};
-    AbsenceMonitor absence(clock, makeparts(clock, choice, session, 30), 30);
+    session.x11 = [c = XConnection::open(x.display().toUtf8())] { return c; };
+    AbsenceMonitor absence(clock,
+                           makeparts(clock, absencerows({"x11-sync", "x11-screensaver"}), session, 30),
+                           30);
     for (auto _ : state) {
         absence.checkclocks();
         benchmark::DoNotOptimize(absence.presence());

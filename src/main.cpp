@@ -30,15 +30,19 @@
 int printversion(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SystemClock clock;
-    Desktop desktop;
-    const std::unique_ptr<Absence> absence = makeabsence(desktop, clock);
-    ChosenWindowSystem windows(desktop, {maxtextlength, true});
-    // The compositors answer on the event loop, within a moment.
+    // The bus and the compositors answer on the event loop, within a moment.
     QTimer limit;
     limit.setSingleShot(true);
     limit.start(2000);
-    while (!windows.settled() && limit.isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const auto waitfor = [&limit](const auto& done) {
+        while (!done() && limit.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    Desktop desktop;
+    waitfor([&desktop] { return desktop.namesknown(); });
+    const std::unique_ptr<Absence> absence = makeabsence(desktop, clock);
+    ChosenWindowSystem windows(desktop, {maxtextlength, true});
+    waitfor([&windows] { return windows.settled(); });
     std::printf("Zarn %s\nwindow source: %s (%s)\naway: %s\n", ZARN_VERSION,
                 qPrintable(windows.sourcename()), qPrintable(windows.status()),
                 qPrintable(absencesummary(*absence)));

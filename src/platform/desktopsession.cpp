@@ -2,6 +2,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QFile>
 #include <QStringList>
@@ -30,6 +31,12 @@ std::optional<QDBusConnection> connected(const QDBusConnection& bus) {
     return bus;
 }
 
+std::optional<QDBusConnection> sessionbusthere() {
+    if (!busthere("DBUS_SESSION_BUS_ADDRESS", qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus"))
+        return std::nullopt;
+    return connected(QDBusConnection::sessionBus());
+}
+
 } // namespace
 
 void Backoff::failed() {
@@ -40,7 +47,10 @@ void Backoff::failed() {
 
 Desktop::Desktop(const DesktopOffers& offers) : offers_(offers) {}
 
-Desktop::Desktop() : probed_(true) {
+Desktop::Desktop() : Desktop(sessionbusthere()) {}
+
+Desktop::Desktop(const std::optional<QDBusConnection>& bus)
+    : probed_(true), sessionbus_(bus) {
     offers_.sessiontype = qgetenv("XDG_SESSION_TYPE");
     offers_.forced = qgetenv("ZARN_WINDOW_SOURCE");
     offers_.waylanddisplay = isset("WAYLAND_DISPLAY");
@@ -51,18 +61,28 @@ Desktop::Desktop() : probed_(true) {
     } else if (const auto x = offers_.x11display ? x11() : nullptr)
         probex11(x->get(), offers_);
     offers_.systembus = systembus().has_value();
-    const auto bus = sessionbus();
     offers_.sessionbus = bus.has_value();
     if (!bus) return;
-    // One call for every name; later changes come as signals.
+    // Followed from the signals from now on, and asked once without waiting,
+    // so that a stalled bus holds nothing up: the choosers choose with what
+    // is known and again when the names come.
+    namesknown_ = false;
+    watchnames();
     QDBusMessage ask = QDBusMessage::createMethodCall(
         "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames");
-    const QDBusMessage reply = bus->call(ask, QDBus::Block, 1000);
-    const QStringList names = reply.arguments().value(0).toStringList();
-    offers_.gnomeshell = names.contains(gnomeshell);
-    offers_.kwin = names.contains(kwin);
-    offers_.mutter = names.contains(mutter);
-    watchnames();
+    auto* answer = new QDBusPendingCallWatcher(bus->asyncCall(ask, 1000), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this, answer] {
+        answer->deleteLater();
+        // The signals that came before the answer are in it already.
+        const QStringList names = answer->reply().arguments().value(0).toStringList();
+        if (!names.isEmpty()) {
+            offers_.gnomeshell = names.contains(gnomeshell);
+            offers_.kwin = names.contains(kwin);
+            offers_.mutter = names.contains(mutter);
+        }
+        namesknown_ = true;
+        ++generation_;
+    });
 }
 
 Desktop::~Desktop() = default;
@@ -77,13 +97,12 @@ void Desktop::watchnames() {
                 if (name == gnomeshell) offers_.gnomeshell = owned;
                 if (name == kwin) offers_.kwin = owned;
                 if (name == mutter) offers_.mutter = owned;
+                ++generation_;
             });
 }
 
 std::optional<QDBusConnection> Desktop::sessionbus() const {
-    if (!probed_ || !busthere("DBUS_SESSION_BUS_ADDRESS", qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus"))
-        return std::nullopt;
-    return connected(QDBusConnection::sessionBus());
+    return sessionbus_;
 }
 
 std::shared_ptr<XConnection> Desktop::x11() {

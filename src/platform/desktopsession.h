@@ -1,7 +1,8 @@
 // The desktop the program runs on, probed once at the start: what it offers
 // the window sources and the signals of absence, and the buses they share.
-// The names on the session bus are kept current from the bus's signals, so
-// a source chosen again later asks nothing that could wait on a stalled bus.
+// The names on the session bus are asked without waiting and then kept
+// current from the bus's signals, so neither the start nor a source chosen
+// again later waits on a stalled bus.
 // Both choosers are made from tables of sources whose rows say what the
 // desktop must offer (SourceRow).
 #pragma once
@@ -70,14 +71,23 @@ class Backoff {
 class Desktop : public QObject {
     Q_OBJECT
   public:
-    // Probes the session: its variables, the names on the session bus (one
-    // call), the Wayland registry and the X server's extensions.
+    // Probes the session: its variables, the Wayland registry and the X
+    // server's extensions; the names on the session bus come later, on the
+    // event loop.
     Desktop();
+    // Probed the same on the session bus given (none: no bus): for the
+    // benchmarks, whose application took the process's session bus first.
+    explicit Desktop(const std::optional<QDBusConnection>& bus);
     // A desktop that offers what it is told, with no bus: for the tests.
     explicit Desktop(const DesktopOffers& offers);
     ~Desktop() override;
 
     const DesktopOffers& offers() const { return offers_; }
+    // Whether the bus's answer with its names is in (or none is to come).
+    bool namesknown() const { return namesknown_; }
+    // Counts the changes of offers() since the start: a chooser that chose
+    // at another count may find a better source now.
+    int generation() const { return generation_; }
     // The buses, where they run; an absent one is never started.
     std::optional<QDBusConnection> sessionbus() const;
     std::optional<QDBusConnection> systembus() const;
@@ -93,6 +103,9 @@ class Desktop : public QObject {
     void watchnames();
     bool probed_ = false; // a real desktop, with its buses
     DesktopOffers offers_;
+    std::optional<QDBusConnection> sessionbus_;
+    bool namesknown_ = true;
+    int generation_ = 0;
     QDBusServiceWatcher* names_ = nullptr;
     std::shared_ptr<XConnection> x11_;
     std::shared_ptr<WaylandConnection> wayland_;

@@ -4,6 +4,7 @@
 #include "privatebus.h"
 
 #include "platform/away/absencesources.h"
+#include "platform/windowsources/windowsources.h"
 #include "support/fakes.h"
 #include "support/xserver.h"
 
@@ -29,6 +30,8 @@ const QString mutter = "org.gnome.Mutter.IdleMonitor";
 const QString mutterpath = "/org/gnome/Mutter/IdleMonitor/Core";
 const QString sessionmanager = "org.gnome.SessionManager";
 const QString sessionmanagerpath = "/org/gnome/SessionManager";
+// The rows of the screen savers and the inhibits of idleness.
+const QStringList savers = {fdo, gnome, sessionmanager};
 
 QVariant variant(const QVariant& v) {
     return QVariant::fromValue(QDBusVariant(v));
@@ -42,11 +45,11 @@ class AbsenceDBusTest : public ::testing::Test {
         sessionconnection = sessionbus.connect();
         systemconnection = systembus.connect();
     }
-    AbsenceMonitor& make(const AbsenceChoice& choice) {
+    AbsenceMonitor& make(const QStringList& rows) {
         AbsenceSession s;
         s.sessionbus = sessionconnection;
         s.systembus = systemconnection;
-        monitor = std::make_unique<AbsenceMonitor>(clock, makeparts(clock, choice, s, 20), 20);
+        monitor = std::make_unique<AbsenceMonitor>(clock, makeparts(clock, absencerows(rows), s, 20), 20);
         changes = std::make_unique<QSignalSpy>(monitor.get(), &Absence::changed);
         sleeps = std::make_unique<QSignalSpy>(monitor.get(), &Absence::slept);
         return *monitor;
@@ -67,7 +70,7 @@ class AbsenceDBusTest : public ::testing::Test {
 // The screen savers' names are listened for from the start; one that comes
 // later is used from then on.
 TEST_F(AbsenceDBusTest, ScreenSaverThatAppearsLater) {
-    AbsenceMonitor& m = make({.screensavers = true});
+    AbsenceMonitor& m = make(savers);
     EXPECT_FALSE(m.detects());
     EXPECT_EQ(m.sources(), QStringList{"clock"});
     StandIn kde(sessionbus);
@@ -93,7 +96,7 @@ TEST_F(AbsenceDBusTest, ScreenLockedAlreadyAtStart) {
     StandIn shell(sessionbus);
     shell.answer("GetActive", {true});
     shell.own(gnome);
-    make({.screensavers = true});
+    make(savers);
     ASSERT_TRUE(waitfor([&] { return now().locked; }));
     EXPECT_EQ(shell.calls("GetActive")[0].path(), "/org/gnome/ScreenSaver");
     EXPECT_EQ(shell.calls("GetActive")[0].interface(), gnome);
@@ -141,7 +144,7 @@ TEST_F(AbsenceDBusTest, SessionBusVanishes) {
     kde.answer("GetActive", {true});
     kde.own(fdo);
     StandIn logind(systembus, login1);
-    AbsenceMonitor& m = make({.screensavers = true, .logind = true});
+    AbsenceMonitor& m = make(savers + QStringList{"logind"});
     ASSERT_TRUE(waitfor([&] { return now().locked; }));
     sessionbus.stop();
     ASSERT_TRUE(waitfor([&] { return !sessionconnection.isConnected(); }));
@@ -163,7 +166,7 @@ TEST_F(AbsenceDBusTest, IdleInhibitOfTheSessionManager) {
     gnomesession.answer("IsInhibited",
                         [&](const QDBusMessage&) { return QVariantList{inhibited}; });
     gnomesession.own(sessionmanager);
-    AbsenceMonitor& m = make({.screensavers = true});
+    AbsenceMonitor& m = make(savers);
     ASSERT_TRUE(waitfor([&] { return now().inhibited; }));
     const auto asked = gnomesession.calls("IsInhibited");
     ASSERT_EQ(asked.size(), 1u);
@@ -226,7 +229,7 @@ class LogindTest : public AbsenceDBusTest {
 TEST_F(LogindTest, SessionLockedHintAndLockSignals) {
     lockedhint = true;
     logind->own(login1);
-    AbsenceMonitor& m = make({.logind = true});
+    AbsenceMonitor& m = make({"logind"});
     EXPECT_TRUE(uses("logind"));
     ASSERT_TRUE(waitfor([&] { return now().locked; }));
     const auto bypid = logind->calls("GetSessionByPID");
@@ -279,7 +282,7 @@ TEST_F(LogindTest, SessionFoundWithoutTheProcessId) {
     for (const QString id : {"", "c7"}) {
         qputenv("XDG_SESSION_ID", id.toUtf8());
         const size_t asked = logind->calls("GetSession").size();
-        make({.logind = true});
+        make({"logind"});
         ASSERT_TRUE(waitfor([&] { return now().locked; })) << qPrintable(id);
         const auto calls = logind->calls("GetSession");
         ASSERT_EQ(calls.size(), asked + 1);
@@ -292,7 +295,7 @@ TEST_F(LogindTest, SessionFoundWithoutTheProcessId) {
 // reported once, though the clocks show it too.
 TEST_F(LogindTest, PrepareForSleep) {
     logind->own(login1);
-    AbsenceMonitor& m = make({.logind = true});
+    AbsenceMonitor& m = make({"logind"});
     logind->emitsignal(manager, managerinterface, "PrepareForSleep", {QString("true")});
     logind->emitsignal(manager, managerinterface, "PrepareForSleep", {1});
     logind->emitsignal(session, managerinterface, "PrepareForSleep", {true});
@@ -325,7 +328,7 @@ TEST_F(LogindTest, PrepareForSleep) {
 // logind comes after the start (a system bus restarted) and the bus then
 // ends while the machine is said to sleep.
 TEST_F(LogindTest, LogindAppearsThenTheBusVanishes) {
-    AbsenceMonitor& m = make({.logind = true});
+    AbsenceMonitor& m = make({"logind"});
     EXPECT_FALSE(uses("logind"));
     logind->own(login1);
     ASSERT_TRUE(waitcalls(*logind, "Get"));
@@ -363,7 +366,7 @@ class MutterTest : public AbsenceDBusTest {
 // An idle watch at the threshold, then a watch for the next input.
 TEST_F(MutterTest, IdleWatchThenUserActiveWatch) {
     shell->own(mutter);
-    AbsenceMonitor& m = make({.idle = IdleSource::mutter});
+    AbsenceMonitor& m = make({mutter});
     ASSERT_TRUE(waitcalls(*shell, "GetIdletime"));
     ASSERT_EQ(shell->calls("AddIdleWatch").size(), 1u);
     EXPECT_EQ(shell->calls("AddIdleWatch")[0].arguments(), QVariantList{quint64(20000)});
@@ -402,7 +405,7 @@ TEST_F(MutterTest, IdleWatchThenUserActiveWatch) {
 TEST_F(MutterTest, IdleAlreadyAtStart) {
     shell = shellwith(45000);
     shell->own(mutter);
-    make({.idle = IdleSource::mutter});
+    make({mutter});
     ASSERT_TRUE(waitfor([&] { return now().idle; }));
     EXPECT_EQ(now().lastinput, clock.monotonic() - 45);
     EXPECT_TRUE(waitcalls(*shell, "AddUserActiveWatch"));
@@ -412,7 +415,7 @@ TEST_F(MutterTest, IdleAlreadyAtStart) {
 // the old one's are no longer heard.
 TEST_F(MutterTest, ShellRestarts) {
     shell->own(mutter);
-    make({.idle = IdleSource::mutter});
+    make({mutter});
     ASSERT_TRUE(waitcalls(*shell, "GetIdletime"));
     shell->release(mutter);
     ASSERT_TRUE(waitfor([&] { return !uses(mutter); }));
@@ -441,10 +444,26 @@ TEST(AbsenceDBusProbe, BusesOfTheSession) {
     qunsetenv("WAYLAND_DISPLAY");
     qputenv("DBUS_SESSION_BUS_ADDRESS", sessionbus.address().toUtf8());
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", systembus.address().toUtf8());
+    shell.own("org.gnome.Shell");
     Desktop desktop;
     EXPECT_TRUE(desktop.offers().sessionbus);
-    EXPECT_TRUE(desktop.offers().mutter);
     EXPECT_TRUE(desktop.offers().systembus);
+    // The names are asked without waiting: a window chooser chooses with
+    // what is known, and again once they come.
+    EXPECT_FALSE(desktop.namesknown());
+    const auto make = [](const QByteArray& title) {
+        return [title](Desktop&, const SourceSettings&) -> std::unique_ptr<WindowSource> {
+            return std::make_unique<FakeSource>(title);
+        };
+    };
+    const WindowSourceTable table = {
+        {"shell", [](const DesktopOffers& o) { return o.gnomeshell; }, make("Shell window")},
+        {"any", [](const DesktopOffers&) { return true; }, make("Any window")}};
+    ChosenWindowSystem windows(desktop, {80}, table);
+    EXPECT_EQ(windows.sourcename(), "any");
+    ASSERT_TRUE(waitfor([&] { return desktop.namesknown(); }));
+    EXPECT_TRUE(desktop.offers().mutter);
+    EXPECT_EQ(windows.sample().title, "Shell window");
     FakeClock clock;
     const auto absence = makeabsence(desktop, clock);
     EXPECT_EQ(absence->sources(), QStringList({mutter, "logind", "clock"}));

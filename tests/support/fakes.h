@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
-#include "platform/windowsources/windowsystem.h"
+#include "platform/windowsources/windowsources.h"
 
 #include <QDateTime>
 #include <QList>
@@ -49,7 +49,7 @@ class FakeAbsence : public Absence {
   public:
     Presence now;
     double limit = 30;
-    QStringList names;
+    QStringList names, cannot;
     int clockchecks = 0;
 
     void setthreshold(double seconds) override { limit = seconds; }
@@ -57,6 +57,7 @@ class FakeAbsence : public Absence {
     Presence presence() const override { return now; }
     void checkclocks() override { ++clockchecks; }
     QStringList sources() const override { return names; }
+    QStringList limits() const override { return cannot; }
     bool detects() const override { return !names.isEmpty(); }
 
     void set(const Presence& p) {
@@ -169,4 +170,15 @@ class RecordingView : public View, public AnswerQueue {
     }
     void endprogram(int status) override;
     bool ownswindow(uint32_t window) const override { return ownwindows.contains(window); }
+};
+
+// A window source whose window and life the test sets.
+class FakeSource : public WindowSource {
+  public:
+    explicit FakeSource(const QByteArray& title) { window.window = 1, window.title = title; }
+    ActiveWindow sample() override { return window; }
+    bool working() const override { return works; }
+    QString status() const override { return "fake"; }
+    ActiveWindow window;
+    bool works = true;
 };

@@ -162,12 +162,22 @@ TEST_F(StartupTest, AboutSaysWhereTheActiveWindowComesFromAndTheSplashDoesNot) {
 // About says what away time is told by, or that it cannot be told; the
 // splash says nothing of it.
 TEST_F(StartupTest, AboutSaysWhetherAwayTimeCanBeDetected) {
-    for (const auto& [names, text] :
-         {std::pair{QStringList{}, QString("Away time cannot be detected on this desktop (only "
-                                           "sleep, by the clock).")},
-          std::pair{QStringList{"x11-sync+screensaver", "logind", "clock"},
-                    QString("Away time from: x11-sync+screensaver, logind, clock")}}) {
+    const struct {
+        QStringList names, limits;
+        QString text;
+    } cases[] = {
+        {{}, {}, "Away time cannot be detected on this desktop (only sleep, by the clock)."},
+        {{"x11-sync", "x11-screensaver", "logind", "clock"},
+         {},
+         "Away time from: x11-sync, x11-screensaver, logind, clock"},
+        {{"ext-idle-notify", "clock"},
+         {"ext-idle-notify: no idle time while a program inhibits idleness"},
+         "Away time from: ext-idle-notify, clock; but ext-idle-notify: no idle time while a "
+         "program inhibits idleness"},
+    };
+    for (const auto& [names, limits, text] : cases) {
         absence.names = names;
+        absence.cannot = limits;
         Startup::openabout();
         ASSERT_NE(about(), nullptr);
         const auto* said = get<QLabel>(about(), "awaysource");

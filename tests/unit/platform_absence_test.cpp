@@ -23,49 +23,58 @@ std::string casename(const char* what) {
 struct ChoiceCase {
     const char* session;
     DesktopOffers probe;
-    AbsenceChoice choice;
+    std::string rows; // the names of the rows chosen, in order
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) {
     *os << c.session;
 }
 
+std::string names(const std::vector<const AbsenceSourceRow*>& rows) {
+    std::string out;
+    for (const AbsenceSourceRow* row : rows)
+        out += (out.empty() ? "" : " ") + row->name.toStdString();
+    return out;
+}
+
 class AbsenceChoose : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(AbsenceChoose, Table) {
-    EXPECT_EQ(chooseabsence(GetParam().probe), GetParam().choice) << GetParam().session;
+    EXPECT_EQ(names(chooseabsence(absencesourcetable(), GetParam().probe)), GetParam().rows)
+        << GetParam().session;
 }
 
 const DesktopOffers x11all{.x11sync = true, .x11saver = true, .sessionbus = true,
                            .systembus = true};
+// The session bus's screen savers and the inhibits of idleness.
+const std::string savers =
+    "org.freedesktop.ScreenSaver org.gnome.ScreenSaver org.gnome.SessionManager";
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, AbsenceChoose,
     ::testing::Values(
-        ChoiceCase{"X11 desktop", x11all, {IdleSource::x11alarms, true, true, true}},
+        ChoiceCase{"X11 desktop", x11all, "x11-sync x11-screensaver " + savers + " logind"},
         ChoiceCase{"GNOME on X11: the X server's alarms do",
                    {.mutter = true, .x11sync = true, .x11saver = true, .sessionbus = true},
-                   {IdleSource::x11alarms, true, true, false}},
+                   "x11-sync x11-screensaver " + savers},
         ChoiceCase{"X11 without SYNC, GNOME there",
                    {.mutter = true, .x11saver = true, .sessionbus = true},
-                   {IdleSource::mutter, true, true, false}},
+                   "org.gnome.Mutter.IdleMonitor x11-screensaver " + savers},
         ChoiceCase{"X11 without SYNC", {.x11saver = true, .sessionbus = true},
-                   {IdleSource::x11query, true, true, false}},
+                   "x11-query x11-screensaver " + savers},
         ChoiceCase{"X11 with neither: GNOME may come", {.sessionbus = true},
-                   {IdleSource::mutter, false, true, false}},
-        ChoiceCase{"nothing at all", {}, {IdleSource::none, false, false, false}},
-        ChoiceCase{"logind only", {.systembus = true}, {IdleSource::none, false, false, true}},
+                   "org.gnome.Mutter.IdleMonitor " + savers},
+        ChoiceCase{"nothing at all", {}, ""},
+        ChoiceCase{"logind only", {.systembus = true}, "logind"},
         ChoiceCase{"KWin: both protocols, Xwayland's X11 ignored",
                    {.sessiontype = "wayland", .extidle = true, .kdeidle = true, .x11sync = true,
                     .x11saver = true, .sessionbus = true},
-                   {IdleSource::extidle, false, true, false}},
-        ChoiceCase{"sway 1.7", {.sessiontype = "wayland", .kdeidle = true},
-                   {IdleSource::kdeidle, false, false, false}},
+                   "ext-idle-notify " + savers},
+        ChoiceCase{"sway 1.7", {.sessiontype = "wayland", .kdeidle = true}, "org-kde-kwin-idle"},
         ChoiceCase{"GNOME on Wayland",
                    {.sessiontype = "wayland", .mutter = true, .sessionbus = true, .systembus = true},
-                   {IdleSource::mutter, false, true, true}},
-        ChoiceCase{"Wayland without idle protocol or bus", {.sessiontype = "wayland"},
-                   {IdleSource::none, false, false, false}}),
+                   "org.gnome.Mutter.IdleMonitor " + savers + " logind"},
+        ChoiceCase{"Wayland without idle protocol or bus", {.sessiontype = "wayland"}, ""}),
     [](const auto& info) { return casename(info.param.session); });
 
 // A source whose state the test sets.
@@ -233,6 +242,36 @@ TEST(AbsenceChooseAgain, ALostPartIsReplacedAtATick) {
     monitor.checkclocks();
     EXPECT_EQ(made.size(), 4u) << "tried again only after a back-off";
     EXPECT_EQ(monitor.sources(), QStringList({"clock"}));
+}
+
+// A new source is one row: offered first, it stands in for the idle rows
+// after it, its limit is said with it, and when it stops it is made anew.
+TEST(AbsenceSourceTable, ARowAddedIsChosenAndAPartThatStopsIsReplaced) {
+    AbsenceSourceTable table = absencesourcetable();
+    FakePart* made = nullptr;
+    int tries = 0;
+    table.insert(table.begin(),
+                 {{"mir-idle", [](const DesktopOffers& o) { return o.wayland(); },
+                   [&](Clock&, const AbsenceSession&, double) -> std::unique_ptr<AbsencePart> {
+                       ++tries;
+                       auto part = std::make_unique<FakePart>("mir-idle", true);
+                       made = part.get();
+                       return part;
+                   },
+                   "a locked screen"},
+                  true});
+    Desktop desktop(DesktopOffers{.sessiontype = "wayland", .extidle = true});
+    FakeClock clock;
+    const auto absence = makeabsence(desktop, clock, table);
+    EXPECT_EQ(absence->sources(), QStringList({"mir-idle", "clock"}));
+    EXPECT_EQ(absencesummary(*absence), "Away time from: mir-idle, clock; but mir-idle: a "
+                                        "locked screen");
+    EXPECT_EQ(made->threshold, absence->threshold());
+
+    made->gone = true, made->works = false;
+    absence->checkclocks();
+    EXPECT_EQ(tries, 2);
+    EXPECT_EQ(absence->sources(), QStringList({"mir-idle", "clock"}));
 }
 
 TEST_F(AbsenceMonitorTest, OneSleepReportedOnce) {

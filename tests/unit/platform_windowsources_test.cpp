@@ -1,6 +1,7 @@
 // Which window sources a session gets to try, in which order, from what its
 // probes found.
 #include "platform/windowsources/windowsources.h"
+#include "support/fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,6 @@ std::string names(const std::vector<const WindowSourceRow*>& order) {
         out += (out.empty() ? "" : " ") + row->name.toStdString();
     return out;
 }
-
-// A source whose window and life the test sets.
-class FakeSource : public WindowSource {
-  public:
-    explicit FakeSource(const QByteArray& title) { window.window = 1, window.title = title; }
-    ActiveWindow sample() override { return window; }
-    bool working() const override { return works; }
-    QString status() const override { return "fake"; }
-    ActiveWindow window;
-    bool works = true;
-};
 
 } // namespace
 

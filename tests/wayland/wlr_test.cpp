@@ -4,6 +4,7 @@
 #include "core/state.h"
 #include "platform/windowsources/windowsources.h"
 #include "platform/windowsources/wlrwindowsystem.h"
+#include "support/processes.h"
 #include "support/scopedenv.h"
 #include "support/xserver.h"
 
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 class WlrTest : public ::testing::Test {
   protected:
@@ -174,4 +177,14 @@ TEST_F(WlrTest, TheFocusedOfTwoX11WindowsOfOneTitleIsCreditedWithItsOwnProgram) 
     ASSERT_TRUE(send("activate\t3"));
     EXPECT_TRUE(waitfor([&] { return w.sample().title == "Editor"; }));
     EXPECT_EQ(w.sample().exe, editor);
+}
+
+// A stalled compositor (stopped) holds up neither the desktop's probe of its
+// registry nor the source made on it: each gives up and sees nothing.
+TEST_F(WlrTest, AStalledDisplayHoldsNeitherTheProbeNorTheSourceUp) {
+    ASSERT_TRUE(signalprocess(fake, SIGSTOP));
+    Desktop desktop;
+    EXPECT_FALSE(desktop.offers().wlrmanager);
+    EXPECT_FALSE(WlrWindowSystem(maxtextlength, desktop.wayland()).working());
+    ASSERT_TRUE(signalprocess(fake, SIGCONT));
 }

@@ -13,27 +13,107 @@ constexpr double clockjump = 2.0;
 
 constexpr double minthreshold = 0.1;
 
-IdleSource chooseidle(const DesktopOffers& p) {
-    if (p.wayland()) {
-        if (p.extidle) return IdleSource::extidle;
-        if (p.kdeidle) return IdleSource::kdeidle;
-        return p.sessionbus ? IdleSource::mutter : IdleSource::none;
-    }
-    if (p.x11sync) return IdleSource::x11alarms;
-    if (p.mutter) return IdleSource::mutter;
-    if (p.x11saver) return IdleSource::x11query;
-    return p.sessionbus ? IdleSource::mutter : IdleSource::none;
+// GNOME's idle monitor comes before the X server's screen saver query, and
+// stands in wherever a bus runs and nothing else tells idle time.
+bool gnomeidle(const DesktopOffers& o) {
+    return o.sessionbus && (o.wayland() || o.mutter || !o.x11saver);
+}
+
+using BusPartMake =
+    std::function<std::unique_ptr<AbsencePart>(const QDBusConnection&, Clock&, double)>;
+
+// A part that listens on one of the session's buses; nothing without it.
+AbsencePartMake onbus(std::optional<QDBusConnection> AbsenceSession::*bus, BusPartMake make) {
+    return [bus, make](Clock& clock, const AbsenceSession& s,
+                       double threshold) -> std::unique_ptr<AbsencePart> {
+        if (!(s.*bus)) return nullptr;
+        return make(*(s.*bus), clock, threshold);
+    };
+}
+
+AbsencePartMake screensaver(const QString& service, const QString& path) {
+    return onbus(&AbsenceSession::sessionbus, [service, path](const QDBusConnection& bus, Clock&,
+                                                              double) {
+        return std::make_unique<ScreenSaverLock>(bus, service, path);
+    });
+}
+
+AbsencePartMake x11(IdleSource idle, bool saver) {
+    return [idle, saver](Clock& clock, const AbsenceSession& s, double threshold) {
+        return std::make_unique<X11Absence>(clock, s.x11(), idle, saver, threshold);
+    };
+}
+
+AbsencePartMake wayland(IdleSource protocol) {
+    return [protocol](Clock& clock, const AbsenceSession& s, double threshold) {
+        return std::make_unique<WaylandIdle>(clock, s.wayland(), protocol, threshold);
+    };
 }
 
 } // namespace
 
-AbsenceChoice chooseabsence(const DesktopOffers& offers) {
-    AbsenceChoice c;
-    c.idle = chooseidle(offers);
-    c.x11saver = !offers.wayland() && offers.x11saver;
-    c.screensavers = offers.sessionbus;
-    c.logind = offers.systembus;
-    return c;
+const AbsenceSourceTable& absencesourcetable() {
+    const auto x11only = [](const DesktopOffers& o) { return !o.wayland(); };
+    const auto sessionbus = [](const DesktopOffers& o) { return o.sessionbus; };
+    static const AbsenceSourceTable table = {
+        {{"x11-sync", [=](const DesktopOffers& o) { return x11only(o) && o.x11sync; },
+          x11(IdleSource::x11alarms, false)},
+         true},
+        {{"ext-idle-notify", [](const DesktopOffers& o) { return o.wayland() && o.extidle; },
+          wayland(IdleSource::extidle),
+          "no idle time while a program inhibits idleness (a video), as the compositor "
+          "holds it back"},
+         true},
+        {{"org-kde-kwin-idle", [](const DesktopOffers& o) { return o.wayland() && o.kdeidle; },
+          wayland(IdleSource::kdeidle)},
+         true},
+        {{"org.gnome.Mutter.IdleMonitor", gnomeidle,
+          onbus(&AbsenceSession::sessionbus,
+                [](const QDBusConnection& bus, Clock& clock, double threshold) {
+                    return std::make_unique<MutterIdle>(clock, bus, threshold);
+                })},
+         true},
+        {{"x11-query", [=](const DesktopOffers& o) { return x11only(o) && o.x11saver; },
+          x11(IdleSource::x11query, false),
+          "idle time is asked on a timer, so its start is seen up to a second late"},
+         true},
+        {{"x11-screensaver", [=](const DesktopOffers& o) { return x11only(o) && o.x11saver; },
+          x11(IdleSource::none, true)}},
+        {{"org.freedesktop.ScreenSaver", sessionbus,
+          screensaver("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver")}},
+        {{"org.gnome.ScreenSaver", sessionbus,
+          screensaver("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver")}},
+        {{"org.gnome.SessionManager", sessionbus,
+          onbus(&AbsenceSession::sessionbus,
+                [](const QDBusConnection& bus, Clock&, double) {
+                    return std::make_unique<SessionInhibit>(bus);
+                }),
+          "that a program inhibits idleness is told, not which one"}},
+        {{"logind", [](const DesktopOffers& o) { return o.systembus; },
+          onbus(&AbsenceSession::systembus, [](const QDBusConnection& bus, Clock& clock, double) {
+              return std::make_unique<LogindWatch>(clock, bus);
+          })}},
+    };
+    return table;
+}
+
+std::vector<const AbsenceSourceRow*> chooseabsence(const AbsenceSourceTable& table,
+                                                   const DesktopOffers& offers) {
+    std::vector<const AbsenceSourceRow*> rows;
+    bool idle = false;
+    for (const AbsenceSourceRow& row : table) {
+        if ((row.idle && idle) || !row.offered(offers)) continue;
+        idle = idle || row.idle;
+        rows.push_back(&row);
+    }
+    return rows;
+}
+
+std::vector<const AbsenceSourceRow*> absencerows(const QStringList& names) {
+    std::vector<const AbsenceSourceRow*> rows;
+    for (const AbsenceSourceRow& row : absencesourcetable())
+        if (names.contains(row.name)) rows.push_back(&row);
+    return rows;
 }
 
 ClockJumps::ClockJumps(Clock& clock) : clock_(clock) {
@@ -157,64 +237,49 @@ bool AbsenceMonitor::detects() const {
                        [](const auto& p) { return p->working() && p->tellsabsence(); });
 }
 
+QStringList AbsenceMonitor::limits() const {
+    QStringList words;
+    for (const auto& part : parts_)
+        if (part->working() && !part->cannotsee.isEmpty())
+            words << part->name() + ": " + part->cannotsee;
+    return words;
+}
+
 QString absencesummary(const Absence& absence) {
     if (!absence.detects())
         return "Away time cannot be detected on this desktop (only sleep, by the clock).";
-    return "Away time from: " + absence.sources().join(", ");
+    const QStringList limits = absence.limits();
+    return "Away time from: " + absence.sources().join(", ") +
+           (limits.isEmpty() ? QString() : "; but " + limits.join("; "));
 }
 
-std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock, const AbsenceChoice& choice,
+std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock,
+                                                    const std::vector<const AbsenceSourceRow*>& rows,
                                                     const AbsenceSession& session,
                                                     double threshold) {
     std::vector<std::unique_ptr<AbsencePart>> parts;
-    switch (choice.idle) {
-    case IdleSource::x11alarms:
-    case IdleSource::x11query:
-        parts.push_back(std::make_unique<X11Absence>(clock, session.x11, choice.idle,
-                                                     choice.x11saver, threshold));
-        break;
-    case IdleSource::extidle:
-    case IdleSource::kdeidle:
-        parts.push_back(
-            std::make_unique<WaylandIdle>(clock, session.wayland, choice.idle, threshold));
-        break;
-    case IdleSource::mutter:
-        if (session.sessionbus)
-            parts.push_back(std::make_unique<MutterIdle>(clock, *session.sessionbus, threshold));
-        break;
-    case IdleSource::none: break;
-    }
-    const bool x11idle =
-        choice.idle == IdleSource::x11alarms || choice.idle == IdleSource::x11query;
-    if (choice.x11saver && !x11idle)
-        parts.push_back(std::make_unique<X11Absence>(clock, session.x11, IdleSource::none,
-                                                     true, threshold));
-    if (choice.screensavers && session.sessionbus) {
-        parts.push_back(std::make_unique<ScreenSaverLock>(
-            *session.sessionbus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver"));
-        parts.push_back(std::make_unique<ScreenSaverLock>(
-            *session.sessionbus, "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver"));
-        parts.push_back(std::make_unique<SessionInhibit>(*session.sessionbus));
-    }
-    if (choice.logind && session.systembus)
-        parts.push_back(std::make_unique<LogindWatch>(clock, *session.systembus));
+    for (const AbsenceSourceRow* row : rows)
+        if (auto part = row->make(clock, session, threshold)) {
+            part->cannotsee = row->cannotsee;
+            parts.push_back(std::move(part));
+        }
     return parts;
 }
 
-std::unique_ptr<Absence> makeabsence(Desktop& desktop, Clock& clock) {
-    const auto choose = [&desktop, &clock](double threshold) {
-        const AbsenceChoice choice = chooseabsence(desktop.offers());
+std::unique_ptr<Absence> makeabsence(Desktop& desktop, Clock& clock,
+                                     const AbsenceSourceTable& table) {
+    const auto choose = [&desktop, &clock, &table](double threshold) {
         AbsenceSession session;
-        if (choice.screensavers || choice.idle == IdleSource::mutter)
-            session.sessionbus = desktop.sessionbus();
-        if (choice.logind) session.systembus = desktop.systembus();
-        if (choice.idle == IdleSource::x11alarms || choice.idle == IdleSource::x11query ||
-            choice.x11saver)
-            session.x11 = desktop.x11();
-        if (choice.idle == IdleSource::extidle || choice.idle == IdleSource::kdeidle)
-            session.wayland = desktop.wayland();
-        return makeparts(clock, choice, session, threshold);
+        session.sessionbus = desktop.sessionbus();
+        session.systembus = desktop.systembus();
+        session.x11 = [&desktop] { return desktop.x11(); };
+        session.wayland = [&desktop] { return desktop.wayland(); };
+        return makeparts(clock, chooseabsence(table, desktop.offers()), session, threshold);
     };
     const double threshold = 30;
     return std::make_unique<AbsenceMonitor>(clock, choose(threshold), threshold, choose);
+}
+
+std::unique_ptr<Absence> makeabsence(Desktop& desktop, Clock& clock) {
+    return makeabsence(desktop, clock, absencesourcetable());
 }

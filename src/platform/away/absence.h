@@ -81,6 +81,8 @@ class Absence : public QObject {
     // The sources in use now, by name ("x11-idle", "logind", ...); a D-Bus
     // source counts while its name has an owner.
     virtual QStringList sources() const = 0;
+    // What the sources in use cannot see, in the words of their rows.
+    virtual QStringList limits() const { return {}; }
     // Whether any source of idle time or of a locked screen is in use.
     virtual bool detects() const = 0;
 
@@ -89,11 +91,14 @@ class Absence : public QObject {
     void slept(const Slept& sleep);
 };
 
-// For About and `zarn --version`: the sources in use, or that away time
-// cannot be detected.
+// For About and `zarn --version`: the sources in use and what they cannot
+// see, or that away time cannot be detected.
 QString absencesummary(const Absence& absence);
 
 // The real sources of the desktop, chosen by what it offers, and chosen again
 // when one loses its connection; the clock reads the moments the sources
 // report and the jumps checkclocks looks for.
+// The sources come from the table, absencesourcetable() but for the tests.
+std::unique_ptr<Absence> makeabsence(Desktop& desktop, Clock& clock,
+                                     const std::vector<struct AbsenceSourceRow>& table);
 std::unique_ptr<Absence> makeabsence(Desktop& desktop, Clock& clock);

@@ -34,6 +34,8 @@ class AbsencePart : public QObject {
     virtual bool tellsabsence() const { return true; }
     virtual void setthreshold(double) {}
     const Presence& state() const { return state_; }
+    // What its row of the table says it cannot see; empty: nothing.
+    QString cannotsee;
 
   signals:
     void changed();
@@ -50,17 +52,41 @@ class AbsencePart : public QObject {
 
 enum class IdleSource { none, x11alarms, x11query, extidle, kdeidle, mutter };
 
-struct AbsenceChoice {
-    IdleSource idle = IdleSource::none;
-    bool x11saver = false;     // the X screen saver's state
-    bool screensavers = false; // org.freedesktop.ScreenSaver, org.gnome.ScreenSaver
-    bool logind = false;
-    bool operator==(const AbsenceChoice&) const = default;
+// The session's connections to its desktop services; an absent bus is not used.
+struct AbsenceSession {
+    // The desktop's connections, made at the first part that asks, so a
+    // session connects only to what its chosen sources use; none: no X
+    // server, no compositor.
+    std::function<std::shared_ptr<XConnection>()> x11 = [] { return nullptr; };
+    std::function<std::shared_ptr<WaylandConnection>()> wayland = [] { return nullptr; };
+    std::optional<QDBusConnection> sessionbus, systembus;
 };
 
-// Event-driven sources first; where no Wayland or X11 idle source is there,
-// GNOME's idle monitor is listened for, as its name may appear later.
-AbsenceChoice chooseabsence(const DesktopOffers& offers);
+// How a row of the table makes its part, connected; nothing where its bus is absent.
+using AbsencePartMake = std::function<std::unique_ptr<AbsencePart>(
+    Clock& clock, const AbsenceSession& session, double threshold)>;
+struct AbsenceSourceRow : SourceRow<AbsencePartMake> {
+    // A source of time without input: of these only the first offered is used.
+    bool idle = false;
+};
+using AbsenceSourceTable = std::vector<AbsenceSourceRow>;
+
+// Every away source, event-driven ones first; a new one is a file of its own
+// and a row here.
+const AbsenceSourceTable& absencesourcetable();
+
+// The rows a session uses: the first source of idle time it offers and
+// every other source it offers. Where no Wayland or X11 idle source is
+// there, GNOME's idle monitor is listened for, as its name may appear later.
+std::vector<const AbsenceSourceRow*> chooseabsence(const AbsenceSourceTable& table,
+                                                   const DesktopOffers& offers);
+// The rows of these names in the table's order: a choice made by hand.
+std::vector<const AbsenceSourceRow*> absencerows(const QStringList& names);
+
+std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock,
+                                                    const std::vector<const AbsenceSourceRow*>& rows,
+                                                    const AbsenceSession& session,
+                                                    double threshold);
 
 // A clock whose time of day and boot clock jumped ahead of its monotonic
 // clock since the last look: the time the machine slept.
@@ -91,6 +117,7 @@ class AbsenceMonitor : public Absence {
     Presence presence() const override;
     void checkclocks() override;
     QStringList sources() const override;
+    QStringList limits() const override;
     bool detects() const override;
 
   private:
@@ -109,17 +136,6 @@ class AbsenceMonitor : public Absence {
     Choose choose_;
     Backoff retry_;
 };
-
-// The session's connections to its desktop services; an absent bus is not used.
-struct AbsenceSession {
-    std::shared_ptr<XConnection> x11; // none: no X server
-    std::shared_ptr<WaylandConnection> wayland; // none: no compositor
-    std::optional<QDBusConnection> sessionbus, systembus;
-};
-
-std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock, const AbsenceChoice& choice,
-                                                    const AbsenceSession& session,
-                                                    double threshold);
 
 // Idle time and the screen saver of an X server, over the connection shared
 // with the X11 window source: SYNC's IDLETIME alarms at the threshold and at the next input, or

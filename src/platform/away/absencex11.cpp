@@ -183,7 +183,7 @@ QString X11Absence::name() const {
     QString n = "x11";
     if (idle_ == IdleSource::x11alarms) n += "-sync";
     if (idle_ == IdleSource::x11query) n += "-query";
-    if (x_->saverevents) n += "+screensaver";
+    if (x_->saverevents) n += idle_ == IdleSource::none ? "-screensaver" : "+screensaver";
     return n;
 }
 

@@ -83,7 +83,15 @@ ChosenWindowSystem::ChosenWindowSystem(Desktop& desktop, const SourceSettings& s
     choose();
 }
 
+bool ChosenWindowSystem::betteroffered() {
+    if (desktop_.generation() == generation_) return false;
+    generation_ = desktop_.generation();
+    const auto order = windowsourceorder(table_, desktop_.offers());
+    return !order.empty() && order.front() != row_;
+}
+
 void ChosenWindowSystem::choose() {
+    generation_ = desktop_.generation();
     source_.reset();
     row_ = nullptr;
     for (const WindowSourceRow* row : windowsourceorder(table_, desktop_.offers())) {
@@ -103,7 +111,7 @@ void ChosenWindowSystem::choose() {
 }
 
 ActiveWindow ChosenWindowSystem::sample() {
-    if (!working() && retry_.due()) choose();
+    if ((!working() && retry_.due()) || betteroffered()) choose();
     return working() ? source_->sample() : ActiveWindow{};
 }
 

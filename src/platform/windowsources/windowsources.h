@@ -56,7 +56,9 @@ std::vector<const WindowSourceRow*> windowsourceorder(const WindowSourceTable& t
 // first that works then, the same one reconnected included; while none
 // does, it is looked for again with a back-off, and every sample is empty,
 // so nothing is credited. What the desktop offers is read as the desktop
-// keeps it, so no sample waits on a bus or a compositor's registry.
+// keeps it, so no sample waits on a bus or a compositor's registry; when
+// that changes (the bus's names came after the start, a shell appeared) and
+// a better row is offered, the next sample chooses again.
 class ChosenWindowSystem : public WindowSystem {
   public:
     ChosenWindowSystem(Desktop& desktop, const SourceSettings& settings,
@@ -73,11 +75,14 @@ class ChosenWindowSystem : public WindowSystem {
 
   private:
     bool working() const { return source_ && source_->working(); }
+    // The desktop changed since the choice, and now offers another row first.
+    bool betteroffered();
     void choose();
     Desktop& desktop_;
     SourceSettings settings_;
     const WindowSourceTable& table_;
     std::unique_ptr<WindowSource> source_;
     const WindowSourceRow* row_ = nullptr;
+    int generation_ = 0; // the desktop's at the last choice
     Backoff retry_;
 };
