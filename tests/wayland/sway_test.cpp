@@ -428,6 +428,9 @@ TEST_F(SwayTest, TheSourcesShareOneWaylandConnection) {
     QProcessEnvironment env = session.environment();
     const QString socket = env.value("XDG_RUNTIME_DIR") + "/" + env.value("WAYLAND_DISPLAY");
     EXPECT_EQ(connectionsto(zarn->processId(), socket), 1);
+    // Xwayland is looked at over one X connection besides Qt's (none here).
+    const QString xsocket = "/tmp/.X11-unix/X" + env.value("DISPLAY").mid(1);
+    EXPECT_EQ(connectionsto(zarn->processId(), xsocket), 1);
     // Both in use, as a start with the same environment names them.
     env.insert("ZARN_WINDOW_SOURCE", "wlr");
     const QString version = session.run(foreveryone(ZARN_BINARY), {"--version"}, env);
