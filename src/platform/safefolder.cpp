@@ -1,0 +1,231 @@
+#include "platform/safefolder.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray local(const QString& name) {
+    return QFile::encodeName(name);
+}
+
+// A name of one part: no separator, not "." or "..", not empty.
+bool plainname(const QString& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/');
+}
+
+// fd when it is a regular file, else closed with the reason.
+FileHandle regular(int fd, int& error) {
+    FileHandle h(fd);
+    if (!h.isopen()) {
+        error = errno;
+        return {};
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return {};
+    }
+    error = 0;
+    return h;
+}
+
+} // namespace
+
+FileHandle& FileHandle::operator=(FileHandle&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = o.release();
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int FileHandle::release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+SafeFolder SafeFolder::open(const QString& path, int& error) {
+    FileHandle dir(::open(local(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    error = dir.isopen() ? 0 : errno;
+    return SafeFolder(std::move(dir));
+}
+
+SafeFolder SafeFolder::sub(const QString& name, bool create, int& error) const {
+    if (!plainname(name)) {
+        error = EINVAL;
+        return {};
+    }
+    const QByteArray n = local(name);
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    FileHandle dir(::openat(dir_.fd(), n.constData(), flags));
+    if (!dir.isopen() && errno == ENOENT && create) {
+        if (::mkdirat(dir_.fd(), n.constData(), 0700) != 0 && errno != EEXIST) {
+            error = errno;
+            return {};
+        }
+        dir = FileHandle(::openat(dir_.fd(), n.constData(), flags));
+    }
+    // O_NOFOLLOW with O_DIRECTORY tells a link as ENOTDIR on some systems.
+    if (!dir.isopen()) {
+        error = errno;
+        struct stat st;
+        if (fstatat(dir_.fd(), n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            error = ELOOP;
+        return {};
+    }
+    error = 0;
+    return SafeFolder(std::move(dir));
+}
+
+FileHandle SafeFolder::openread(const QString& name, int& error) const {
+    if (!plainname(name)) {
+        error = EINVAL;
+        return {};
+    }
+    // Non-blocking, so a FIFO planted under a file's name never holds the reader up.
+    const int fd = ::openat(dir_.fd(), local(name).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    FileHandle h = regular(fd, error);
+    if (h.isopen()) fcntl(h.fd(), F_SETFL, fcntl(h.fd(), F_GETFL) & ~O_NONBLOCK);
+    return h;
+}
+
+FileHandle SafeFolder::openappend(const QString& name, int& error) const {
+    if (!plainname(name)) {
+        error = EINVAL;
+        return {};
+    }
+    const int fd = ::openat(dir_.fd(), local(name).constData(),
+                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK |
+                                O_NOCTTY,
+                            0600);
+    FileHandle h = regular(fd, error);
+    if (h.isopen()) fcntl(h.fd(), F_SETFL, fcntl(h.fd(), F_GETFL) & ~O_NONBLOCK);
+    return h;
+}
+
+int SafeFolder::createexclusive(const QString& name, QByteArrayView data) const {
+    if (!plainname(name)) return EINVAL;
+    const QByteArray n = local(name);
+    FileHandle h(::openat(dir_.fd(), n.constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!h.isopen()) return errno;
+    int error = appendall(h.fd(), data);
+    if (error == 0) error = flushfile(h.fd());
+    // A half-made file would claim the name with nothing in it.
+    if (error != 0) ::unlinkat(dir_.fd(), n.constData(), 0);
+    return error;
+}
+
+std::vector<SafeFolder::Entry> SafeFolder::entries(int& error) const {
+    std::vector<Entry> out;
+    const int fd = ::openat(dir_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!d) {
+        error = errno;
+        if (fd >= 0) ::close(fd);
+        return out;
+    }
+    while (const dirent* e = readdir(d)) {
+        const QByteArray n(e->d_name);
+        if (n == "." || n == "..") continue;
+        struct stat st;
+        Kind kind = Kind::Other;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            kind = S_ISLNK(st.st_mode)   ? Kind::Link
+                   : S_ISDIR(st.st_mode) ? Kind::Folder
+                   : S_ISREG(st.st_mode) ? Kind::File
+                                         : Kind::Other;
+        out.push_back({QFile::decodeName(n), kind});
+    }
+    closedir(d);
+    error = 0;
+    return out;
+}
+
+QByteArray SafeFolder::identity() const {
+    struct stat st;
+    if (fstat(dir_.fd(), &st) != 0) return {};
+    return QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino));
+}
+
+int appendall(int fd, QByteArrayView data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, size_t(data.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += n;
+    }
+    return 0;
+}
+
+int flushfile(int fd) {
+    return fdatasync(fd) == 0 ? 0 : errno;
+}
+
+qint64 filesize(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+QByteArray readtail(int fd, qint64 most, int& error) {
+    const qint64 size = filesize(fd);
+    if (size < 0) {
+        error = errno;
+        return {};
+    }
+    const qint64 from = std::max<qint64>(0, size - most);
+    QByteArray out(size - from, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + done, size_t(out.size() - done), from + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            return {};
+        }
+        if (n == 0) break; // cut short meanwhile
+        done += n;
+    }
+    out.truncate(done);
+    error = 0;
+    return out;
+}
+
+int readchunks(int fd, qint64 limit, qint64 chunk,
+               const std::function<bool(QByteArrayView)>& take, bool& truncated) {
+    truncated = false;
+    QByteArray buf(chunk, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf.data(), size_t(std::min(chunk, limit - total)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        total += n;
+        if (!take(QByteArrayView(buf.constData(), n))) return 0;
+        if (total >= limit) {
+            char probe;
+            truncated = ::read(fd, &probe, 1) > 0;
+            return 0;
+        }
+    }
+}

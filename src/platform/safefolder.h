@@ -1,0 +1,78 @@
+// Folders and files reached without following a symbolic link: each part
+// below a folder the user chose is opened relative to its parent's handle
+// with O_NOFOLLOW, so a link planted by another machine in a shared folder
+// can neither turn a write onto another file nor a read onto one. Errors are
+// errno values (0: done); a link is ELOOP, a part that is no folder ENOTDIR.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// An open file descriptor, closed with its owner.
+class FileHandle {
+  public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(FileHandle&& o) noexcept : fd_(o.release()) {}
+    FileHandle& operator=(FileHandle&& o) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+    int fd() const { return fd_; }
+    bool isopen() const { return fd_ >= 0; }
+    int release();
+
+  private:
+    int fd_ = -1;
+};
+
+class SafeFolder {
+  public:
+    enum class Kind { File, Folder, Link, Other };
+    struct Entry {
+        QString name;
+        Kind kind;
+    };
+
+    SafeFolder() = default;
+    // The folder at path as the system finds it (the user's own choice may be
+    // a link): the root below which nothing is followed.
+    static SafeFolder open(const QString& path, int& error);
+    bool isopen() const { return dir_.isopen(); }
+
+    // A folder inside, never through a link; made (0700) when create is set
+    // and it is not there.
+    SafeFolder sub(const QString& name, bool create, int& error) const;
+    // A regular file inside, for reading; a link, a folder or a device is refused.
+    FileHandle openread(const QString& name, int& error) const;
+    // A regular file inside, for appending, made 0600 when it is not there.
+    FileHandle openappend(const QString& name, int& error) const;
+    // A new file inside holding data, flushed; EEXIST when the name is taken.
+    int createexclusive(const QString& name, QByteArrayView data) const;
+    // Every entry but "." and "..", with its kind as it is (a link stays a link).
+    std::vector<Entry> entries(int& error) const;
+    // The device and inode of the folder: the same folder again, or another
+    // one mounted over its path since.
+    QByteArray identity() const;
+
+  private:
+    explicit SafeFolder(FileHandle dir) : dir_(std::move(dir)) {}
+    FileHandle dir_;
+};
+
+// Writes all of data at the file's end; 0 or errno.
+int appendall(int fd, QByteArrayView data);
+int flushfile(int fd); // fdatasync; 0 or errno
+// The file's size; -1 when it cannot be told.
+qint64 filesize(int fd);
+// At most most bytes from the file's end (all of a smaller file).
+QByteArray readtail(int fd, qint64 most, int& error);
+// Reads the file from its start in chunks of at most chunk bytes, handing
+// each to take, which returns false to stop; at most limit bytes in all.
+// Returns errno or 0; truncated is set when the file held more than limit.
+int readchunks(int fd, qint64 limit, qint64 chunk,
+               const std::function<bool(QByteArrayView)>& take, bool& truncated);
