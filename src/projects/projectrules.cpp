@@ -1,0 +1,251 @@
+#include "projects/projectrules.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <array>
+
+const QString uncategorised = QStringLiteral("Uncategorised");
+
+namespace {
+
+// What no hand-written rule file reaches; more is a file from elsewhere.
+constexpr qsizetype filelimit = 1024 * 1024;
+constexpr int rulelimit = 10000;
+constexpr qsizetype patternlimit = 4096;
+// Matching work of one expression on one field: backtracking steps, the
+// depth of its recursion and its memory in KiB.
+constexpr uint32_t matchlimit = 200000, depthlimit = 5000, heaplimit = 8192;
+
+enum Field { Program, Title, Child, Host, Fields };
+constexpr std::array<const char*, Fields> fieldkeys = {"program", "title", "child", "host"};
+constexpr std::array<const char*, Fields> fieldwords = {"program file", "main title",
+                                                        "child title", "machine"};
+
+// Wildcards over case-folded texts: * any run, ? one character, the whole
+// text. The last star alone is returned to, so the work stays within the
+// product of the two lengths.
+bool globmatch(QStringView pattern, QStringView text) {
+    qsizetype p = 0, t = 0, star = -1, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+            ++p, ++t;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (star >= 0) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+struct Expression {
+    pcre2_code* code = nullptr;
+    pcre2_match_data* data = nullptr;
+    pcre2_match_context* context = nullptr;
+    Expression() = default;
+    Expression(const Expression&) = delete;
+    Expression& operator=(const Expression&) = delete;
+    ~Expression() {
+        pcre2_match_context_free(context);
+        pcre2_match_data_free(data);
+        pcre2_code_free(code);
+    }
+};
+
+enum class Outcome { Yes, No, Bounded };
+
+QString pcreerror(int code) {
+    PCRE2_UCHAR buf[256];
+    pcre2_get_error_message(code, buf, sizeof buf);
+    return QString::fromUtf8(reinterpret_cast<const char*>(buf));
+}
+
+} // namespace
+
+struct ProjectRules::Rule {
+    struct Condition {
+        bool set = false;
+        QString glob; // case-folded
+        std::unique_ptr<Expression> re;
+    };
+    int line = 0;
+    QString project;
+    QStringList tags;
+    RuleAction action = RuleAction::Project;
+    std::array<Condition, Fields> when;
+
+    Outcome test(Field f, const QString& value) const {
+        const Condition& c = when[f];
+        if (!c.set) return Outcome::Yes;
+        if (!c.re) return globmatch(c.glob, value.toCaseFolded()) ? Outcome::Yes : Outcome::No;
+        const QByteArray utf8 = value.toUtf8();
+        const int r = pcre2_match(c.re->code, reinterpret_cast<PCRE2_SPTR>(utf8.constData()),
+                                  size_t(utf8.size()), 0, 0, c.re->data, c.re->context);
+        if (r >= 0) return Outcome::Yes;
+        return r == PCRE2_ERROR_NOMATCH ? Outcome::No : Outcome::Bounded;
+    }
+};
+
+namespace {
+
+// One rule as the parser builds it: broken once any of its lines cannot be used.
+struct Draft {
+    std::unique_ptr<ProjectRules::Rule> rule;
+    QString broken;
+    int brokenline = 0; // the line that broke it
+};
+
+QString where(int line, const QString& project) {
+    return "line " + QString::number(line) + " ([" + project + "]): ";
+}
+
+// A condition's value: "re:" and an expression, else a wildcard pattern.
+QString setcondition(ProjectRules::Rule::Condition& c, const QString& value) {
+    if (value.size() > patternlimit) return "the pattern passes " + QString::number(patternlimit) + " characters";
+    c.set = true;
+    if (!value.startsWith("re:")) {
+        c.glob = value.toCaseFolded();
+        return {};
+    }
+    const QByteArray pattern = value.mid(3).toUtf8();
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+    auto e = std::make_unique<Expression>();
+    e->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()), size_t(pattern.size()),
+                            PCRE2_UTF | PCRE2_UCP | PCRE2_CASELESS | PCRE2_NEVER_BACKSLASH_C,
+                            &code, &offset, nullptr);
+    if (!e->code)
+        return "the expression " + value.mid(3) + " cannot be used: " + pcreerror(code) +
+               " at character " + QString::number(offset + 1);
+    e->data = pcre2_match_data_create(1, nullptr);
+    e->context = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(e->context, matchlimit);
+    pcre2_set_depth_limit(e->context, depthlimit);
+    pcre2_set_heap_limit(e->context, heaplimit);
+    c.re = std::move(e);
+    return {};
+}
+
+QString setkey(ProjectRules::Rule& r, const QString& key, const QString& value) {
+    for (int f = 0; f < Fields; ++f) {
+        if (key != QLatin1StringView(fieldkeys[size_t(f)])) continue;
+        if (r.when[size_t(f)].set) return key + " is given twice";
+        return setcondition(r.when[size_t(f)], value);
+    }
+    if (key == "tags") {
+        for (const QString& t : value.split(',')) {
+            if (!t.trimmed().isEmpty()) r.tags << t.trimmed();
+        }
+        return {};
+    }
+    if (key == "action") {
+        if (value == "redact") r.action = RuleAction::Redact;
+        else if (value == "ignore") r.action = RuleAction::Ignore;
+        else return "the action " + value + " is none of redact and ignore";
+        return {};
+    }
+    return "no rule has a key " + key;
+}
+
+} // namespace
+
+ProjectRules::ProjectRules() = default;
+ProjectRules::~ProjectRules() = default;
+ProjectRules::ProjectRules(ProjectRules&&) noexcept = default;
+ProjectRules& ProjectRules::operator=(ProjectRules&&) noexcept = default;
+
+ProjectRules ProjectRules::parse(QByteArrayView text) {
+    ProjectRules out;
+    if (text.size() > filelimit) {
+        out.problems_.push_back({0, "the file passes 1 MiB: only its first 1 MiB is read"});
+        text = text.first(text.lastIndexOf('\n', filelimit) + 1);
+    }
+    Draft draft;
+    bool toomany = false;
+    const auto finish = [&] {
+        if (!draft.rule) return;
+        if (!draft.broken.isEmpty())
+            out.problems_.push_back({draft.brokenline, where(draft.brokenline, draft.rule->project) +
+                                                           draft.broken + "; the rule is passed over"});
+        else if (out.rules_.size() < size_t(rulelimit))
+            out.rules_.push_back(std::move(draft.rule));
+        else
+            toomany = true;
+        draft = {};
+    };
+    int number = 0;
+    for (qsizetype pos = 0; pos < text.size();) {
+        qsizetype end = text.indexOf('\n', pos);
+        if (end < 0) end = text.size();
+        const QString line = QString::fromUtf8(text.sliced(pos, end - pos)).trimmed();
+        pos = end + 1;
+        ++number;
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';')) continue;
+        if (line.startsWith('[') && line.endsWith(']')) {
+            finish();
+            draft.rule = std::make_unique<Rule>();
+            draft.rule->line = number;
+            draft.rule->project = line.mid(1, line.size() - 2).trimmed();
+            if (draft.rule->project.isEmpty()) draft.broken = "the project has no name";
+            draft.brokenline = number;
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        if (!draft.rule) {
+            out.problems_.push_back({number, "line " + QString::number(number) +
+                                                 ": outside any [project] section; passed over"});
+            continue;
+        }
+        if (!draft.broken.isEmpty()) continue;
+        draft.brokenline = number;
+        if (eq < 0)
+            draft.broken = "\"" + line + "\" is no key = value";
+        else
+            draft.broken = setkey(*draft.rule, line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
+    }
+    finish();
+    if (toomany)
+        out.problems_.push_back({0, "more than " + QString::number(rulelimit) + " rules: the rest are passed over"});
+    return out;
+}
+
+ProjectRules::Match ProjectRules::match(const TaskFields& task, int first) const {
+    const std::array<const QString*, Fields> values = {&task.program, &task.title, &task.child, &task.host};
+    for (int i = std::max(0, first); i < int(rules_.size()); ++i) {
+        const Rule& r = *rules_[size_t(i)];
+        bool all = true;
+        for (int f = 0; f < Fields && all; ++f) {
+            const Outcome o = r.test(Field(f), *values[size_t(f)]);
+            if (o == Outcome::Bounded) {
+                const QString text = where(r.line, r.project) + "the expression on the " +
+                                     fieldwords[size_t(f)] + " passed its bound of matching work; passed over";
+                if (std::none_of(bounded_.begin(), bounded_.end(), [&](const RuleProblem& p) { return p.text == text; }))
+                    bounded_.push_back({r.line, text});
+            }
+            all = o == Outcome::Yes;
+        }
+        if (all) return {i, r.project, r.tags, r.action};
+    }
+    return {};
+}
+
+int ProjectRules::size() const {
+    return int(rules_.size());
+}
+
+int ProjectRules::line(int rule) const {
+    return rules_[size_t(rule)]->line;
+}
+
+std::vector<RuleProblem> ProjectRules::problems() const {
+    std::vector<RuleProblem> all = problems_;
+    all.insert(all.end(), bounded_.begin(), bounded_.end());
+    return all;
+}
