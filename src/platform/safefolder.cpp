@@ -132,6 +132,26 @@ int SafeFolder::createexclusive(const QString& name, QByteArrayView data) const 
     return error;
 }
 
+int SafeFolder::replace(const QString& name, const QString& scratch, QByteArrayView data) const {
+    if (!plainname(name) || !plainname(scratch)) return EINVAL;
+    const QByteArray n = local(name), tmp = local(scratch);
+    int error = 0;
+    {
+        FileHandle h(::openat(dir_.fd(), tmp.constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+        if (!h.isopen()) return errno;
+        error = appendall(h.fd(), data);
+        if (error == 0) error = flushfile(h.fd());
+    }
+    // A rename replaces a link at name rather than writing through it.
+    if (error == 0 && ::renameat(dir_.fd(), tmp.constData(), dir_.fd(), n.constData()) != 0) error = errno;
+    if (error != 0) {
+        ::unlinkat(dir_.fd(), tmp.constData(), 0);
+        return error;
+    }
+    return ::fsync(dir_.fd()) == 0 ? 0 : errno;
+}
+
 std::vector<SafeFolder::Entry> SafeFolder::entries(int& error) const {
     std::vector<Entry> out;
     const int fd = ::openat(dir_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -53,6 +53,10 @@ class SafeFolder {
     FileHandle openappend(const QString& name, int& error) const;
     // A new file inside holding data, flushed; EEXIST when the name is taken.
     int createexclusive(const QString& name, QByteArrayView data) const;
+    // Replaces name with a file holding data, by way of scratch (a name of
+    // the writer's own, so a write cut short leaves at most that one behind,
+    // taken up again by the next); flushed, the folder too.
+    int replace(const QString& name, const QString& scratch, QByteArrayView data) const;
     // Every entry but "." and "..", with its kind as it is (a link stays a link).
     std::vector<Entry> entries(int& error) const;
     // The device and inode of the folder: the same folder again, or another

@@ -90,3 +90,4 @@ TEST(ProjectRules, AnExpressionPastItsBoundIsNamedAndPassedOver) {
 }
 
 } // namespace
+
