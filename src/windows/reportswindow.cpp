@@ -8,6 +8,7 @@
 #include "persistence/history.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
+#include "windows/chartcolours.h"
 #include "windows/printing.h"
 #include "windows/widgets.h"
 
@@ -109,12 +110,7 @@ QSize ReportChart::sizeHint() const {
 }
 
 QColor ReportChart::colour(int program) const {
-    static const QColor colours[chartprograms] = {
-        QColor(0x4e, 0x79, 0xa7), QColor(0xf2, 0x8e, 0x2b), QColor(0xe1, 0x57, 0x59),
-        QColor(0x59, 0xa1, 0x4f), QColor(0xb0, 0x7a, 0xa1)};
-    // The rest of the programs, after the ones named.
-    if (program >= chartprograms) return QColor(0x9c, 0x9c, 0x9c);
-    return colours[program];
+    return chartcolour(program);
 }
 
 qint64 ReportChart::step() const {
