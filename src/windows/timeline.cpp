@@ -551,9 +551,15 @@ void TimelineView::showEvent(QShowEvent*) {
 
 void TimelineView::reload() {
     stale_ = false;
+    // The picture is asked for anew at every credited tick: what the user
+    // selected stays selected, where it is still there.
+    using Entry = std::pair<QString, QDateTime>;
+    const auto entry = [this](int row) { return Entry{model.host(row), model.start(row)}; };
     const QModelIndex current = selection.currentIndex();
-    const QString host = current.isValid() ? model.host(current.row()) : QString();
-    const QDateTime start = current.isValid() ? model.start(current.row()) : QDateTime();
+    const Entry was = current.isValid() ? entry(current.row()) : Entry{};
+    std::vector<Entry> chosen;
+    for (const QModelIndex& i : selection.selectedRows())
+        chosen.push_back(entry(i.row()));
     const qint64 days = from_.isValid() && to_.isValid() ? from_.daysTo(to_) + 1 : 0;
     DaySpans data;
     if (source_ && days > 0 && days <= mostdays) data = source_(from_, to_);
@@ -565,9 +571,13 @@ void TimelineView::reload() {
     model.setspans(std::move(data), chartnames_, days > 1);
     sizecolumns(days > 1);
     timeline->layoutdays(from_, to_);
-    if (const int row = model.rowof(host, start); row >= 0)
-        selection.setCurrentIndex(model.index(row, 0),
-                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QItemSelection again;
+    for (const auto& [host, start] : chosen)
+        if (const int row = model.rowof(host, start); row >= 0)
+            again.select(model.index(row, 0), model.index(row, TimelineModel::Columns - 1));
+    selection.select(again, QItemSelectionModel::ClearAndSelect);
+    if (const int row = model.rowof(was.first, was.second); row >= 0)
+        selection.setCurrentIndex(model.index(row, 0), QItemSelectionModel::NoUpdate);
     if (days > mostdays)
         tsummary->setText("The timeline shows a month at most: choose a shorter range.");
     else if (spans + away == 0)

@@ -204,6 +204,11 @@ TEST_F(TimelineTest, TheListIsInStepWithTheTimelinesSelection) {
     EXPECT_EQ(selected(), QStringList{"alpha 09:30"});
     click(row("alpha", at(22, 10, 0)), Qt::ShiftModifier);
     EXPECT_EQ(selected(), (QStringList{"alpha 09:00", "beta 09:10", "alpha 09:30", "alpha 10:00"}));
+    // A tick's remake keeps it, but for what is no longer there.
+    journal.spans.erase(journal.spans.begin() + 2); // beta 09:10
+    w->refresh();
+    EXPECT_EQ(selected(), (QStringList{"alpha 09:00", "alpha 09:30", "alpha 10:00"}));
+    EXPECT_EQ(list->currentIndex().row(), row("alpha", at(22, 9, 0)));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(view->model.index(editor, 3)).center());
     EXPECT_EQ(selected(), QStringList{"alpha 09:00"});
