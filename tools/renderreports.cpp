@@ -1,5 +1,6 @@
 // Renders the Reports window on a week of made-up history of two machines,
 // under the offscreen platform, for the README: renderreports out.png
+// [timeline.png], the second its Timeline tab on made-up spans of the week.
 #include "core/services.h"
 #include "core/state.h"
 #include "persistence/history.h"
@@ -55,13 +56,44 @@ QByteArray lines(const QDate& day, int share) {
     return out;
 }
 
+// Each machine's days as spans cycling through the week's work from 09:00,
+// away at lunch; the laptop from the afternoon on.
+DaySpans spans(QDate from, QDate to) {
+    DaySpans d;
+    for (QDate day = from; day <= to && day <= QDate(2026, 12, 18); day = day.addDays(1))
+        for (const auto& [host, begin] : {std::pair{"desk", 9 * 60}, {"laptop", 14 * 60}}) {
+            int minute = begin, i = day.day();
+            while (minute < 17 * 60 + 30) {
+                if (minute >= 12 * 60 + 30 && minute < 13 * 60 + 15) {
+                    d.away.push_back(
+                        {host, QDateTime(day, QTime(12, 30)), 45 * 60, "screen locked"});
+                    minute = 13 * 60 + 15;
+                    continue;
+                }
+                const Work& w = week[size_t(i++) % std::size(week)];
+                const int until = minute < 12 * 60 + 30 ? 12 * 60 + 30 : 17 * 60 + 30;
+                const int length = std::min(w.minutes / 2 + 5 * (i % 4), until - minute);
+                Span s;
+                s.host = host;
+                s.start = QDateTime(day, QTime(minute / 60, minute % 60));
+                s.seconds = length * 60;
+                s.program = w.exe;
+                s.title = w.title;
+                d.spans.push_back(s);
+                minute += length + (i % 3 == 0 ? 10 : 0);
+            }
+        }
+    return d;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (app.arguments().size() != 2) {
-        std::fprintf(stderr, "usage: renderreports out.png\n");
+    const QStringList args = app.arguments();
+    if (args.size() != 2 && args.size() != 3) {
+        std::fprintf(stderr, "usage: renderreports out.png [timeline.png]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -77,13 +109,22 @@ int main(int argc, char** argv) {
         QFile f(historyfolder() + host + "/2026-12.csv");
         if (!f.open(QIODevice::WriteOnly) || f.write(month) != month.size()) return 1;
     }
+    ReportsWindow::setjournal(spans, [](const Correction&) {}); // the commands shown as offered
     ReportsWindow::openreports();
     ReportsWindow* w = ReportsWindow::instance();
     w->cRange->setCurrentIndex(2); // this week
     w->resize(820, 660);
-    if (!w->grab().save(app.arguments()[1], "PNG")) {
-        std::fprintf(stderr, "renderreports: cannot write %s\n", qPrintable(app.arguments()[1]));
-        return 1;
+    for (int shot = 1; shot < args.size(); ++shot) {
+        w->tabs->setCurrentIndex(shot - 1);
+        // A span selected, in both the timeline and the list.
+        if (shot == 2)
+            w->timeline->selection.setCurrentIndex(w->timeline->model.index(1, 0),
+                                                   QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+        if (!w->grab().save(args[shot], "PNG")) {
+            std::fprintf(stderr, "renderreports: cannot write %s\n", qPrintable(args[shot]));
+            return 1;
+        }
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "persistence/history.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
+#include "windows/chartcolours.h"
 #include "windows/printing.h"
 #include "windows/widgets.h"
 
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -31,6 +33,8 @@
 #include <utility>
 
 QPointer<ReportsWindow> ReportsWindow::current_;
+SpanSource ReportsWindow::spansource_;
+CorrectionSink ReportsWindow::correctionsink_;
 
 namespace {
 
@@ -109,12 +113,7 @@ QSize ReportChart::sizeHint() const {
 }
 
 QColor ReportChart::colour(int program) const {
-    static const QColor colours[chartprograms] = {
-        QColor(0x4e, 0x79, 0xa7), QColor(0xf2, 0x8e, 0x2b), QColor(0xe1, 0x57, 0x59),
-        QColor(0x59, 0xa1, 0x4f), QColor(0xb0, 0x7a, 0xa1)};
-    // The rest of the programs, after the ones named.
-    if (program >= chartprograms) return QColor(0x9c, 0x9c, 0x9c);
-    return colours[program];
+    return chartcolour(program);
 }
 
 qint64 ReportChart::step() const {
@@ -267,6 +266,12 @@ ReportsWindow* ReportsWindow::instance() {
     return current_;
 }
 
+void ReportsWindow::setjournal(SpanSource source, CorrectionSink sink) {
+    spansource_ = std::move(source);
+    correctionsink_ = std::move(sink);
+    if (current_) current_->timeline->setjournal(spansource_, correctionsink_);
+}
+
 ReportsWindow::ReportsWindow() {
     setObjectName("ReportsWindow");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -327,6 +332,17 @@ void ReportsWindow::buildcontrols() {
     table->setWordWrap(false);
     table->setTextElideMode(Qt::ElideMiddle);
     chart = new ReportChart;
+    timeline = new TimelineView;
+    timeline->setjournal(spansource_, correctionsink_);
+    auto* report = new QWidget;
+    auto* reportlayout = new QVBoxLayout(report);
+    reportlayout->setContentsMargins(0, 0, 0, 0);
+    reportlayout->addWidget(table, 3);
+    reportlayout->addWidget(chart, 2);
+    tabs = new QTabWidget(this);
+    tabs->setObjectName("tabs");
+    tabs->addTab(report, "Rep&ort");
+    tabs->addTab(timeline, "T&imeline");
     ttotal = label({}, this, "ttotal");
     QFont bold = ttotal->font();
     bold.setBold(true);
@@ -349,8 +365,7 @@ void ReportsWindow::buildcontrols() {
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(table, 3);
-    layout->addWidget(chart, 2);
+    layout->addWidget(tabs, 1);
     layout->addWidget(tfooter);
     layout->addLayout(buttons);
 
@@ -430,6 +445,7 @@ void ReportsWindow::remake() {
     if (refused) {
         // As the command line: no report of the days between them.
         chart->setreport(report_);
+        timeline->setrange(range.from, range.to, {}, {}, historyhost);
         ttotal->clear();
         showfooter("The \"from\" date " + range.from.toString(Qt::ISODate) +
                    " is after the \"to\" date " + range.to.toString(Qt::ISODate) + ": no report.");
@@ -447,6 +463,7 @@ void ReportsWindow::remake() {
     header->setSectionResizeMode(last, QHeaderView::Fixed);
     header->resizeSection(last, table->fontMetrics().horizontalAdvance("8888 hrs 59 mins") + 16);
     chart->setreport(report_);
+    timeline->setrange(range.from, range.to, host, report_.chartnames, historyhost);
     ttotal->setText("Total: " + durationtext(report_.total));
     QStringList notes;
     if (const QString missing = missinghistoryfolder(); !missing.isEmpty())

@@ -1,10 +1,12 @@
 // The Reports window: the history of a range of days by program, task or
 // day, on all machines or one, as a table with its total and a chart of the
 // days stacked by the programs with the most time; exported as CSV or JSON,
-// and printed. Not modal: the recording goes on while it is open.
+// and printed; and the range's timeline of spans, with corrections made
+// from it. Not modal: the recording goes on while it is open.
 #pragma once
 
 #include "core/report.h"
+#include "windows/timeline.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -17,6 +19,7 @@ class QDateEdit;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 
 // The rows of the report, shown as they are.
@@ -72,6 +75,10 @@ class ReportsWindow : public QWidget {
     // Opens the window, or brings it to the front with its report made again.
     static void openreports();
     static ReportsWindow* instance(); // the open window, or null
+    // Where the timeline's spans come from and its corrections go, for the
+    // window open now and every one opened later. Until it is called the
+    // timeline says that no spans are recorded and makes no corrections.
+    static void setjournal(SpanSource source, CorrectionSink sink);
     ~ReportsWindow() override;
 
     // Writes the history and reads the range anew.
@@ -87,6 +94,8 @@ class ReportsWindow : public QWidget {
     QDateEdit *tFrom = nullptr, *tTo = nullptr;
     QTableView* table = nullptr;
     ReportChart* chart = nullptr;
+    QTabWidget* tabs = nullptr; // the report (its table and chart), the timeline
+    TimelineView* timeline = nullptr;
     QLabel *ttotal = nullptr, *tfooter = nullptr;
     QPushButton *bExport = nullptr, *bPrint = nullptr, *bClose = nullptr;
 
@@ -107,4 +116,6 @@ class ReportsWindow : public QWidget {
     ReportModel model_;
     bool following_ = false; // a remake is on its way
     static QPointer<ReportsWindow> current_;
+    static SpanSource spansource_;
+    static CorrectionSink correctionsink_;
 };
