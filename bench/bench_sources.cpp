@@ -151,7 +151,7 @@ class FakeSway {
 
 void BM_SwaySource(benchmark::State& state) {
     FakeSway sway;
-    SwayWindowSystem source(sway.path(), maxtextlength);
+    SwayWindowSystem source(sway.path(), {maxtextlength});
     if (!source.working() || !until(source, "Terminal"))
         return state.SkipWithError("no answer from the sway socket");
     measure(state, source, [&](const QByteArray& title) { sway.focus(title); });
@@ -170,7 +170,7 @@ void BM_WlrSource(benchmark::State& state) {
     display.write("new\t1\tTerminal\tzarn.bench\nactivate\t1\n");
     if (!waitfor([&] { return QFile::exists(runtime.path() + "/bench-wlr"); }))
         return state.SkipWithError("no wlr display");
-    WlrWindowSystem source(maxtextlength, WaylandConnection::open({}));
+    WlrWindowSystem source({maxtextlength}, WaylandConnection::open({}));
     if (!source.working() || !until(source, "Terminal"))
         return state.SkipWithError("no answer from the wlr display");
     measure(state, source, [&](const QByteArray& title) {
@@ -268,8 +268,10 @@ void BM_NoSourceStalledBus(benchmark::State& state) {
 BENCHMARK(BM_NoSourceStalledBus)->Unit(benchmark::kMicrosecond)->MinTime(3);
 
 // The same with a stalled compositor instead (the wlr display stopped, the
-// wlr source forced): a tick between the tries costs as little, but a try
-// waits for the compositor's answer until its bound (longest_ms).
+// wlr source forced): the start waits for the registry up to its bound
+// (start_ms); a try asks without waiting and gives up after a second, so no
+// tick waits on the compositor (longest_ms), with the event loop run between
+// ticks as the program runs it; "tries" counts the sources made.
 void BM_NoSourceStalledCompositor(benchmark::State& state) {
     QTemporaryDir runtime;
     ScopedEnv env;
@@ -282,19 +284,31 @@ void BM_NoSourceStalledCompositor(benchmark::State& state) {
     if (!waitfor([&] { return QFile::exists(runtime.path() + "/bench-wlr"); }) ||
         !signalprocess(display, SIGSTOP))
         return state.SkipWithError("no wlr display");
-    Desktop desktop(std::nullopt);
-    ChosenWindowSystem windows(desktop, {maxtextlength});
     using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    Desktop desktop(std::nullopt);
+    int tries = 0;
+    WindowSourceTable table = windowsourcetable();
+    for (WindowSourceRow& row : table)
+        row.make = [&tries, make = row.make](Desktop& d, const SourceSettings& s) {
+            ++tries;
+            return make(d, s);
+        };
+    ChosenWindowSystem windows(desktop, {maxtextlength}, table);
+    state.counters["start_ms"] =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     Clock::duration longest{};
     for (auto _ : state) {
         const auto before = Clock::now();
         benchmark::DoNotOptimize(windows.sample());
         longest = std::max(longest, Clock::now() - before);
+        QCoreApplication::processEvents();
     }
     state.counters["longest_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+    state.counters["tries"] = tries;
     state.counters["source"] = windows.sourcename() == "none" ? 0 : 1;
     signalprocess(display, SIGCONT);
     display.kill();
     display.waitForFinished();
 }
-BENCHMARK(BM_NoSourceStalledCompositor)->Unit(benchmark::kMicrosecond)->MinTime(3);
+BENCHMARK(BM_NoSourceStalledCompositor)->Unit(benchmark::kMicrosecond)->MinTime(8);

@@ -57,7 +57,7 @@ Desktop::Desktop(const std::optional<QDBusConnection>& bus)
     offers_.x11display = isset("DISPLAY");
     offers_.swaysock = isset("SWAYSOCK");
     if (offers_.wayland()) {
-        if (const auto w = wayland()) probewayland(*w, offers_);
+        if (const auto w = wayland()) probelater(*w);
     } else if (const auto x = offers_.x11display ? x11() : nullptr)
         probex11(x->get(), offers_);
     offers_.systembus = systembus().has_value();
@@ -86,6 +86,22 @@ Desktop::Desktop(const std::optional<QDBusConnection>& bus)
 }
 
 Desktop::~Desktop() = default;
+
+void Desktop::probelater(WaylandConnection& w) {
+    if (w.waitready()) {
+        probewayland(w, offers_);
+        return;
+    }
+    // A compositor stalled at the start may answer later: the choosers
+    // choose again then.
+    auto* answered = new QObject(this);
+    connect(&w, &WaylandConnection::read, answered, [this, &w, answered] {
+        if (!w.ready()) return;
+        probewayland(w, offers_);
+        ++generation_;
+        answered->deleteLater();
+    });
+}
 
 void Desktop::watchnames() {
     names_ = new QDBusServiceWatcher(gnomeshell, *sessionbus(),

@@ -71,7 +71,8 @@ class Backoff {
 class Desktop : public QObject {
     Q_OBJECT
   public:
-    // Probes the session: its variables, the Wayland registry and the X
+    // Probes the session: its variables, the Wayland registry (waiting up
+    // to a second for it, and taking it when it comes after) and the X
     // server's extensions; the names on the session bus come later, on the
     // event loop.
     Desktop();
@@ -101,6 +102,9 @@ class Desktop : public QObject {
 
   private:
     void watchnames();
+    // The registry's globals into offers(), at once where the compositor
+    // answers within a second, or when it does.
+    void probelater(WaylandConnection& w);
     bool probed_ = false; // a real desktop, with its buses
     DesktopOffers offers_;
     std::optional<QDBusConnection> sessionbus_;

@@ -30,6 +30,13 @@ struct WaylandConnection::Listeners {
     }
     static constexpr wl_registry_listener registry = {.global = global,
                                                       .global_remove = globalremove};
+    static void synced(void* data, wl_callback* callback, uint32_t) {
+        auto* self = static_cast<WaylandConnection*>(data);
+        wl_callback_destroy(callback);
+        self->registrysync_ = nullptr;
+        self->ready_ = true;
+    }
+    static constexpr wl_callback_listener registrysynced = {.done = synced};
 };
 
 std::shared_ptr<WaylandConnection> WaylandConnection::open(const QByteArray& display) {
@@ -42,7 +49,10 @@ std::shared_ptr<WaylandConnection> WaylandConnection::open(const QByteArray& dis
     w->registry_ = wl_display_get_registry(wrapper);
     wl_proxy_wrapper_destroy(wrapper);
     wl_registry_add_listener(w->registry_, &Listeners::registry, w.get());
-    if (!w->roundtrip(w->queue_)) return nullptr;
+    // Its globals come before the answer.
+    w->registrysync_ = w->sync(w->queue_);
+    wl_callback_add_listener(w->registrysync_, &Listeners::registrysynced, w.get());
+    if (wl_display_flush(w->display_) < 0 && errno != EAGAIN) return nullptr;
     if (QCoreApplication::instance()) {
         w->notifier_ = new QSocketNotifier(wl_display_get_fd(w->display_), QSocketNotifier::Read,
                                            w.get());
@@ -54,6 +64,7 @@ std::shared_ptr<WaylandConnection> WaylandConnection::open(const QByteArray& dis
 
 WaylandConnection::~WaylandConnection() {
     delete notifier_;
+    if (registrysync_) wl_callback_destroy(registrysync_);
     if (registry_) wl_registry_destroy(registry_);
     if (queue_) wl_event_queue_destroy(queue_);
     if (display_) wl_display_disconnect(display_);
@@ -81,24 +92,22 @@ void* WaylandConnection::bind(const Global& global, const wl_interface& interfac
     return object;
 }
 
-bool WaylandConnection::roundtrip(wl_event_queue* queue) {
-    static const wl_callback_listener synced = {
-        .done = [](void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; },
-    };
-    wl_display* d = display_;
-    bool done = false;
-    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(d));
+wl_callback* WaylandConnection::sync(wl_event_queue* queue) {
+    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
     wl_callback* callback = wl_display_sync(wrapper);
     wl_proxy_wrapper_destroy(wrapper);
-    wl_callback_add_listener(callback, &synced, &done);
+    return callback;
+}
+
+bool WaylandConnection::waitready() {
+    wl_display* d = display_;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + replytimeout;
-    while (!done) {
-        if (wl_display_dispatch_queue_pending(d, queue) < 0) break;
-        if (done) break;
-        if (wl_display_flush(d) < 0 && errno != EAGAIN) break;
-        if (wl_display_prepare_read_queue(d, queue) != 0) continue;
+    while (!ready_ && !failed_) {
+        failed_ = wl_display_dispatch_queue_pending(d, queue_) < 0;
+        if (ready_ || failed_) break;
+        if (wl_display_prepare_read_queue(d, queue_) != 0) continue;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         pollfd p{wl_display_get_fd(d), POLLIN, 0};
         const int ready = left.count() > 0 ? ::poll(&p, 1, int(left.count())) : 0;
@@ -107,13 +116,12 @@ bool WaylandConnection::roundtrip(wl_event_queue* queue) {
             if (ready < 0 && errno == EINTR) continue;
             break;
         }
-        if (wl_display_read_events(d) < 0) break;
+        failed_ = wl_display_read_events(d) < 0;
     }
-    wl_callback_destroy(callback);
     // What was read for the other queues is theirs to dispatch, from the
     // event loop: the socket will not tell of it again.
     QMetaObject::invokeMethod(this, &WaylandConnection::dispatch, Qt::QueuedConnection);
-    return done;
+    return ready_;
 }
 
 void WaylandConnection::readdisplay() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QSocketNotifier;
+struct wl_callback;
 struct wl_display;
 struct wl_event_queue;
 struct wl_interface;
@@ -27,8 +28,9 @@ class WaylandConnection : public QObject {
         uint32_t version;
     };
     // display names the compositor as $WAYLAND_DISPLAY would; empty means
-    // $WAYLAND_DISPLAY. The globals are known when it returns; nothing when
-    // the compositor refuses or does not answer.
+    // $WAYLAND_DISPLAY. Nothing when the compositor refuses the connection.
+    // The globals are asked for without waiting: they are known once ready(),
+    // when the compositor answers, on the event loop.
     static std::shared_ptr<WaylandConnection> open(const QByteArray& display);
     ~WaylandConnection() override;
     WaylandConnection(const WaylandConnection&) = delete;
@@ -37,13 +39,18 @@ class WaylandConnection : public QObject {
     wl_display* get() const { return display_; }
     // Lost for good: its users are to be made anew on a new connection.
     bool broken() const;
+    // The compositor has told its globals.
+    bool ready() const { return ready_; }
+    // Waits up to a second for the globals, for a probe at the start: a
+    // stalled compositor cannot hold the program up longer. Whether they came.
+    bool waitready();
     std::optional<Global> find(const char* interface) const;
     // A global bound for a user whose events come on queue.
     void* bind(const Global& global, const wl_interface& interface, uint32_t version,
                wl_event_queue* queue);
-    // wl_display_roundtrip for queue with a deadline: a stalled compositor
-    // cannot hold the program up. False when the answer did not come.
-    bool roundtrip(wl_event_queue* queue);
+    // A callback on queue, done once the compositor has handled every
+    // request sent before it.
+    wl_callback* sync(wl_event_queue* queue);
 
   signals:
     // Events were read: each user dispatches its own queue.
@@ -60,6 +67,8 @@ class WaylandConnection : public QObject {
     wl_display* display_ = nullptr;
     wl_event_queue* queue_ = nullptr; // the registry's
     wl_registry* registry_ = nullptr;
+    wl_callback* registrysync_ = nullptr;
+    bool ready_ = false;
     std::vector<Global> globals_;
     bool failed_ = false;
     QSocketNotifier* notifier_ = nullptr;

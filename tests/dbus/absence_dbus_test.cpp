@@ -6,6 +6,7 @@
 #include "platform/away/absencesources.h"
 #include "platform/windowsources/windowsources.h"
 #include "support/fakes.h"
+#include "support/scopedenv.h"
 #include "support/xserver.h"
 
 #include <QDBusObjectPath>
@@ -470,6 +471,43 @@ TEST(AbsenceDBusProbe, BusesOfTheSession) {
     EXPECT_TRUE(waitfor([&] { return !shell.calls("AddIdleWatch").empty(); }));
     EXPECT_EQ(absencesummary(*absence),
               "Away time from: org.gnome.Mutter.IdleMonitor, logind, clock");
+}
+
+// GNOME on an X server without SYNC: idle time is the X server's query
+// until GNOME's idle monitor is named on the bus, after the start; the away
+// sources are chosen again then, as the window sources are. Xvfb always has
+// SYNC: its row is left out, as such a server offers none.
+TEST(AbsenceDBusProbe, GnomesIdleMonitorNamedLateTakesOverFromTheXQuery) {
+    PrivateBus sessionbus, systembus;
+    ASSERT_TRUE(sessionbus.ok() && systembus.ok());
+    XServer x(false);
+    ASSERT_TRUE(x.ok());
+    ScopedEnv env;
+    env.set("XDG_SESSION_TYPE", "x11");
+    env.set("DISPLAY", x.display());
+    env.unset("WAYLAND_DISPLAY");
+    env.set("DBUS_SYSTEM_BUS_ADDRESS", systembus.address());
+    StandIn shell(sessionbus);
+    shell.answer("AddIdleWatch", {uint(7)});
+    shell.answer("GetIdletime", QVariantList{quint64(0)});
+    Desktop desktop(sessionbus.connect());
+    AbsenceSourceTable table = absencesourcetable();
+    std::erase_if(table, [](const AbsenceSourceRow& row) { return row.name == "x11-sync"; });
+    FakeClock clock;
+    const auto absence = makeabsence(desktop, clock, table);
+    ASSERT_TRUE(waitfor([&] { return desktop.namesknown(); }));
+    absence->checkclocks();
+    EXPECT_EQ(absence->sources(), QStringList({"x11-query", "x11-screensaver", "clock"}));
+
+    shell.own(mutter);
+    EXPECT_TRUE(waitfor([&] {
+        absence->checkclocks();
+        return absence->sources().contains(mutter);
+    }));
+    EXPECT_EQ(absence->sources(), QStringList({mutter, "x11-screensaver", "clock"}));
+    EXPECT_TRUE(waitfor([&] { return !shell.calls("AddIdleWatch").empty(); }));
+    EXPECT_EQ(absencesummary(*absence),
+              "Away time from: org.gnome.Mutter.IdleMonitor, x11-screensaver, clock");
 }
 
 } // namespace

@@ -82,12 +82,21 @@ bool SwaySession::start() {
     return !display_.isEmpty();
 }
 
+pid_t SwaySession::compositor() const {
+    QFile file(run_ + "/compositor.pid");
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+}
+
+bool SwaySession::freeze(bool frozen) {
+    const pid_t sway = compositor();
+    return sway > 0 && ::kill(sway, frozen ? SIGSTOP : SIGCONT) == 0;
+}
+
 void SwaySession::stop() {
     if (run_.isEmpty()) return;
     // sway alone first: ended with Xwayland in the same instant, it hangs
     // until killed and leaves its sockets and X display behind.
-    QFile file(run_ + "/compositor.pid");
-    const pid_t sway = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    const pid_t sway = compositor();
     if (sway > 0 && ::kill(sway, SIGTERM) == 0) waitfor([&] { return ::kill(sway, 0) != 0; });
     QProcess::execute("sh", {lab("stop.sh"), run_});
 }

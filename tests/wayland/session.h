@@ -28,6 +28,9 @@ class SwaySession {
     // A new compositor on the same runtime folder and Wayland display; its
     // IPC socket has a new name.
     bool start();
+    // Stops the compositor's process (SIGSTOP) or lets it go on: one that
+    // takes no requests, its sockets still open.
+    bool freeze(bool frozen);
 
     // The environment of a client inside the session, as the desktop gives it.
     QProcessEnvironment environment() const;
@@ -56,6 +59,7 @@ class SwaySession {
     bool focus(const QJsonObject& window);
 
   private:
+    pid_t compositor() const;
     // A process started through p runs as the session's user.
     void asuser(QProcess& p) const;
     QJsonObject find(const QString& key, const QJsonValue& value) const;

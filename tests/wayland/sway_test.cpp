@@ -1,7 +1,10 @@
 // The real program inside a headless sway session with Xwayland, as the
 // session's user: what it credits after real focus changes and at a quit,
 // read back from its log.
+#include "core/state.h"
+#include "platform/windowsources/windowsources.h"
 #include "process/program.h"
+#include "support/scopedenv.h"
 #include "support/xserver.h"
 #include "wayland/session.h"
 #include "support/processes.h"
@@ -425,6 +428,10 @@ TEST_F(SwayTest, TheSourcesShareOneWaylandConnection) {
     ASSERT_TRUE(open("foot", {"--log-level=none", "-T", counted.title, "sleep", "300"},
                      counted.title));
     ASSERT_TRUE(credited(counted));
+    // An X11 program is described through the desktop's one X connection.
+    const Entry x11{program("/usr/bin/xterm"), "X11 counted", ""};
+    ASSERT_TRUE(open("xterm", {"-T", x11.title, "-e", "sleep", "300"}, x11.title));
+    ASSERT_TRUE(credited(x11));
     QProcessEnvironment env = session.environment();
     const QString socket = env.value("XDG_RUNTIME_DIR") + "/" + env.value("WAYLAND_DISPLAY");
     EXPECT_EQ(connectionsto(zarn->processId(), socket), 1);
@@ -437,4 +444,28 @@ TEST_F(SwayTest, TheSourcesShareOneWaylandConnection) {
     EXPECT_TRUE(version.contains("window source: wlr") && version.contains("-idle"))
         << version.toStdString();
     EXPECT_EQ(quit(zarn), 0);
+}
+
+// A stalled sway (stopped) holds no sample up: its source asks without
+// waiting, gives up after a second, and is looked for again with a back-off
+// until sway answers.
+TEST(SwayStalled, NoSampleWaitsAndTheSourceComesBackWhenSwayAnswers) {
+    SwaySession session;
+    ASSERT_TRUE(session.ok());
+    ScopedEnv env;
+    const QProcessEnvironment inside = session.environment();
+    for (const QString& name : inside.keys())
+        env.set(name.toUtf8().constData(), inside.value(name));
+    env.set("ZARN_WINDOW_SOURCE", "sway");
+    env.unset("DISPLAY");
+    ASSERT_TRUE(session.freeze(true));
+    Desktop desktop(std::nullopt);
+    ChosenWindowSystem windows(desktop, {maxtextlength});
+    EXPECT_EQ(windows.sourcename(), "sway");
+    EXPECT_FALSE(windows.settled());
+    EXPECT_EQ(windows.sample().window, 0u);
+    EXPECT_TRUE(waitfor([&] { return windows.sample(), windows.sourcename() == "none"; }, 3000));
+    ASSERT_TRUE(session.freeze(false));
+    EXPECT_TRUE(waitfor(
+        [&] { return windows.sample(), windows.sourcename() == "sway" && windows.settled(); }));
 }

@@ -8,6 +8,7 @@
 #include "support/scopedenv.h"
 #include "support/xserver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,8 +71,10 @@ TEST_F(WlrTest, ADialogIsCreditedToItsParentWithTheParentsProgram) {
     ASSERT_TRUE(send("new\t2\tSave as\tzarn.test.dialog"));
     ASSERT_TRUE(send("parent\t2\t1"));
     ASSERT_TRUE(send("activate\t2"));
-    // What was there before the source came is known when it is made.
-    WlrWindowSystem w(maxtextlength, WaylandConnection::open({}));
+    // What was there before the source came is known once it has its answer.
+    WlrWindowSystem w({maxtextlength}, WaylandConnection::open({}));
+    ASSERT_TRUE(w.working());
+    ASSERT_TRUE(waitfor([&] { return w.settled(); }));
     ASSERT_TRUE(w.working());
     ActiveWindow a = w.sample();
     EXPECT_EQ(a.title, "Save as");
@@ -104,13 +107,15 @@ TEST_F(WlrTest, ALostManagerIsReplacedWhileOneIsOfferedAndNothingIsCreditedWitho
     Desktop desktop;
     ChosenWindowSystem w(desktop, {maxtextlength});
     ASSERT_EQ(w.sourcename(), "wlr");
-    EXPECT_EQ(w.sample().title, "Work");
+    EXPECT_TRUE(waitfor([&] { return w.sample().title == "Work"; }));
 
-    // A finished manager: a new connection binds the one still offered.
+    // A finished manager: the one still offered is bound again, and
+    // nothing is credited until the compositor has told its toplevels.
     ASSERT_TRUE(send("finish"));
     EXPECT_TRUE(waitfor([&] { return w.sourcename() == "none"; }));
-    EXPECT_EQ(w.sample().title, "Work");
+    EXPECT_EQ(w.sample().title, "");
     EXPECT_EQ(w.sourcename(), "wlr");
+    EXPECT_TRUE(waitfor([&] { return w.sample().title == "Work"; }));
 
     // The compositor ends, and comes back.
     fake.kill();
@@ -133,7 +138,8 @@ TEST_F(WlrTest, ALostManagerIsReplacedWhileOneIsOfferedAndNothingIsCreditedWitho
 
 // Two X11 programs under Xwayland with one title: the compositor's word on
 // which toplevel is active may come before the X server's, and the one
-// focused is credited with its own program all the same.
+// focused is credited with its own program all the same, asked over the
+// desktop's one X connection that the X11 away sources share.
 TEST_F(WlrTest, TheFocusedOfTwoX11WindowsOfOneTitleIsCreditedWithItsOwnProgram) {
     env.set("XDG_DATA_DIRS", "/usr/share"); // where openbox finds its theme
     XServer x;
@@ -161,8 +167,11 @@ TEST_F(WlrTest, TheFocusedOfTwoX11WindowsOfOneTitleIsCreditedWithItsOwnProgram) 
     ASSERT_TRUE(send("new\t3\tEditor\tzarn.test.editor"));
     x.activate(xterm);
     ASSERT_TRUE(send("activate\t1"));
-    WlrWindowSystem w(maxtextlength, WaylandConnection::open({}));
-    ASSERT_TRUE(w.working());
+    env.set("ZARN_WINDOW_SOURCE", "wlr");
+    Desktop desktop;
+    ChosenWindowSystem w(desktop, {maxtextlength});
+    const std::shared_ptr<XConnection> shared = desktop.x11();
+    ASSERT_TRUE(shared);
     EXPECT_TRUE(waitfor([&] { return w.sample().exe == xtermexe; }));
     EXPECT_EQ(w.sample().window, xterm);
 
@@ -177,14 +186,23 @@ TEST_F(WlrTest, TheFocusedOfTwoX11WindowsOfOneTitleIsCreditedWithItsOwnProgram) 
     ASSERT_TRUE(send("activate\t3"));
     EXPECT_TRUE(waitfor([&] { return w.sample().title == "Editor"; }));
     EXPECT_EQ(w.sample().exe, editor);
+    EXPECT_EQ(
+        connectionsto(QCoreApplication::applicationPid(), "/tmp/.X11-unix/X" + x.display().mid(1)),
+        1);
 }
 
 // A stalled compositor (stopped) holds up neither the desktop's probe of its
-// registry nor the source made on it: each gives up and sees nothing.
+// registry (a second at most) nor the source made on it, which gives up
+// after a second; the registry is taken when it comes after all.
 TEST_F(WlrTest, AStalledDisplayHoldsNeitherTheProbeNorTheSourceUp) {
     ASSERT_TRUE(signalprocess(fake, SIGSTOP));
     Desktop desktop;
     EXPECT_FALSE(desktop.offers().wlrmanager);
-    EXPECT_FALSE(WlrWindowSystem(maxtextlength, desktop.wayland()).working());
+    WlrWindowSystem w({maxtextlength}, desktop.wayland());
+    EXPECT_FALSE(w.settled());
+    EXPECT_TRUE(waitfor([&] { return !w.working(); }, 3000));
+    const int generation = desktop.generation();
     ASSERT_TRUE(signalprocess(fake, SIGCONT));
+    EXPECT_TRUE(waitfor([&] { return desktop.offers().wlrmanager; }));
+    EXPECT_GT(desktop.generation(), generation);
 }

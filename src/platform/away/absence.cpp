@@ -5,6 +5,8 @@
 
 
 
+#include <memory>
+
 namespace {
 
 // Jumps smaller than this are the clocks' own unevenness or a step of the
@@ -143,9 +145,9 @@ std::optional<Slept> ClockJumps::check() {
 }
 
 AbsenceMonitor::AbsenceMonitor(Clock& clock, std::vector<std::unique_ptr<AbsencePart>> parts,
-                               double threshold, Choose choose)
+                               double threshold, Choose choose, std::function<bool()> newoffers)
     : clock_(clock), threshold_(std::max(threshold, minthreshold)), jumps_(clock),
-      choose_(std::move(choose)) {
+      choose_(std::move(choose)), newoffers_(std::move(newoffers)) {
     use(std::move(parts));
     last_ = presence();
 }
@@ -164,7 +166,9 @@ bool AbsenceMonitor::lostany() const {
 }
 
 void AbsenceMonitor::chooseagain() {
-    if (!choose_ || !lostany() || !retry_.due()) return;
+    if (!choose_) return;
+    const bool better = newoffers_ && newoffers_();
+    if (!better && (!lostany() || !retry_.due())) return;
     use(choose_(threshold_));
     if (lostany())
         retry_.failed();
@@ -266,18 +270,37 @@ std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock,
     return parts;
 }
 
+namespace {
+
+// The rows of the last choice and the desktop's count of changes then: a
+// change that offers other rows is a reason to choose again.
+struct AbsenceChoice {
+    std::vector<const AbsenceSourceRow*> rows;
+    int generation = 0;
+};
+
+} // namespace
+
 std::unique_ptr<Absence> makeabsence(Desktop& desktop, Clock& clock,
                                      const AbsenceSourceTable& table) {
-    const auto choose = [&desktop, &clock, &table](double threshold) {
+    const auto last = std::make_shared<AbsenceChoice>();
+    const auto choose = [&desktop, &clock, &table, last](double threshold) {
         AbsenceSession session;
         session.sessionbus = desktop.sessionbus();
         session.systembus = desktop.systembus();
         session.x11 = [&desktop] { return desktop.x11(); };
         session.wayland = [&desktop] { return desktop.wayland(); };
-        return makeparts(clock, chooseabsence(table, desktop.offers()), session, threshold);
+        last->rows = chooseabsence(table, desktop.offers());
+        last->generation = desktop.generation();
+        return makeparts(clock, last->rows, session, threshold);
+    };
+    const auto newoffers = [&desktop, &table, last] {
+        if (desktop.generation() == last->generation) return false;
+        last->generation = desktop.generation();
+        return chooseabsence(table, desktop.offers()) != last->rows;
     };
     const double threshold = 30;
-    return std::make_unique<AbsenceMonitor>(clock, choose(threshold), threshold, choose);
+    return std::make_unique<AbsenceMonitor>(clock, choose(threshold), threshold, choose, newoffers);
 }
 
 std::unique_ptr<Absence> makeabsence(Desktop& desktop, Clock& clock) {

@@ -109,9 +109,11 @@ class AbsenceMonitor : public Absence {
     // The parts for a threshold, as the desktop offers them now.
     using Choose = std::function<std::vector<std::unique_ptr<AbsencePart>>(double threshold)>;
     // choose: how the parts are chosen again when one has lost its
-    // connection, with a back-off; none keeps the parts given.
+    // connection, with a back-off, and at the tick after newoffers says the
+    // desktop offers other rows than at the last choice (the bus's names
+    // came after the start); none keeps the parts given.
     AbsenceMonitor(Clock& clock, std::vector<std::unique_ptr<AbsencePart>> parts,
-                   double threshold = 30, Choose choose = {});
+                   double threshold = 30, Choose choose = {}, std::function<bool()> newoffers = {});
     void setthreshold(double seconds) override;
     double threshold() const override { return threshold_; }
     Presence presence() const override;
@@ -134,6 +136,7 @@ class AbsenceMonitor : public Absence {
     double lastsleepend_ = -1; // boot clock at the end of the last sleep reported
     Presence last_;
     Choose choose_;
+    std::function<bool()> newoffers_;
     Backoff retry_;
 };
 

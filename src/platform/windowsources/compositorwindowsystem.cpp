@@ -8,7 +8,7 @@ CompositorWindowSystem::CompositorWindowSystem(const SourceSettings& settings,
                                                std::chrono::milliseconds nullgrace,
                                                const QString& name, const QString& channel)
     : reports_(bus, compositor, nullgrace, !settings.lookonly), settings_(settings), name_(name),
-      channel_(channel), xwayland_(settings.titlelength) {
+      channel_(channel), xwayland_(settings.titlelength, settings.x11) {
     // Said at once where whoever started Zarn looks: the session is short of
     // its native windows until the other lets the name go.
     connect(&reports_, &WindowReports::nameresolved, this, [this] {

@@ -23,8 +23,9 @@ bool SwayWindowSystem::isowner(const QJsonObject& window) const {
     return owner != 0 && window["window"].toInteger() == owner;
 }
 
-SwayWindowSystem::SwayWindowSystem(const QByteArray& socket, int titlelength)
-    : titlelength_(titlelength), ipc_(socket), xwayland_(titlelength) {
+SwayWindowSystem::SwayWindowSystem(const QByteArray& socket, const SourceSettings& settings)
+    : titlelength_(settings.titlelength), ipc_(socket),
+      xwayland_(settings.titlelength, settings.x11) {
     ipc_.handler = [this](uint32_t type, const QJsonObject& message) { handle(type, message); };
     ipc_.closed = [this] {
         focused_ = {};
@@ -32,10 +33,12 @@ SwayWindowSystem::SwayWindowSystem(const QByteArray& socket, int titlelength)
     };
     // Events that come before the tree are older than it: it decides.
     if (ipc_.send(SwayIpc::subscribe, R"(["window","workspace"])") &&
-        ipc_.send(SwayIpc::gettree, {}) && ipc_.waituntil([this] { return hastree_; }))
+        ipc_.send(SwayIpc::gettree, {})) {
         ipc_.listen();
-    else
+        tree_.asked();
+    } else {
         ipc_.close();
+    }
 }
 
 QString SwayWindowSystem::status() const {
@@ -46,7 +49,7 @@ QString SwayWindowSystem::status() const {
 void SwayWindowSystem::handle(uint32_t type, const QJsonObject& message) {
     const QString change = message["change"].toString();
     if (type == SwayIpc::gettree) {
-        hastree_ = true;
+        tree_.came();
         focused_ = focusedwindow(message);
     } else if (type == SwayIpc::windowevent) {
         // Each event carries the window as it is now, its focus included:

@@ -14,15 +14,16 @@
 
 class SwayWindowSystem : public WindowSource {
   public:
-    // socket: the IPC socket's path, as $SWAYSOCK names it; titlelength:
-    // the characters the caller keeps of a title. The focused window is
-    // known when the constructor returns, or the source is not working.
-    SwayWindowSystem(const QByteArray& socket, int titlelength);
+    // socket: the IPC socket's path, as $SWAYSOCK names it. The focused
+    // window is asked for without waiting: it is known once settled(), and
+    // the source stops working when sway does not tell it within a second.
+    SwayWindowSystem(const QByteArray& socket, const SourceSettings& settings);
     SwayWindowSystem(const SwayWindowSystem&) = delete;
     SwayWindowSystem& operator=(const SwayWindowSystem&) = delete;
 
     ActiveWindow sample() override { return active_; }
-    bool working() const override { return ipc_.connected(); }
+    bool working() const override { return ipc_.connected() && !tree_.overdue(); }
+    bool settled() const override { return !tree_.waiting(); }
     QString status() const override;
 
   private:
@@ -33,7 +34,7 @@ class SwayWindowSystem : public WindowSource {
 
     int titlelength_;
     SwayIpc ipc_;
-    bool hastree_ = false;
+    AwaitedAnswer tree_;
     QJsonObject focused_; // the focused window as sway last reported it; empty when none
     ActiveWindow active_;
     XwaylandIdentity xwayland_;

@@ -6,6 +6,8 @@
 #include "platform/windowsources/wlrwindowsystem.h"
 #include "platform/windowsources/x11windowsystem.h"
 
+#include <algorithm>
+
 namespace {
 
 // The X11 source; in a Wayland session it sees the programs that run
@@ -30,6 +32,12 @@ class X11Source : public WindowSource {
 
 } // namespace
 
+void AwaitedAnswer::asked() {
+    using namespace std::chrono_literals;
+    waiting_ = true;
+    deadline_ = std::chrono::steady_clock::now() + 1s;
+}
+
 const WindowSourceTable& windowsourcetable() {
     const auto bus = [](Desktop& desktop) { return desktop.sessionbus(); };
     // Where a compositor names no window's parent, a native dialog looks like
@@ -49,12 +57,12 @@ const WindowSourceTable& windowsourcetable() {
          }},
         {"sway", [](const DesktopOffers& o) { return o.wayland() && o.swaysock; },
          [](Desktop&, const SourceSettings& s) {
-             return std::make_unique<SwayWindowSystem>(qgetenv("SWAYSOCK"), s.titlelength);
+             return std::make_unique<SwayWindowSystem>(qgetenv("SWAYSOCK"), s);
          },
          noparent.arg("sway")},
         {"wlr", [](const DesktopOffers& o) { return o.wayland() && o.wlrmanager; },
          [](Desktop& d, const SourceSettings& s) {
-             return std::make_unique<WlrWindowSystem>(s.titlelength, d.wayland());
+             return std::make_unique<WlrWindowSystem>(s, d.wayland());
          },
          "native windows name no process: their program comes from the app's desktop entry, "
          "and stays empty without one; " +
@@ -80,6 +88,7 @@ std::vector<const WindowSourceRow*> windowsourceorder(const WindowSourceTable& t
 ChosenWindowSystem::ChosenWindowSystem(Desktop& desktop, const SourceSettings& settings,
                                        const WindowSourceTable& table)
     : desktop_(desktop), settings_(settings), table_(table) {
+    settings_.x11 = [&desktop] { return desktop.x11(); };
     choose();
 }
 
@@ -90,20 +99,22 @@ bool ChosenWindowSystem::betteroffered() {
     return !order.empty() && order.front() != row_;
 }
 
-void ChosenWindowSystem::choose() {
+void ChosenWindowSystem::choose(const WindowSourceRow* from) {
     generation_ = desktop_.generation();
     source_.reset();
     row_ = nullptr;
-    for (const WindowSourceRow* row : windowsourceorder(table_, desktop_.offers())) {
-        std::unique_ptr<WindowSource> source = row->make(desktop_, settings_);
+    const auto order = windowsourceorder(table_, desktop_.offers());
+    auto it = std::find(order.begin(), order.end(), from);
+    for (it = it == order.end() ? order.begin() : it + 1; it != order.end(); ++it) {
+        std::unique_ptr<WindowSource> source = (*it)->make(desktop_, settings_);
         if (source && source->working()) {
             // What the source tells the user reaches whoever listens now.
             source->tell = [this](const QString& text) {
                 if (tell) tell(text);
             };
             source_ = std::move(source);
-            row_ = row;
-            retry_.succeeded();
+            row_ = *it;
+            answered_ = false;
             return;
         }
     }
@@ -111,7 +122,14 @@ void ChosenWindowSystem::choose() {
 }
 
 ActiveWindow ChosenWindowSystem::sample() {
-    if ((!working() && retry_.due()) || betteroffered()) choose();
+    if (working() && !answered_ && source_->settled()) {
+        answered_ = true;
+        retry_.succeeded();
+    }
+    if (source_ && !working() && !answered_)
+        choose(row_);
+    else if ((!working() && retry_.due()) || betteroffered())
+        choose();
     return working() ? source_->sample() : ActiveWindow{};
 }
 
@@ -125,7 +143,7 @@ QString ChosenWindowSystem::shortfall() const {
 }
 
 bool ChosenWindowSystem::settled() const {
-    return !source_ || source_->settled();
+    return !working() || source_->settled();
 }
 
 QString ChosenWindowSystem::sourcename() const {

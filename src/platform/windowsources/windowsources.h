@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,25 @@ struct SourceSettings {
     // nothing on the desktop, loads nothing into the compositor and takes no
     // name on the bus, so a Zarn that runs is not disturbed.
     bool lookonly = false;
+    // The X connection through which a compositor's source describes the
+    // programs that run through Xwayland: the desktop's, given by the
+    // chooser; none sees no X11 program.
+    XConnector x11 = {};
+};
+
+// The first answer of a compositor, asked for without waiting: it is taken
+// as gone when the answer has not come within a second, so no sample waits
+// on a stalled one.
+class AwaitedAnswer {
+  public:
+    void asked();
+    void came() { waiting_ = false; }
+    bool waiting() const { return waiting_; }
+    bool overdue() const { return waiting_ && std::chrono::steady_clock::now() >= deadline_; }
+
+  private:
+    bool waiting_ = false;
+    std::chrono::steady_clock::time_point deadline_{};
 };
 
 // One source of the active window behind the common interface.
@@ -32,7 +52,8 @@ class WindowSource : public WindowSystem {
     // is to be chosen.
     virtual bool working() const = 0;
     // Whether the desktop's first answers are in, so that status() says what
-    // the source sees; those that ask without waiting have them a little later.
+    // the source sees; every source asks without waiting, and those that
+    // must hear from their compositor first have them a little later.
     virtual bool settled() const { return true; }
 };
 
@@ -55,7 +76,10 @@ std::vector<const WindowSourceRow*> windowsourceorder(const WindowSourceTable& t
 // works. A source that stops working is replaced at the next sample by the
 // first that works then, the same one reconnected included; while none
 // does, it is looked for again with a back-off, and every sample is empty,
-// so nothing is credited. What the desktop offers is read as the desktop
+// so nothing is credited. A source made asks its compositor without
+// waiting and is in use while the answer comes (its samples empty); one
+// that gives up before its first answer makes way for the rows after it at
+// once, and counts as a try that failed. What the desktop offers is read as the desktop
 // keeps it, so no sample waits on a bus or a compositor's registry; when
 // that changes (the bus's names came after the start, a shell appeared) and
 // a better row is offered, the next sample chooses again.
@@ -67,8 +91,8 @@ class ChosenWindowSystem : public WindowSystem {
     // What the source says, and then what its row says it cannot see.
     QString status() const override;
     QString shortfall() const override;
-    // Whether the source in use has the desktop's first answers, so that
-    // status() says what it sees.
+    // Whether the source in use has the desktop's first answers, or none is
+    // in use, so that status() says what it sees.
     bool settled() const;
     // The row in use, as ZARN_WINDOW_SOURCE names it; "none" without one.
     QString sourcename() const;
@@ -77,12 +101,14 @@ class ChosenWindowSystem : public WindowSystem {
     bool working() const { return source_ && source_->working(); }
     // The desktop changed since the choice, and now offers another row first.
     bool betteroffered();
-    void choose();
+    // The first row from the one given (none: the first) whose source works.
+    void choose(const WindowSourceRow* from = nullptr);
     Desktop& desktop_;
     SourceSettings settings_;
     const WindowSourceTable& table_;
     std::unique_ptr<WindowSource> source_;
     const WindowSourceRow* row_ = nullptr;
-    int generation_ = 0; // the desktop's at the last choice
+    bool answered_ = false; // the source in use has had its first answer
+    int generation_ = 0;    // the desktop's at the last choice
     Backoff retry_;
 };

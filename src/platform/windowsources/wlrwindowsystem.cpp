@@ -92,26 +92,46 @@ struct WlrWindowSystem::Listeners {
     };
 };
 
-WlrWindowSystem::WlrWindowSystem(int titlelength, std::shared_ptr<WaylandConnection> wayland)
-    : titlelength_(titlelength), wayland_(std::move(wayland)), xwayland_(titlelength) {
-    const auto global = wayland_ && !wayland_->broken()
-                            ? wayland_->find(zwlr_foreign_toplevel_manager_v1_interface.name)
-                            : std::nullopt;
-    if (!global) {
+WlrWindowSystem::WlrWindowSystem(const SourceSettings& settings,
+                                 std::shared_ptr<WaylandConnection> wayland)
+    : titlelength_(settings.titlelength), wayland_(std::move(wayland)),
+      xwayland_(settings.titlelength, settings.x11) {
+    if (!wayland_ || wayland_->broken()) {
         lose();
         return;
     }
     queue_ = wl_display_create_queue(wayland_->get());
-    managername_ = global->name;
-    manager_ = static_cast<zwlr_foreign_toplevel_manager_v1*>(wayland_->bind(
-        *global, zwlr_foreign_toplevel_manager_v1_interface, managerversion, queue_));
-    zwlr_foreign_toplevel_manager_v1_add_listener(manager_, &Listeners::managerlistener, this);
     reading_ = QObject::connect(wayland_.get(), &WaylandConnection::read, [this] { readdisplay(); });
     removing_ = QObject::connect(wayland_.get(), &WaylandConnection::removed, [this](uint32_t name) {
         if (name == managername_) finished_ = true;
     });
-    // The answer brings the manager's toplevels.
-    if (!wayland_->roundtrip(queue_) || finished_) lose();
+    answer_.asked();
+    if (wayland_->ready()) bindmanager();
+}
+
+void WlrWindowSystem::bindmanager() {
+    const auto global = wayland_->find(zwlr_foreign_toplevel_manager_v1_interface.name);
+    if (!global) {
+        finished_ = true;
+        return;
+    }
+    managername_ = global->name;
+    manager_ = static_cast<zwlr_foreign_toplevel_manager_v1*>(wayland_->bind(
+        *global, zwlr_foreign_toplevel_manager_v1_interface, managerversion, queue_));
+    zwlr_foreign_toplevel_manager_v1_add_listener(manager_, &Listeners::managerlistener, this);
+    // The compositor tells the toplevels it has before it answers.
+    static const wl_callback_listener synced = {
+        .done =
+            [](void* data, wl_callback* callback, uint32_t) {
+                auto* self = static_cast<WlrWindowSystem*>(data);
+                wl_callback_destroy(callback);
+                self->sync_ = nullptr;
+                self->answer_.came();
+            },
+    };
+    sync_ = wayland_->sync(queue_);
+    wl_callback_add_listener(sync_, &synced, this);
+    wl_display_flush(wayland_->get());
 }
 
 WlrWindowSystem::~WlrWindowSystem() {
@@ -123,6 +143,7 @@ QString WlrWindowSystem::status() const {
 }
 
 void WlrWindowSystem::readdisplay() {
+    if (!manager_ && !finished_ && wayland_->ready()) bindmanager();
     const bool failed = wl_display_dispatch_queue_pending(wayland_->get(), queue_) < 0;
     // Torn down only now: not while libwayland is inside a handler.
     if (failed || finished_ || wayland_->broken()) lose();
@@ -191,6 +212,9 @@ void WlrWindowSystem::lose() {
         zwlr_foreign_toplevel_handle_v1_destroy(t->handle);
     toplevels_.clear();
     activated_ = nullptr;
+    if (sync_) wl_callback_destroy(sync_);
+    sync_ = nullptr;
+    answer_.came();
     if (manager_) zwlr_foreign_toplevel_manager_v1_destroy(manager_);
     manager_ = nullptr;
     if (queue_) wl_event_queue_destroy(queue_);

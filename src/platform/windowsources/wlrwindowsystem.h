@@ -16,27 +16,35 @@
 #include <memory>
 #include <vector>
 
+struct wl_callback;
 struct wl_event_queue;
 struct zwlr_foreign_toplevel_manager_v1;
 
 class WlrWindowSystem : public WindowSource {
   public:
-    // On wayland's connection (none: not working); the toplevels are known
-    // when it returns, or the source is not working. titlelength: the
-    // characters the caller keeps of a title.
-    WlrWindowSystem(int titlelength, std::shared_ptr<WaylandConnection> wayland);
+    // On wayland's connection (none: not working). The toplevels are asked
+    // for without waiting, once the connection knows the compositor's
+    // globals: they are known once settled(), and the source stops working
+    // when the compositor does not tell them within a second.
+    WlrWindowSystem(const SourceSettings& settings, std::shared_ptr<WaylandConnection> wayland);
     ~WlrWindowSystem() override;
     WlrWindowSystem(const WlrWindowSystem&) = delete;
     WlrWindowSystem& operator=(const WlrWindowSystem&) = delete;
 
     ActiveWindow sample() override;
-    bool working() const override { return manager_ && !finished_; }
+    bool working() const override {
+        return wayland_ && !finished_ && (manager_ || answer_.waiting()) && !answer_.overdue();
+    }
+    bool settled() const override { return !answer_.waiting(); }
     QString status() const override;
 
   private:
     struct Toplevel;
     struct Listeners;
     void readdisplay();
+    // The manager bound once the connection knows the globals, and the
+    // compositor asked to answer once it has told every toplevel.
+    void bindmanager();
     void done(Toplevel* t);
     void closed(Toplevel* t);
     void update();
@@ -51,6 +59,8 @@ class WlrWindowSystem : public WindowSource {
     zwlr_foreign_toplevel_manager_v1* manager_ = nullptr;
     uint32_t managername_ = 0;
     bool finished_ = false; // the manager finished or was withdrawn
+    AwaitedAnswer answer_;
+    wl_callback* sync_ = nullptr;
     std::vector<std::unique_ptr<Toplevel>> toplevels_;
     Toplevel* activated_ = nullptr;
     uint32_t nextid_ = 1;

@@ -12,8 +12,8 @@ bool sametitle(const QByteArray& a, const QByteArray& b, int titlelength) {
 } // namespace
 
 X11WindowSystem* XwaylandIdentity::x11() {
-    if (!x11_ && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        x11_ = std::make_unique<X11WindowSystem>(titlelength_);
+    if (!x11_ && connector_ && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        x11_ = std::make_unique<X11WindowSystem>(titlelength_, connector_);
     return x11_.get();
 }
 

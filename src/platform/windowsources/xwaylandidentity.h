@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // What a compositor tells of its focused window.
 struct CompositorFocus {
@@ -23,8 +24,11 @@ struct CompositorFocus {
 
 class XwaylandIdentity {
   public:
-    // titlelength: the characters the caller keeps of a title.
-    explicit XwaylandIdentity(int titlelength) : titlelength_(titlelength) {}
+    // titlelength: the characters the caller keeps of a title; x11: the
+    // desktop's X connection, asked for at the first window described (none:
+    // no X11 program is known).
+    XwaylandIdentity(int titlelength, XConnector x11)
+        : titlelength_(titlelength), connector_(std::move(x11)) {}
 
     // The focused window as X11 describes it when it is an Xwayland one;
     // nothing when it is native, or no X server ($DISPLAY) answers.
@@ -37,5 +41,6 @@ class XwaylandIdentity {
     X11WindowSystem* x11();
 
     int titlelength_;
+    XConnector connector_;
     std::unique_ptr<X11WindowSystem> x11_;
 };
