@@ -436,8 +436,8 @@ void ReportsWindow::remake() {
         return;
     }
     const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
-    report_ = makereport(historyfolder(), range, *cGroup->currentData().value<const Grouping*>(),
-                         host, svc.clock->now().date(), historyhost, unsavedhistory());
+    report_ = makereport(reportplaces(), range, *cGroup->currentData().value<const Grouping*>(),
+                         host, svc.clock->now().date());
     model_.setreport(&report_);
     fillmachines();
     QHeaderView* header = table->horizontalHeader();

@@ -120,12 +120,12 @@ TEST_F(CommandLine, ByTakesTheGroupingsOfTheTable) {
     }
     const Outcome help = zarn(home, {"--help"});
     EXPECT_TRUE(help.out.contains("\n       zarn --report [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
-                                  "[--by program|task|day]\n"))
+                                  "[--by program|task|day|span]\n"))
         << help.out.toStdString();
     EXPECT_TRUE(
-        help.out.contains("\n  --by KIND         group by program (default), task or day\n"));
+        help.out.contains("\n  --by KIND         group by program (default), task, day or span\n"));
     EXPECT_EQ(zarn(home, {"--report", "--by", "week"}).err,
-              "zarn: --by takes program, task or day, not \"week\"\n");
+              "zarn: --by takes program, task, day or span, not \"week\"\n");
 }
 
 TEST_F(CommandLine, ABadOptionOrDateIsOneLineThatNamesItAndStatusTwo) {
