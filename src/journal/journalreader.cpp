@@ -593,6 +593,9 @@ void Corrections::applyone(const Kept& k, int64_t daynumber,
 void readjournal(const JournalPlaces& places, const JournalQuery& query, JournalVisitor& visitor,
                  QStringList& hosts, JournalSkipped& skipped) {
     Reading(places, query, visitor, hosts, skipped).run();
+    // In the order of their names, whatever order the folders list them in.
+    skipped.notread.sort();
+    skipped.unreadable.sort();
 }
 
 JournalRead readspans(const JournalPlaces& places, const JournalQuery& query) {
