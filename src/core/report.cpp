@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -18,18 +19,34 @@
 
 namespace {
 
+// A key of the interner, hashed by the standard library's hash of bytes,
+// several times faster than Qt's for keys of tens of bytes.
+struct InternKey {
+    std::string_view bytes;
+    bool operator==(const InternKey& o) const { return bytes == o.bytes; }
+};
+
+size_t qHash(const InternKey& k, size_t seed) {
+    return std::hash<std::string_view>{}(k.bytes) ^ seed;
+}
+
 // Texts read from the files, each kept once, in large blocks: a year of
 // lines names tens of thousands of tasks, each its own allocation otherwise.
 class Interner {
   public:
     int id(std::string_view key) {
-        const auto found = index_.constFind(QByteArrayView(key.data(), qsizetype(key.size())));
+        const auto found = index_.constFind(InternKey{key});
         if (found != index_.cend()) return *found;
         const std::string_view kept = keep(key);
         keys_.push_back(kept);
         const int n = int(keys_.size()) - 1;
-        index_.insert(QByteArrayView(kept.data(), qsizetype(kept.size())), n);
+        index_.insert(InternKey{kept}, n);
         return n;
+    }
+    // A key kept without a look for it: a row by span is one whatever it holds.
+    int append(std::string_view key) {
+        keys_.push_back(keep(key));
+        return int(keys_.size()) - 1;
     }
     std::string_view key(int id) const { return keys_[size_t(id)]; }
     // The keys' bytes, to outlive the interner.
@@ -55,7 +72,7 @@ class Interner {
         room_ -= key.size();
         return kept;
     }
-    QHash<QByteArrayView, int> index_; // open addressing: no allocation a key
+    QHash<InternKey, int> index_; // open addressing: no allocation a key
     std::vector<std::string_view> keys_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;
@@ -141,9 +158,10 @@ struct Sums {
         add(dayprogram[size_t(day)], program, s.seconds);
         total += s.seconds;
         by.key(scratch, {s, program, day});
-        const int key = keyid(program);
-        if (by.eachspan) spans.push_back({key, s.host, s.start, s.end, s.offset, s.seconds});
-        else add(perkey, key, s.seconds);
+        if (by.eachspan)
+            spans.push_back({keys.append(scratch), s.host, s.start, s.end, s.offset, s.seconds});
+        else
+            add(perkey, keyid(program), s.seconds);
     }
 
     // A program's lines mostly repeat its last key (by program, always): the
@@ -513,16 +531,19 @@ QString durationtext(qint64 seconds) {
 
 void shareminutes(std::vector<ReportRow>& rows) {
     qint64 total = 0, whole = 0;
-    std::vector<size_t> order(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        total += rows[i].seconds;
-        rows[i].minutes = rows[i].seconds / 60;
-        whole += rows[i].minutes;
-        order[i] = i;
+    // The rows by their remainders, the largest first, each in the rows'
+    // order: counted, as a year by span holds a million rows.
+    std::array<size_t, 61> from{};
+    for (ReportRow& row : rows) {
+        total += row.seconds;
+        row.minutes = row.seconds / 60;
+        whole += row.minutes;
+        ++from[size_t(60 - row.seconds % 60)];
     }
-    std::stable_sort(order.begin(), order.end(), [&rows](size_t a, size_t b) {
-        return rows[a].seconds % 60 > rows[b].seconds % 60;
-    });
+    std::partial_sum(from.begin(), from.end(), from.begin());
+    std::vector<size_t> order(rows.size());
+    for (size_t i = rows.size(); i-- > 0;)
+        order[--from[size_t(60 - rows[i].seconds % 60)]] = i;
     // Never more than the rows with a remainder: each has less than a minute.
     const qint64 extra = roundedminutes(total) - whole;
     for (qint64 i = 0; i < extra; ++i)
