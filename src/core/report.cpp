@@ -192,13 +192,18 @@ class Summing : public JournalVisitor {
         SpanView s;
         s.host = host;
         s.total = true;
+        int64_t midnight = 0;
         while (reader.next(l)) {
             if (l.day < r_.from || l.day > r_.to) continue;
-            const QDateTime first(l.day, QTime(0, 0).addSecs(l.first));
-            s.day = l.day;
-            s.start = first.toSecsSinceEpoch();
-            s.offset = first.offsetFromUtc();
-            s.end = s.start + std::max(0, l.last - l.first);
+            // The local time zone asked once a day, not once a line.
+            if (l.day != s.day) {
+                const QDateTime m(l.day, QTime(0, 0));
+                s.day = l.day;
+                midnight = m.toSecsSinceEpoch();
+                s.offset = m.offsetFromUtc();
+            }
+            s.start = midnight + l.first;
+            s.end = midnight + std::max(l.first, l.last);
             s.seconds = l.seconds;
             s.program = l.exe;
             s.title = l.title;
@@ -229,16 +234,16 @@ void makespanrows(Sums& sums, Report& r) {
                      [](const SpanRow& a, const SpanRow& b) { return a.start < b.start; });
     const std::vector<QString> programs = programtexts(sums);
     const RowNames names{programs, r.from};
+    auto times = std::make_shared<std::vector<SpanTimes>>();
+    times->reserve(sums.spans.size());
     r.rows.reserve(sums.spans.size());
     for (const SpanRow& s : sums.spans) {
         ReportRow& row = r.rows.emplace_back();
         r.by->namerow(row, sums.keys.key(s.key), names);
-        row.host = r.hosts[s.host];
-        row.start = s.start;
-        row.end = s.end;
-        row.offset = s.offset;
+        row.span = &times->emplace_back(SpanTimes{r.hosts[s.host], s.start, s.end, s.offset});
         row.seconds = s.seconds;
     }
+    r.spans = std::move(times);
     std::vector<SpanRow>().swap(sums.spans);
     r.texts = sums.keys.release();
 }
@@ -458,8 +463,8 @@ const Grouping byspan{
     .namerow = tasknames,
     .cells =
         [](const ReportRow& row) {
-            return QStringList{isotext(row.start, row.offset), isotext(row.end, row.offset),
-                               row.host,
+            const SpanTimes& t = *row.span;
+            return QStringList{isotext(t.start, t.offset), isotext(t.end, t.offset), t.host,
                                row.program,
                                QString::fromUtf8(row.title),
                                QString::fromUtf8(row.child)};

@@ -26,6 +26,13 @@ struct DateRange {
 // Weeks begin on firstday (the user's locale says which).
 DateRange namedrange(NamedRange range, const QDate& today, Qt::DayOfWeek firstday);
 
+// Where and when a row by span was.
+struct SpanTimes {
+    QString host;
+    int64_t start = 0, end = 0; // Unix seconds
+    int32_t offset = 0;         // as they were written
+};
+
 struct ReportRow {
     QString program;             // one text for all the rows of a program
     QByteArrayView title, child; // by task: UTF-8, in the report's texts
@@ -33,9 +40,7 @@ struct ReportRow {
     qint64 seconds = 0;
     // As shown: rounded so that the rows add up to the total's minutes.
     qint64 minutes = 0;
-    QString host; // by span: its machine, its start and end as written
-    int64_t start = 0, end = 0;
-    int32_t offset = 0;
+    const SpanTimes* span = nullptr; // by span, in the report's texts
 };
 
 // A span (or an old day total) as a grouping keys it.
@@ -88,6 +93,7 @@ struct Report {
     // What the rows' titles point into: a year holds tens of thousands of
     // tasks, kept as the files had them rather than a text each.
     std::shared_ptr<const void> texts;
+    std::shared_ptr<const std::vector<SpanTimes>> spans; // what the rows by span point into
     qint64 total = 0;
     QStringList hosts; // the machines the history folder holds, by name
     QStringList chartnames; // the programs of the chart, then "Other programs" when there are more
