@@ -1,7 +1,8 @@
 // The journal reader on any bytes, handed in chunks of any size: tick lines
 // and correction lines alike. It ends; no line it hands on holds a line end
 // or passes the limit; no day holds more than its 25 hours or a span less
-// than nothing, before the corrections and after them.
+// than nothing, before the corrections and after them; a start read with the
+// date of the line before is the start read afresh.
 #include "journal/journalreader.h"
 
 #include <cstddef>
@@ -34,8 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     SpanBuilder builder(QDate(2027, 1, 6), skipped);
     Corrections corrections;
     LineSplitter split(256);
+    TickParser parser;
     const auto take = [&](QByteArrayView line, bool overlong) {
         check(!line.contains('\n') && line.size() <= 256 && (!overlong || line.isEmpty()));
+        TickView v;
+        if (parser.parse(line, v) == LineResult::Good) {
+            int64_t epoch = 0;
+            int32_t offset = 0;
+            check(parseisotime(line.first(line.indexOf(',')), epoch, offset));
+            check(epoch == v.start && offset == v.offset);
+        }
         builder.line(line, overlong);
     };
     std::vector<SpanBuilder::Day> days;
