@@ -36,9 +36,10 @@ QString joined(const QString& folder, const QString& name) {
     return folder.endsWith('/') ? folder + name : folder + "/" + name;
 }
 
-// Reads one file of a folder in bounded chunks, line by line.
-void readlines(const SafeFolder& folder, const QString& name, const QString& path,
-               JournalSkipped& skipped, const std::function<void(QByteArrayView, bool)>& take) {
+// Reads one file of a folder in bounded chunks, each handed to take; what
+// keeps it from being read, or read whole, is told in skipped.
+void readfile(const SafeFolder& folder, const QString& name, const QString& path,
+              JournalSkipped& skipped, const std::function<void(QByteArrayView)>& take) {
     int error = 0;
     const FileHandle file = folder.openread(name, error);
     if (!file.isopen()) {
@@ -47,40 +48,29 @@ void readlines(const SafeFolder& folder, const QString& name, const QString& pat
         else if (error != ENOENT) skipped.unreadable << path + ": " + qt_error_string(error);
         return;
     }
-    LineSplitter split;
     bool truncated = false;
     error = readchunks(
         file.fd(), journalfilelimit, chunkbytes,
         [&](QByteArrayView chunk) {
-            split.feed(chunk, take);
+            take(chunk);
             return true;
         },
         truncated);
-    split.finish(take);
     if (error != 0) skipped.unreadable << path + ": " + qt_error_string(error);
     if (truncated) skipped.cut << path;
+}
+
+void readlines(const SafeFolder& folder, const QString& name, const QString& path,
+               JournalSkipped& skipped, const std::function<void(QByteArrayView, bool)>& take) {
+    LineSplitter split;
+    readfile(folder, name, path, skipped, [&](QByteArrayView chunk) { split.feed(chunk, take); });
+    split.finish(take);
 }
 
 QByteArray readwhole(const SafeFolder& folder, const QString& name, const QString& path,
                      JournalSkipped& skipped) {
     QByteArray data;
-    int error = 0;
-    const FileHandle file = folder.openread(name, error);
-    if (!file.isopen()) {
-        if (error == ELOOP) skipped.notread << path + ": a link, not followed";
-        else if (error != ENOENT) skipped.unreadable << path + ": " + qt_error_string(error);
-        return data;
-    }
-    bool truncated = false;
-    error = readchunks(
-        file.fd(), journalfilelimit, chunkbytes,
-        [&](QByteArrayView chunk) {
-            data += chunk;
-            return true;
-        },
-        truncated);
-    if (error != 0) skipped.unreadable << path + ": " + qt_error_string(error);
-    if (truncated) skipped.cut << path;
+    readfile(folder, name, path, skipped, [&](QByteArrayView chunk) { data += chunk; });
     return data;
 }
 

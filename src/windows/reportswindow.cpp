@@ -451,8 +451,8 @@ void ReportsWindow::remake() {
     QStringList notes;
     if (const QString missing = missinghistoryfolder(); !missing.isEmpty())
         notes << "The history folder " + missing +
-                     " ([history] folder in zarn.ini) is not there: the report holds only what "
-                     "this run credited on this machine.";
+                     " ([history] folder in zarn.ini) is not there: the report holds only "
+                     "this machine's own journal.";
     if (const QString f = footer(report_); !f.isEmpty()) notes << f;
     showfooter(notes.join('\n'));
 }

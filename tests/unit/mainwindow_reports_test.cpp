@@ -279,7 +279,7 @@ TEST_F(ReportsWindowTest, AHistoryFolderNotThereIsSaidAndThisRunStillShown) {
     EXPECT_EQ(shown(w), QStringList{"/usr/bin/editor|2 mins"});
     EXPECT_EQ(w->tfooter->text(), "The history folder " + path("Sync/zarn/") +
                                       " ([history] folder in zarn.ini) is not there: the report "
-                                      "holds only what this run credited on this machine.");
+                                      "holds only this machine's own journal.");
     EXPECT_FALSE(QFileInfo::exists(path("Sync")));
 }
 
