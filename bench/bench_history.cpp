@@ -77,9 +77,9 @@ void report(benchmark::State& state, const DateRange& range, const Grouping& by)
     YearOfHistory h;
     size_t rows = 0;
     for (auto _ : state) {
-        const Report r = makereport(historyfolder(), range, by, {}, today);
+        const Report r = makereport({historyfolder(), {}, {}}, range, by, {}, today);
         rows = r.rows.size();
-        if (r.damaged != 0 || r.total == 0) state.SkipWithError("the history did not read");
+        if (r.skipped.damaged != 0 || r.total == 0) state.SkipWithError("the history did not read");
     }
     state.counters["rows"] = double(rows);
 }

@@ -177,7 +177,7 @@ int report(const CommandLine& args) {
         return refuse("--from " + range.from.toString(Qt::ISODate) + " is after --to " +
                       range.to.toString(Qt::ISODate));
 
-    const Report r = makereport(historyfolder(), range, *by, host, today);
+    const Report r = makereport(reportplaces(), range, *by, host, today);
     // A folder not there holds no machine: that is what the user is told.
     const QString missing = missinghistoryfolder();
     if (missing.isEmpty() && !host.isEmpty() && !r.hosts.contains(host))

@@ -1,16 +1,15 @@
 #include "core/report.h"
 
-#include "persistence/errorlog.h"
 #include "persistence/history.h"
-#include "platform/fileio.h"
+#include "platform/desktop.h"
 
-#include <QDir>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -20,18 +19,34 @@
 
 namespace {
 
+// A key of the interner, hashed by the standard library's hash of bytes,
+// several times faster than Qt's for keys of tens of bytes.
+struct InternKey {
+    std::string_view bytes;
+    bool operator==(const InternKey& o) const { return bytes == o.bytes; }
+};
+
+size_t qHash(const InternKey& k, size_t seed) {
+    return std::hash<std::string_view>{}(k.bytes) ^ seed;
+}
+
 // Texts read from the files, each kept once, in large blocks: a year of
 // lines names tens of thousands of tasks, each its own allocation otherwise.
 class Interner {
   public:
     int id(std::string_view key) {
-        const auto found = index_.constFind(QByteArrayView(key.data(), qsizetype(key.size())));
+        const auto found = index_.constFind(InternKey{key});
         if (found != index_.cend()) return *found;
         const std::string_view kept = keep(key);
         keys_.push_back(kept);
         const int n = int(keys_.size()) - 1;
-        index_.insert(QByteArrayView(kept.data(), qsizetype(kept.size())), n);
+        index_.insert(InternKey{kept}, n);
         return n;
+    }
+    // A key kept without a look for it: a row by span is one whatever it holds.
+    int append(std::string_view key) {
+        keys_.push_back(keep(key));
+        return int(keys_.size()) - 1;
     }
     std::string_view key(int id) const { return keys_[size_t(id)]; }
     // The keys' bytes, to outlive the interner.
@@ -57,7 +72,7 @@ class Interner {
         room_ -= key.size();
         return kept;
     }
-    QHash<QByteArrayView, int> index_; // open addressing: no allocation a key
+    QHash<InternKey, int> index_; // open addressing: no allocation a key
     std::vector<std::string_view> keys_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;
@@ -89,7 +104,7 @@ int keynumber(std::string_view key) {
 
 // A task in one key: its program's number, its titles and the length of the
 // first at the end, so no title can run into the other.
-void taskkey(std::string& key, int program, const historyline& l) {
+void taskkey(std::string& key, int program, const SpanView& l) {
     const uint32_t n = uint32_t(l.title.size());
     numberkey(key, program);
     key.append(l.title.data(), size_t(l.title.size()));
@@ -113,9 +128,18 @@ taskparts parts(std::string_view key) {
     return p;
 }
 
+// A row of a report by span, until its texts are made.
+struct SpanRow {
+    int key, host;
+    int64_t start, end;
+    int32_t offset;
+    qint64 seconds;
+};
+
 struct Sums {
     Interner programs, keys;
     std::vector<qint64> perprogram, perkey;
+    std::vector<SpanRow> spans;
     std::vector<std::vector<qint64>> dayprogram; // [day][program]
     qint64 total = 0;
     std::string scratch;
@@ -128,13 +152,16 @@ struct Sums {
         sums[size_t(id)] += seconds;
     }
 
-    void add(const historyline& l, int day, const Grouping& by) {
-        const int program = programs.id(view(l.exe));
-        add(perprogram, program, l.seconds);
-        add(dayprogram[size_t(day)], program, l.seconds);
-        total += l.seconds;
-        by.key(scratch, {l, program, day});
-        add(perkey, keyid(program), l.seconds);
+    void add(const SpanView& s, int day, const Grouping& by) {
+        const int program = programs.id(view(s.program));
+        add(perprogram, program, s.seconds);
+        add(dayprogram[size_t(day)], program, s.seconds);
+        total += s.seconds;
+        by.key(scratch, {s, program, day});
+        if (by.eachspan)
+            spans.push_back({keys.append(scratch), s.host, s.start, s.end, s.offset, s.seconds});
+        else
+            add(perkey, keyid(program), s.seconds);
     }
 
     // A program's lines mostly repeat its last key (by program, always): the
@@ -150,27 +177,79 @@ struct Sums {
     }
 };
 
-// Reads one month file of a machine into the sums; its skipped lines counted.
-void readmonth(const QByteArray& data, const QDate& month, const DateRange& range,
-               const QDate& today, const Grouping& by, Sums& sums, Report& r) {
-    HistoryReader reader(data, month, today);
-    historyline l;
-    while (reader.next(l)) {
-        if (l.day < range.from || l.day > range.to) continue;
-        sums.add(l, int(range.from.daysTo(l.day)), by);
+// The journal's spans and the old month files' day totals, summed as they come.
+class Summing : public JournalVisitor {
+  public:
+    Summing(Sums& sums, Report& r, const QDate& today) : sums_(sums), r_(r), today_(today) {}
+
+    void span(const SpanView& s) override {
+        if (s.day >= r_.from && s.day <= r_.to) sums_.add(s, int(r_.from.daysTo(s.day)), *r_.by);
     }
-    r.damaged += reader.damaged;
-    r.future += reader.future;
+
+    void monthfile(int host, const QDate& month, QByteArrayView data) override {
+        HistoryReader reader(data, month, today_);
+        historyline l;
+        SpanView s;
+        s.host = host;
+        s.total = true;
+        int64_t midnight = 0;
+        while (reader.next(l)) {
+            if (l.day < r_.from || l.day > r_.to) continue;
+            // The local time zone asked once a day, not once a line.
+            if (l.day != s.day) {
+                const QDateTime m(l.day, QTime(0, 0));
+                s.day = l.day;
+                midnight = m.toSecsSinceEpoch();
+                s.offset = m.offsetFromUtc();
+            }
+            s.start = midnight + l.first;
+            s.end = midnight + std::max(l.first, l.last);
+            s.seconds = l.seconds;
+            s.program = l.exe;
+            s.title = l.title;
+            s.child = l.child;
+            sums_.add(s, int(r_.from.daysTo(l.day)), *r_.by);
+        }
+        r_.skipped.damaged += reader.damaged;
+        r_.skipped.future += reader.future;
+    }
+
+  private:
+    Sums& sums_;
+    Report& r_;
+    QDate today_;
+};
+
+std::vector<QString> programtexts(const Sums& sums) {
+    // Each program's text made once, shared by its rows.
+    std::vector<QString> programs(sums.perprogram.size());
+    for (size_t p = 0; p < programs.size(); ++p)
+        programs[p] = text(sums.programs.key(int(p)));
+    return programs;
 }
 
-QStringList machines(const QString& folder) {
-    QStringList hosts = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    // Sync tools keep their own hidden folders there.
-    hosts.removeIf([](const QString& h) { return h.startsWith('.'); });
-    return hosts;
+// By span: a row each, in the order of their starts.
+void makespanrows(Sums& sums, Report& r) {
+    std::stable_sort(sums.spans.begin(), sums.spans.end(),
+                     [](const SpanRow& a, const SpanRow& b) { return a.start < b.start; });
+    const std::vector<QString> programs = programtexts(sums);
+    const RowNames names{programs, r.from};
+    auto times = std::make_shared<std::vector<SpanTimes>>();
+    times->reserve(sums.spans.size());
+    r.rows.reserve(sums.spans.size());
+    for (const SpanRow& s : sums.spans) {
+        ReportRow& row = r.rows.emplace_back();
+        r.by->namerow(row, sums.keys.key(s.key), names);
+        row.span = &times->emplace_back(SpanTimes{r.hosts[s.host], s.start, s.end, s.offset});
+        row.seconds = s.seconds;
+    }
+    r.spans = std::move(times);
+    std::vector<SpanRow>().swap(sums.spans);
+    r.texts = sums.keys.release();
 }
 
 void makerows(Sums& sums, Report& r) {
+    if (r.by->eachspan) return makespanrows(sums, r);
     const std::vector<qint64>& totals = sums.perkey;
     // Sorted before any text is made: the most time first, then in the
     // order they were first read (a year holds thousands of tasks of one tick).
@@ -182,10 +261,7 @@ void makerows(Sums& sums, Report& r) {
         if (totals[size_t(a)] != totals[size_t(b)]) return totals[size_t(a)] > totals[size_t(b)];
         return a < b;
     });
-    // Each program's text made once, shared by its rows.
-    std::vector<QString> programs(sums.perprogram.size());
-    for (size_t p = 0; p < programs.size(); ++p)
-        programs[p] = text(sums.programs.key(int(p)));
+    const std::vector<QString> programs = programtexts(sums);
     const RowNames names{programs, r.from};
     r.rows.reserve(order.size());
     for (const int id : order) {
@@ -223,7 +299,7 @@ qint64 roundedminutes(qint64 seconds) {
     return (seconds + 30) / 60;
 }
 
-QString plural(int n, const QString& word) {
+QString plural(qint64 n, const QString& word) {
     return QString::number(n) + " " + word + (n == 1 ? "" : "s");
 }
 
@@ -266,24 +342,61 @@ QString fitcolumns(const QString& s, int width) {
 // A long title would make every line of the table as wide.
 constexpr int widestcolumn = 50;
 
-// The lines of a table in columns two blanks apart, the last one (the
-// times) aligned at its right edge.
-QString aligned(QList<QStringList> table) {
-    const qsizetype n = table.first().size();
-    std::vector<int> width(static_cast<size_t>(n));
-    for (QStringList& cells : table)
-        for (qsizetype c = 0; c < n; ++c) {
-            if (c + 1 < n) cells[c] = fitcolumns(cells[c], widestcolumn);
-            width[size_t(c)] = std::max(width[size_t(c)], columns(cells[c]));
+// A table in columns two blanks apart, the last one (the times) aligned at
+// its right edge. Each cell is made UTF-8 once and kept in one buffer until
+// the widths are known; a cell of plain ASCII is as wide as it is long.
+class TextTable {
+  public:
+    void add(const QStringList& cells) {
+        if (width_.empty()) width_.resize(size_t(cells.size()));
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const qsizetype from = bytes_.size();
+            bytes_ += cells[c].toUtf8();
+            int w = textcolumns(QByteArrayView(bytes_).sliced(from), cells[c]);
+            if (c + 1 < cells.size() && w > widestcolumn) {
+                const QString cut = fitcolumns(cells[c], widestcolumn);
+                bytes_.truncate(from);
+                bytes_ += cut.toUtf8();
+                w = columns(cut);
+            }
+            cells_.push_back({bytes_.size(), w});
+            width_[size_t(c)] = std::max(width_[size_t(c)], w);
         }
-    QString out;
-    for (const QStringList& cells : table) {
-        for (qsizetype c = 0; c + 1 < n; ++c)
-            out += cells[c] + QString(width[size_t(c)] - columns(cells[c]) + 2, ' ');
-        out += QString(width.back() - columns(cells.last()), ' ') + cells.last() + "\n";
     }
-    return out;
-}
+    void write(QByteArray& out) const {
+        const size_t n = width_.size();
+        out.reserve(out.size() + bytes_.size() + qsizetype(cells_.size() / n) *
+                                                     std::accumulate(width_.begin(), width_.end(), 2 * qsizetype(n)));
+        qsizetype from = 0;
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            const size_t c = i % n;
+            const QByteArrayView cell = QByteArrayView(bytes_).sliced(from, cells_[i].end - from);
+            const qsizetype pad = width_[c] - cells_[i].width;
+            if (c + 1 < n) {
+                out += cell;
+                out.append(pad + 2, ' ');
+            } else {
+                out.append(pad, ' ');
+                out += cell;
+                out += '\n';
+            }
+            from = cells_[i].end;
+        }
+    }
+
+  private:
+    static int textcolumns(QByteArrayView utf8, const QString& text) {
+        const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char b) { return b >= 0; });
+        return ascii ? int(utf8.size()) : columns(text);
+    }
+    struct Cell {
+        qsizetype end;
+        int width;
+    };
+    QByteArray bytes_;
+    std::vector<Cell> cells_;
+    std::vector<int> width_;
+};
 
 } // namespace
 
@@ -291,24 +404,35 @@ const Grouping byprogram{
     .name = "program",
     .label = "Program",
     .columns = {"Program"},
-    .key = [](std::string& key, const KeyedLine& l) { numberkey(key, l.program); },
+    .key = [](std::string& key, const KeyedSpan& l) { numberkey(key, l.program); },
     .namerow = [](ReportRow& row, std::string_view key,
                   const RowNames& names) { row.program = names.programs[size_t(keynumber(key))]; },
     .cells = [](const ReportRow& row) { return QStringList{row.program}; },
 };
 
+namespace {
+
+void tasknames(ReportRow& row, std::string_view key, const RowNames& names) {
+    const taskparts p = parts(key);
+    row.program = names.programs[size_t(p.program)];
+    row.title = view(p.title);
+    row.child = view(p.child);
+}
+
+QString isotext(int64_t epoch, int32_t offset) {
+    QByteArray out;
+    appendisotime(out, QDateTime::fromSecsSinceEpoch(epoch, Qt::OffsetFromUTC, offset));
+    return QString::fromLatin1(out);
+}
+
+} // namespace
+
 const Grouping bytask{
     .name = "task",
     .label = "Task",
     .columns = {"Program", "Main title", "Child title"},
-    .key = [](std::string& key, const KeyedLine& l) { taskkey(key, l.program, l.line); },
-    .namerow =
-        [](ReportRow& row, std::string_view key, const RowNames& names) {
-            const taskparts p = parts(key);
-            row.program = names.programs[size_t(p.program)];
-            row.title = view(p.title);
-            row.child = view(p.child);
-        },
+    .key = [](std::string& key, const KeyedSpan& l) { taskkey(key, l.program, l.span); },
+    .namerow = tasknames,
     .cells =
         [](const ReportRow& row) {
             return QStringList{row.program, QString::fromUtf8(row.title),
@@ -324,11 +448,32 @@ const Grouping byday{
     .name = "day",
     .label = "Day",
     .columns = {"Day"},
-    .key = [](std::string& key, const KeyedLine& l) { numberkey(key, l.day); },
+    .key = [](std::string& key, const KeyedSpan& l) { numberkey(key, l.day); },
     .namerow = [](ReportRow& row, std::string_view key,
                   const RowNames& names) { row.day = names.from.addDays(keynumber(key)); },
     .cells = [](const ReportRow& row) { return QStringList{row.day.toString(Qt::ISODate)}; },
     .before = [](const ReportRow& a, const ReportRow& b) { return a.day < b.day; },
+};
+
+const Grouping byspan{
+    .name = "span",
+    .label = "Span",
+    .columns = {"Start", "End", "Machine", "Program", "Main title", "Child title"},
+    .key = [](std::string& key, const KeyedSpan& l) { taskkey(key, l.program, l.span); },
+    .namerow = tasknames,
+    .cells =
+        [](const ReportRow& row) {
+            const SpanTimes& t = *row.span;
+            return QStringList{isotext(t.start, t.offset), isotext(t.end, t.offset), t.host,
+                               row.program,
+                               QString::fromUtf8(row.title),
+                               QString::fromUtf8(row.child)};
+        },
+    // The rows come in the order of their starts.
+    .printed = 4,
+    .printedbelow = 5,
+    .printedunder = 0,
+    .eachspan = true,
 };
 
 DateRange namedrange(NamedRange range, const QDate& today, Qt::DayOfWeek firstday) {
@@ -346,7 +491,7 @@ DateRange namedrange(NamedRange range, const QDate& today, Qt::DayOfWeek firstda
 }
 
 std::vector<const Grouping*>& reportgroupings() {
-    static std::vector<const Grouping*> table{&byprogram, &bytask, &byday};
+    static std::vector<const Grouping*> table{&byprogram, &bytask, &byday, &byspan};
     return table;
 }
 
@@ -356,38 +501,20 @@ const Grouping* groupingnamed(const QString& name) {
     return nullptr;
 }
 
-Report makereport(const QString& folder, const DateRange& range, const Grouping& by,
-                  const QString& host, const QDate& today, const QString& ownhost,
-                  const QMap<QString, QByteArray>& overlay) {
+JournalPlaces reportplaces() {
+    return {historyfolder(), statedirectory() + "/journal", historyhost};
+}
+
+Report makereport(const JournalPlaces& places, const DateRange& range, const Grouping& by,
+                  const QString& host, const QDate& today) {
     Report r;
     r.from = range.from;
     r.to = range.to;
     r.by = &by;
     r.host = host;
-    r.hosts = machines(folder);
-    if (!overlay.isEmpty() && !ownhost.isEmpty() && !r.hosts.contains(ownhost)) {
-        r.hosts << ownhost;
-        r.hosts.sort();
-    }
     Sums sums(int(range.from.daysTo(range.to)) + 1);
-    for (const QString& h : r.hosts) {
-        if (!host.isEmpty() && h != host) continue;
-        for (QDate month(range.from.year(), range.from.month(), 1); month <= range.to;
-             month = month.addMonths(1)) {
-            const QString name = monthname(month);
-            if (h == ownhost && overlay.contains(name)) {
-                readmonth(overlay.value(name), month, range, today, by, sums, r);
-                continue;
-            }
-            const QString path = folder + h + "/" + name + ".csv";
-            QByteArray data;
-            if (const int e = readfile(path, data)) {
-                if (e != FileNotFound) r.unreadable << path + ": " + failurereason(e);
-                continue;
-            }
-            readmonth(data, month, range, today, by, sums, r);
-        }
-    }
+    Summing summing(sums, r, today);
+    readjournal(places, {range.from, range.to, host, today}, summing, r.hosts, r.skipped);
     r.total = sums.total;
     makerows(sums, r);
     shareminutes(r.rows);
@@ -409,16 +536,19 @@ QString durationtext(qint64 seconds) {
 
 void shareminutes(std::vector<ReportRow>& rows) {
     qint64 total = 0, whole = 0;
-    std::vector<size_t> order(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        total += rows[i].seconds;
-        rows[i].minutes = rows[i].seconds / 60;
-        whole += rows[i].minutes;
-        order[i] = i;
+    // The rows by their remainders, the largest first, each in the rows'
+    // order: counted, as a year by span holds a million rows.
+    std::array<size_t, 61> from{};
+    for (ReportRow& row : rows) {
+        total += row.seconds;
+        row.minutes = row.seconds / 60;
+        whole += row.minutes;
+        ++from[size_t(60 - row.seconds % 60)];
     }
-    std::stable_sort(order.begin(), order.end(), [&rows](size_t a, size_t b) {
-        return rows[a].seconds % 60 > rows[b].seconds % 60;
-    });
+    std::partial_sum(from.begin(), from.end(), from.begin());
+    std::vector<size_t> order(rows.size());
+    for (size_t i = rows.size(); i-- > 0;)
+        order[--from[size_t(60 - rows[i].seconds % 60)]] = i;
     // Never more than the rows with a remainder: each has less than a minute.
     const qint64 extra = roundedminutes(total) - whole;
     for (qint64 i = 0; i < extra; ++i)
@@ -434,11 +564,17 @@ QString rangetext(const Report& r) {
 }
 
 QString footer(const Report& r) {
+    const JournalSkipped& k = r.skipped;
     QStringList lines, skipped;
-    if (r.damaged > 0) skipped << plural(r.damaged, "damaged line");
-    if (r.future > 0) skipped << plural(r.future, "line") + " dated after today";
+    if (k.damaged > 0) skipped << plural(k.damaged, "damaged line");
+    if (k.repeated > 0) skipped << plural(k.repeated, "repeated line");
+    if (k.overday > 0) skipped << plural(k.overday, "line") + " past a day's 25 hours";
+    if (k.future > 0) skipped << plural(k.future, "line") + " dated after today";
     if (!skipped.isEmpty()) lines << "Skipped: " + skipped.join(", ") + ".";
-    for (const QString& u : r.unreadable)
+    for (const QString& c : k.cut)
+        lines << "Read only the first " + QString::number(journalfilelimit >> 20) + " MiB of " + c +
+                     ".";
+    for (const QString& u : k.unreadable + k.notread)
         lines << "Not read: " + u + ".";
     return lines.join('\n');
 }
@@ -452,21 +588,23 @@ QStringList reportcells(const ReportRow& row, const Grouping& by) {
 }
 
 QByteArray reporttext(const Report& r) {
-    QString out = "Zarn report: " + rangetext(r) + "\n\n";
+    QByteArray out = ("Zarn report: " + rangetext(r) + "\n\n").toUtf8();
     if (r.rows.empty()) {
         out += "No time recorded.\n";
     } else {
-        QList<QStringList> table{reportheadings(*r.by)};
+        TextTable table;
+        const QStringList headings = reportheadings(*r.by);
+        table.add(headings);
         for (const ReportRow& row : r.rows)
-            table << reportcells(row, *r.by);
-        QStringList total(table.first().size());
+            table.add(reportcells(row, *r.by));
+        QStringList total(headings.size());
         total.first() = "Total";
         total.last() = durationtext(r.total);
-        table << total;
-        out += aligned(table);
+        table.add(total);
+        table.write(out);
     }
-    if (const QString f = footer(r); !f.isEmpty()) out += "\n" + f + "\n";
-    return out.toUtf8();
+    if (const QString f = footer(r); !f.isEmpty()) out += "\n" + f.toUtf8() + "\n";
+    return out;
 }
 
 QByteArray reportcsv(const Report& r) {
@@ -506,9 +644,14 @@ QByteArray reportjson(const Report& r) {
         o["time"] = cells.last();
         rows.append(o);
     }
-    QJsonObject skipped{{"damaged", r.damaged},
-                        {"future", r.future},
-                        {"unreadable", QJsonArray::fromStringList(r.unreadable)}};
+    const JournalSkipped& k = r.skipped;
+    QJsonObject skipped{{"damaged", double(k.damaged)},
+                        {"repeated", double(k.repeated)},
+                        {"overday", double(k.overday)},
+                        {"future", double(k.future)},
+                        {"cut", QJsonArray::fromStringList(k.cut)},
+                        {"unreadable", QJsonArray::fromStringList(k.unreadable)},
+                        {"notread", QJsonArray::fromStringList(k.notread)}};
     QJsonObject doc{{"from", r.from.toString(Qt::ISODate)},
                     {"to", r.to.toString(Qt::ISODate)},
                     {"by", r.by->name},

@@ -1,12 +1,15 @@
 // Reports of the history: where the time went in a range of days, by
-// program, task, day or another grouping of the table, on one machine or all
-// of them together; the same report as text, CSV or JSON. No widgets.
+// program, task, day, span or another grouping of the table, on one machine
+// or all of them together; the same report as text, CSV or JSON. Every
+// grouping is derived from the journal's spans with the corrections applied,
+// and from the old month files' day totals. No widgets.
 #pragma once
+
+#include "journal/journalreader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +17,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct historyline;
 
 enum class NamedRange { Today, Yesterday, ThisWeek, LastWeek, ThisMonth, LastMonth };
 
@@ -25,6 +26,13 @@ struct DateRange {
 // Weeks begin on firstday (the user's locale says which).
 DateRange namedrange(NamedRange range, const QDate& today, Qt::DayOfWeek firstday);
 
+// Where and when a row by span was.
+struct SpanTimes {
+    QString host;
+    int64_t start = 0, end = 0; // Unix seconds
+    int32_t offset = 0;         // as they were written
+};
+
 struct ReportRow {
     QString program;             // one text for all the rows of a program
     QByteArrayView title, child; // by task: UTF-8, in the report's texts
@@ -32,11 +40,12 @@ struct ReportRow {
     qint64 seconds = 0;
     // As shown: rounded so that the rows add up to the total's minutes.
     qint64 minutes = 0;
+    const SpanTimes* span = nullptr; // by span, in the report's texts
 };
 
-// A line of the history as a grouping keys it.
-struct KeyedLine {
-    const historyline& line;
+// A span (or an old day total) as a grouping keys it.
+struct KeyedSpan {
+    const SpanView& span;
     int program; // its program's number in the report
     int day;     // days after the range's first
 };
@@ -52,8 +61,8 @@ struct Grouping {
     QString name;        // on the command line and in the report: "by task"
     QString label;       // in the Reports window's list
     QStringList columns; // the headings of its cells, before "Time"
-    // The lines of one key are one row.
-    void (*key)(std::string& key, const KeyedLine& line);
+    // The spans of one key are one row.
+    void (*key)(std::string& key, const KeyedSpan& span);
     // Gives the row of a key (which the report keeps) its program, titles or day.
     void (*namerow)(ReportRow& row, std::string_view key, const RowNames& names);
     QStringList (*cells)(const ReportRow& row); // under its columns
@@ -62,9 +71,10 @@ struct Grouping {
     // Printed: this cell in bold, the one on the line below it when it has
     // a text, and the one under them in plain type; -1: none.
     int printed = 0, printedbelow = -1, printedunder = -1;
+    bool eachspan = false; // every span its own row, named by its key
 };
 
-extern const Grouping byprogram, bytask, byday;
+extern const Grouping byprogram, bytask, byday, byspan;
 // The groupings in the order the Reports window lists them and --by names
 // them, the default first. One added here is in both, and in every form of
 // the report.
@@ -83,20 +93,21 @@ struct Report {
     // What the rows' titles point into: a year holds tens of thousands of
     // tasks, kept as the files had them rather than a text each.
     std::shared_ptr<const void> texts;
+    std::shared_ptr<const std::vector<SpanTimes>> spans; // what the rows by span point into
     qint64 total = 0;
     QStringList hosts; // the machines the history folder holds, by name
     QStringList chartnames; // the programs of the chart, then "Other programs" when there are more
     std::vector<std::vector<qint64>> perday; // each day of the range: seconds of each chart name
-    int damaged = 0, future = 0;             // lines skipped
-    QStringList unreadable;                  // files that could not be read: "path: reason"
+    JournalSkipped skipped; // lines and files skipped, the old month files' too
 };
 
-// Reads the history folder's files for the range and sums them; a line
-// dated after today is skipped and counted. The months in overlay (by
-// "YYYY-MM") are read in place of ownhost's files.
-Report makereport(const QString& folder, const DateRange& range, const Grouping& by,
-                  const QString& host, const QDate& today, const QString& ownhost = {},
-                  const QMap<QString, QByteArray>& overlay = {});
+// Where this program's reports read: the history folder, and this machine's
+// local journal in the state directory.
+JournalPlaces reportplaces();
+// Reads the places' journal and old month files for the range and sums them;
+// a line dated after today is skipped and counted.
+Report makereport(const JournalPlaces& places, const DateRange& range, const Grouping& by,
+                  const QString& host, const QDate& today);
 
 // Minutes as "3 hrs 5 mins", "1 hr", "0 min".
 QString minutestext(qint64 minutes);

@@ -2,6 +2,7 @@
 
 
 #include <array>
+#include <cstring>
 
 const QByteArray journalheading = "start,seconds,program,main title,child title,kind,id\r\n";
 const QByteArray correctionsheading =
@@ -77,8 +78,8 @@ bool validday(int y, int m, int d) {
 // open or text follows the closing quote.
 bool field(QByteArrayView text, qsizetype& pos, QByteArrayView& out, QByteArray& scratch) {
     if (pos >= text.size() || text[pos] != '"') {
-        qsizetype end = text.indexOf(',', pos);
-        if (end < 0) end = text.size();
+        const void* comma = std::memchr(text.data() + pos, ',', size_t(text.size() - pos));
+        const qsizetype end = comma ? static_cast<const char*>(comma) - text.data() : text.size();
         out = text.sliced(pos, end - pos);
         pos = end;
         return true;
@@ -86,8 +87,9 @@ bool field(QByteArrayView text, qsizetype& pos, QByteArrayView& out, QByteArray&
     const qsizetype start = ++pos;
     bool doubled = false;
     for (;;) {
-        const qsizetype quote = text.indexOf('"', pos);
-        if (quote < 0) return false;
+        const void* found = std::memchr(text.data() + pos, '"', size_t(text.size() - pos));
+        if (!found) return false;
+        const qsizetype quote = static_cast<const char*>(found) - text.data();
         if (quote + 1 < text.size() && text[quote + 1] == '"') {
             doubled = true;
             pos = quote + 2;
@@ -214,10 +216,34 @@ QByteArray journalline(const JournalTick& t) {
     return out;
 }
 
+// A start as parseisotime reads it; the date's and the offset's part of the
+// work done once for the lines that repeat them.
+bool TickParser::start(QByteArrayView t, TickView& out) {
+    if (t.size() != 25 || t[10] != 'T' || t[13] != ':' || t[16] != ':' ||
+        std::memcmp(t.data(), lastday_, 10) != 0 || std::memcmp(t.data() + 19, lastoffset_, 6) != 0) {
+        if (!parseisotime(t, out.start, out.offset)) return false;
+        if (t.size() == 25) {
+            const int h = digits(t, 11, 2), m = digits(t, 14, 2), s = digits(t, 17, 2);
+            std::memcpy(lastday_, t.data(), 10);
+            std::memcpy(lastoffset_, t.data() + 19, 6);
+            lastmidnight_ = out.start - (h * 3600 + m * 60 + s);
+            lastoffsetseconds_ = out.offset;
+        }
+        return true;
+    }
+    const int h = digits(t, 11, 2), m = digits(t, 14, 2), s = digits(t, 17, 2);
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
+    out.start = lastmidnight_ + h * 3600 + m * 60 + s;
+    out.offset = lastoffsetseconds_;
+    return true;
+}
+
 LineResult TickParser::parse(QByteArrayView text, TickView& out) {
-    if (text.trimmed().isEmpty()) return LineResult::Blank;
+    // A line of ours begins with its start's year.
+    const bool digit = !text.isEmpty() && text[0] >= '0' && text[0] <= '9';
+    if (!digit && text.trimmed().isEmpty()) return LineResult::Blank;
     if (text.size() > journallinelimit) return LineResult::Damaged;
-    if (text == QByteArrayView(journalheading).chopped(2)) return LineResult::Heading;
+    if (!digit && text == QByteArrayView(journalheading).chopped(2)) return LineResult::Heading;
     std::array<QByteArrayView, 7> f;
     QByteArray scratch[7];
     // Only the three texts can hold a doubled quote worth keeping.
@@ -225,7 +251,7 @@ LineResult TickParser::parse(QByteArrayView text, TickView& out) {
     for (int i = 0; i < 3; ++i)
         if (!scratch[2 + i].isEmpty()) scratch_[i] = std::move(scratch[2 + i]), f[2 + i] = scratch_[i];
     const int kind = nameindex(f[5], kindnames);
-    if (!parseisotime(f[0], out.start, out.offset) || !number(f[1], out.seconds) || kind < 0 ||
+    if (!start(f[0], out) || !number(f[1], out.seconds) || kind < 0 ||
         !number(f[6], out.id) || out.id < 0)
         return LineResult::Damaged;
     out.kind = TickKind(kind);

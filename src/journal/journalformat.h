@@ -57,7 +57,14 @@ class TickParser {
     LineResult parse(QByteArrayView text, TickView& out);
 
   private:
+    bool start(QByteArrayView text, TickView& out);
     QByteArray scratch_[3];
+    // The date and offset read last, which most lines repeat, and their
+    // midnight in Unix seconds.
+    char lastday_[10] = {};
+    char lastoffset_[6] = {};
+    int64_t lastmidnight_ = 0;
+    int32_t lastoffsetseconds_ = 0;
 };
 
 // --- corrections

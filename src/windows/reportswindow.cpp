@@ -452,8 +452,8 @@ void ReportsWindow::remake() {
         return;
     }
     const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
-    report_ = makereport(historyfolder(), range, *cGroup->currentData().value<const Grouping*>(),
-                         host, svc.clock->now().date(), historyhost, unsavedhistory());
+    report_ = makereport(reportplaces(), range, *cGroup->currentData().value<const Grouping*>(),
+                         host, svc.clock->now().date());
     model_.setreport(&report_);
     fillmachines();
     QHeaderView* header = table->horizontalHeader();
@@ -468,8 +468,8 @@ void ReportsWindow::remake() {
     QStringList notes;
     if (const QString missing = missinghistoryfolder(); !missing.isEmpty())
         notes << "The history folder " + missing +
-                     " ([history] folder in zarn.ini) is not there: the report holds only what "
-                     "this run credited on this machine.";
+                     " ([history] folder in zarn.ini) is not there: the report holds only "
+                     "this machine's own journal.";
     if (const QString f = footer(report_); !f.isEmpty()) notes << f;
     showfooter(notes.join('\n'));
 }

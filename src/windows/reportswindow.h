@@ -107,7 +107,7 @@ class ReportsWindow : public QWidget {
     void buildcontrols();
     DateRange chosenrange() const;
     void fillmachines();
-    // The range read anew with what this run credited, without a write.
+    // The range read anew: the history folder and this machine's local journal.
     void remake();
     void follow(); // a remake once the change in hand is through
     void showfooter(const QString& text);

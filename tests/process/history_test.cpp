@@ -3,6 +3,7 @@
 #include "program.h"
 
 #include "core/report.h"
+#include "journal/journalformat.h"
 #include "persistence/history.h"
 #include "support/fixture.h"
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +67,11 @@ QByteArray line(const char* day, const char* exe, const char* title, int seconds
     return out + QByteArray::number(seconds) + ",09:00:00,17:00:00\r\n";
 }
 
+QByteArray tick(const QDate& day, const char* time, qint64 seconds, const char* title, int64_t id) {
+    return journalline({QDateTime(day, QTime::fromString(time, "HH:mm"), Qt::OffsetFromUTC, 3600),
+                        seconds, "/usr/bin/editor", title, {}, TickKind::Tick, id});
+}
+
 class CommandLine : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -81,6 +88,16 @@ class CommandLine : public ::testing::Test {
         QFile f(shared + "/" + host + "/2020-03.csv");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(historyheading + lines);
+    }
+    // A day file of a machine's journal in the shared folder.
+    QString journal(const QString& host, const QString& day, const QByteArray& lines,
+                    bool heading = true) const {
+        const QString path = shared + "/" + host + "/" + day + ".csv";
+        QDir().mkpath(shared + "/" + host);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((heading ? journalheading : QByteArray()) + lines);
+        return path;
     }
     Outcome report(QStringList more) const {
         return zarn(home,
@@ -120,12 +137,12 @@ TEST_F(CommandLine, ByTakesTheGroupingsOfTheTable) {
     }
     const Outcome help = zarn(home, {"--help"});
     EXPECT_TRUE(help.out.contains("\n       zarn --report [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
-                                  "[--by program|task|day]\n"))
+                                  "[--by program|task|day|span]\n"))
         << help.out.toStdString();
     EXPECT_TRUE(
-        help.out.contains("\n  --by KIND         group by program (default), task or day\n"));
+        help.out.contains("\n  --by KIND         group by program (default), task, day or span\n"));
     EXPECT_EQ(zarn(home, {"--report", "--by", "week"}).err,
-              "zarn: --by takes program, task or day, not \"week\"\n");
+              "zarn: --by takes program, task, day or span, not \"week\"\n");
 }
 
 TEST_F(CommandLine, ABadOptionOrDateIsOneLineThatNamesItAndStatusTwo) {
@@ -279,4 +296,106 @@ TEST(TwoStarts, WithANewLogAtEveryStartNothingOfTheFirstRunIsLost) {
     const Outcome today = zarn(home, {"--report", "--by", "task"});
     EXPECT_EQ(today.status, 0);
     EXPECT_TRUE(today.out.contains("Second run")) << today.out.toStdString();
+}
+
+// Spans as the journal has them, in each form: consecutive ticks of a task
+// one span, the month files' day totals beside them.
+TEST_F(CommandLine, BySpanListsTheSpansInEveryForm) {
+    const QDate d(2020, 3, 4);
+    journal("laptop", "2020-03-04",
+            tick(d, "09:00", 600, "Plan", 1) + tick(d, "09:10", 600, "Plan", 2) +
+                tick(d, "09:20", 300, "Mail", 3));
+    const Outcome text = report({"--from", "2020-03-04", "--to", "2020-03-04", "--by", "span"});
+    EXPECT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains(QRegularExpression(
+        "\n2020-03-04T09:00:00\\+01:00  2020-03-04T09:20:00\\+01:00  laptop   /usr/bin/editor  Plan +20 mins\n")))
+        << text.out.toStdString();
+    const Outcome csv =
+        report({"--from", "2020-03-04", "--to", "2020-03-04", "--by", "span", "--format", "csv"});
+    EXPECT_EQ(csv.out, "start,end,machine,program,main title,child title,seconds,time\r\n"
+                       "\"2020-03-04T09:00:00+01:00\",\"2020-03-04T09:20:00+01:00\",\"laptop\","
+                       "\"/usr/bin/editor\",\"Plan\",\"\",1200,\"20 mins\"\r\n"
+                       "\"2020-03-04T09:20:00+01:00\",\"2020-03-04T09:25:00+01:00\",\"laptop\","
+                       "\"/usr/bin/editor\",\"Mail\",\"\",300,\"5 mins\"\r\n");
+    const Outcome json =
+        report({"--from", "2020-03-04", "--to", "2020-03-04", "--by", "span", "--format", "json"});
+    const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8())["rows"].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1]["start"].toString(), "2020-03-04T09:20:00+01:00");
+    EXPECT_EQ(rows[1]["machine"].toString(), "laptop");
+    EXPECT_EQ(rows[1]["seconds"].toDouble(), 300);
+    // The old month files are day totals, each still a row.
+    const Outcome all = report({"--by", "span", "--format", "csv"});
+    EXPECT_EQ(all.out.count("\r\n"), 1 + 2 + 3) << all.out.toStdString();
+}
+
+// A total past 32 bits is exact: 70 machines' 366 days of 25 hours each,
+// every day with a line past its 25 hours as well.
+TEST_F(CommandLine, TotalsPastThirtyTwoBitsAreExact) {
+    for (int m = 0; m < 70; ++m)
+        for (QDate d(2020, 1, 1); d.year() == 2020; d = d.addDays(1))
+            journal("m" + QString::number(m), d.toString(Qt::ISODate),
+                    tick(d, "00:00", 90000, "Long", 2 * d.dayOfYear()) +
+                        tick(d, "01:00", 60, "Past", 2 * d.dayOfYear() + 1));
+    const Outcome r = zarn(home, {"--report", "--from", "2020-01-01", "--to", "2020-12-31",
+                                  "--format", "json"});
+    const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    // And the month files' 5400 s.
+    EXPECT_EQ(qint64(doc["total"]["seconds"].toDouble()), 2305805400);
+    EXPECT_EQ(doc["total"]["time"].toString(), "640501 hrs 30 mins");
+    EXPECT_EQ(doc["skipped"]["overday"].toInt(), 70 * 366);
+}
+
+// Files another machine or a sync tool may leave: read within bounds, what
+// passes them skipped and counted, what is no journal named and not read.
+TEST_F(CommandLine, HostileFilesAreBoundedSkippedAndNamed) {
+    const QDate d(2020, 3, 4);
+    // A giant line between two good ones.
+    journal("laptop", "2020-03-04",
+            tick(d, "09:00", 60, "Good", 1) + "\"" + QByteArray(1 << 20, 'x') + "\"\r\n" +
+                tick(d, "09:01", 60, "Good", 2) +
+                // Doubled lines, delivered twice.
+                tick(d, "09:01", 60, "Good", 2) + tick(d, "09:02", 60, "Good", 3) +
+                tick(d, "09:02", 60, "Good", 3));
+    // A giant file: 70 MiB of ticks of no time, then one that the limit leaves unread.
+    QByteArray giant = journalheading;
+    for (int64_t id = 1; giant.size() < (qint64(70) << 20); ++id)
+        giant += tick(d, "10:00", 0, "Nothing", id);
+    giant += tick(d, "11:00", 3600, "Past the limit", 9000000);
+    const QString big = journal("desk", "2020-03-05", giant);
+    // A sparse file of 20 GB.
+    const QString sparse = journal("laptop", "2020-03-06", {}, false);
+    ASSERT_EQ(truncate(qPrintable(sparse), qint64(20) << 30), 0);
+    // Conflict copies of sync tools.
+    const QString copy = journal("laptop", "2020-03-04 (conflict 2020-03-05)", tick(d, "12:00", 60, "Copy", 9));
+    const QString syncthing = journal("laptop", "2020-03-04.sync-conflict-20200305-101010-ABCDEFG", tick(d, "12:00", 60, "Copy", 9));
+    // Links planted at a file and at a machine's folder, to a file of lines.
+    const QString secret = home.dir.path() + "/secret.csv";
+    QFile(journal("elsewhere", "2020-03-04", tick(d, "13:00", 3600, "Secret", 1))).rename(secret);
+    ASSERT_EQ(symlink(qPrintable(secret), qPrintable(shared + "/laptop/2020-03-07.csv")), 0);
+    QDir(shared + "/elsewhere").removeRecursively();
+    ASSERT_EQ(symlink(qPrintable(shared + "/laptop"), qPrintable(shared + "/mallory")), 0);
+    // A day after today.
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    journal("laptop", tomorrow.toString(Qt::ISODate), tick(tomorrow, "09:00", 60, "Ahead", 100));
+
+    const Outcome r = zarn(home, {"--report", "--from", "2020-03-01", "--to",
+                                  tomorrow.toString(Qt::ISODate), "--by", "task"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    const QString footer = r.out.section("\n\n", 2);
+    // Damaged: the giant line, the sparse file's one of zeros, the giant
+    // file's line cut at the limit, and the month file's torn one.
+    EXPECT_EQ(footer,
+              "Skipped: 4 damaged lines, 2 repeated lines, 1 line dated after today.\n"
+              "Read only the first 64 MiB of " + big + ".\n"
+              "Read only the first 64 MiB of " + sparse + ".\n"
+              "Not read: " + copy + ": not a journal file.\n"
+              "Not read: " + syncthing + ": not a journal file.\n"
+              "Not read: " + shared + "/laptop/2020-03-07.csv: a link, not followed.\n"
+              "Not read: " + shared + "/mallory: a link, not followed.\n")
+        << r.out.toStdString();
+    // The month files' 5400 s, and the three good ticks.
+    EXPECT_TRUE(r.out.contains(QRegularExpression("\nTotal +1 hr 33 mins\n"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("Secret"));
+    EXPECT_FALSE(r.out.contains("Copy"));
 }

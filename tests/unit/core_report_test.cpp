@@ -38,7 +38,7 @@ class Reports : public ZarnTest {
     }
     Report make(const QDate& from, const QDate& to, const Grouping& by = byprogram,
                 const QString& host = {}) const {
-        return makereport(folder(), {from, to}, by, host, today);
+        return makereport({folder(), {}, {}}, {from, to}, by, host, today);
     }
     // Two machines' December, and alpha's November.
     void twomachines() const {
@@ -162,8 +162,8 @@ TEST_F(Reports, BadLinesAreSkippedAndCounted) {
         put("alpha", "2026-12", c.text + "\r\n");
         const Report r = make(QDate(2026, 12, 1), QDate(2026, 12, 31), bytask);
         EXPECT_EQ(r.total, c.seconds);
-        EXPECT_EQ(r.damaged, QByteArray(c.kind) == "damaged" ? 1 : 0);
-        EXPECT_EQ(r.future, QByteArray(c.kind) == "future" ? 1 : 0);
+        EXPECT_EQ(r.skipped.damaged, QByteArray(c.kind) == "damaged" ? 1 : 0);
+        EXPECT_EQ(r.skipped.future, QByteArray(c.kind) == "future" ? 1 : 0);
     }
     put("alpha", "2026-12", cases[0].text);
     EXPECT_EQ(make(today, today, bytask).rows.size(), 0u);
@@ -183,25 +183,11 @@ TEST_F(Reports, TheFooterSaysWhatWasSkippedAndWhatCouldNotBeRead) {
     QDir().mkpath(folder() + "delta/2026-12.csv");
     const Report r = make(QDate(2026, 12, 1), QDate(2027, 1, 31));
     EXPECT_EQ(r.total, 8400 + 60);
-    EXPECT_EQ(r.future, 3);
-    EXPECT_EQ(r.damaged, 1);
+    EXPECT_EQ(r.skipped.future, 3);
+    EXPECT_EQ(r.skipped.damaged, 1);
     EXPECT_EQ(footer(r), "Skipped: 1 damaged line, 3 lines dated after today.\nNot read: " +
-                             folder() + "delta/2026-12.csv: Is a directory.");
+                             folder() + "delta/2026-12.csv: a folder.");
     EXPECT_TRUE(reporttext(r).endsWith(footer(r).toUtf8() + "\n"));
-}
-
-TEST_F(Reports, MonthsInMemoryAreReadInPlaceOfTheirFiles) {
-    twomachines();
-    const QMap<QString, QByteArray> unsaved{
-        {"2026-12", historyheading + line("2026-12-23", "/usr/bin/editor", "Unsaved", 30)}};
-    const Report r = makereport(folder(), {today, today}, bytask, {}, today, "alpha", unsaved);
-    ASSERT_EQ(r.rows.size(), 2u);
-    EXPECT_EQ(r.rows[0].title, "News");
-    EXPECT_EQ(r.rows[1].title, "Unsaved");
-    const Report first =
-        makereport(dir.path() + "/none/", {today, today}, bytask, {}, today, "alpha", unsaved);
-    EXPECT_EQ(first.hosts, QStringList{"alpha"}) << "before the machine's first write";
-    EXPECT_EQ(first.total, 30);
 }
 
 // Hours and minutes, the nearest minute, half a minute up: no minute is

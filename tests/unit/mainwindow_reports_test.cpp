@@ -3,7 +3,9 @@
 #include "core/commandline.h"
 #include "core/report.h"
 #include "core/sampling.h"
+#include "journal/journalformat.h"
 #include "persistence/history.h"
+#include "platform/desktop.h"
 #include "support/formfixture.h"
 #include "windows/reportswindow.h"
 
@@ -55,6 +57,16 @@ class ReportsWindowTest : public FormTest {
         QFile f(path("history/" + host + "/2026-12.csv"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(historyheading + lines);
+    }
+    // A tick in this machine's local journal, as the program writes it.
+    void journaltick(const char* title, int seconds, int id) const {
+        QDir().mkpath(statedirectory() + "/journal");
+        QFile f(statedirectory() + "/journal/2026-12-22.csv");
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        if (f.size() == 0) f.write(journalheading);
+        JournalTick t{QDateTime(QDate(2026, 12, 22), QTime(10, 0, id)), seconds, "/usr/bin/editor",
+                      title, {}, TickKind::Tick, id};
+        f.write(journalline(t));
     }
     QAction* reportsaction() const {
         for (QAction* a : form->mFile->actions())
@@ -133,7 +145,7 @@ TEST_F(ReportsWindowTest, TheSameTotalsAsTheReportForEveryRangeAndGrouping) {
             SCOPED_TRACE(w->cRange->currentText().toStdString() + " " + g.name.toStdString());
             EXPECT_EQ(w->cGroup->currentText(), g.label);
             EXPECT_EQ(w->report().by, &g);
-            const Report r = makereport(path("history/"), {w->tFrom->date(), w->tTo->date()}, g, {},
+            const Report r = makereport({path("history/"), {}, {}}, {w->tFrom->date(), w->tTo->date()}, g, {},
                                         QDate(2026, 12, 22));
             QStringList expected;
             for (const ReportRow& row : r.rows)
@@ -159,8 +171,8 @@ TEST_F(ReportsWindowTest, AGroupingAddedToTheTableIsListedAndReported) {
         .label = "Program file",
         .columns = {"File"},
         .key =
-            [](std::string& key, const KeyedLine& l) {
-                const QByteArrayView file = l.line.exe.sliced(l.line.exe.lastIndexOf('/') + 1);
+            [](std::string& key, const KeyedSpan& l) {
+                const QByteArrayView file = l.span.program.sliced(l.span.program.lastIndexOf('/') + 1);
                 key.assign(file.data(), size_t(file.size()));
             },
         .namerow = [](ReportRow& row, std::string_view key,
@@ -190,9 +202,9 @@ TEST_F(ReportsWindowTest, AGroupingAddedToTheTableIsListedAndReported) {
     EXPECT_EQ(fakeprinter.calls.filter("print \"editor\" at ").size(), 1)
         << fakeprinter.calls.join('\n').toStdString();
     EXPECT_EQ(groupingnamed("file"), &byfile);
-    EXPECT_TRUE(helptext().contains("[--by program|task|day|file]\n"));
-    EXPECT_TRUE(
-        helptext().contains("  --by KIND         group by program (default), task, day or file\n"));
+    EXPECT_TRUE(helptext().contains("[--by program|task|day|span|file]\n"));
+    EXPECT_TRUE(helptext().contains(
+        "  --by KIND         group by program (default), task, day, span or file\n"));
 }
 
 // As the command line: a "to" before "from" is refused, not turned round.
@@ -223,23 +235,19 @@ TEST_F(ReportsWindowTest, AToDateBeforeTheFromDateIsRefused) {
     EXPECT_TRUE(w->bPrint->isEnabled());
 }
 
-// Open, it follows the time the program credits (and takes back when the
-// user was away), without writing the history at every tick.
+// Open, it follows the time the program credits: this machine's local
+// journal, read again after a tick.
 TEST_F(ReportsWindowTest, ItFollowsTheTimeAsItIsCredited) {
     ReportsWindow* w = open();
     const QByteArray file = readall("history/alpha/2026-12.csv");
     windows.set("Notes", "/usr/bin/editor");
-    for (int i = 0; i < 4; ++i) {
-        takesample();
-        clock.advance(30);
-    }
+    journaltick("Notes", 60, 1);
+    journaltick("Notes", 60, 2);
+    takesample();
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|52 mins", "/usr/bin/mail|10 mins"}));
     EXPECT_EQ(w->ttotal->text(), "Total: 1 hr 2 mins");
     EXPECT_EQ(readall("history/alpha/2026-12.csv"), file);
-    ASSERT_EQ(takebackhistory(clock.now().date(), "Notes", {}, 60), 60);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|51 mins", "/usr/bin/mail|10 mins"}));
     // Where the user reads stays in place.
     QByteArray many;
     for (int p = 0; p < 60; ++p)
@@ -252,12 +260,12 @@ TEST_F(ReportsWindowTest, ItFollowsTheTimeAsItIsCredited) {
     ASSERT_GT(scrolled, 0);
     takesample();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->table->model()->index(0, 1).data().toString(), "52 mins");
+    EXPECT_EQ(w->table->model()->index(0, 0).data().toString(), "/usr/bin/editor");
     EXPECT_EQ(bar->value(), scrolled);
 }
 
 // A history folder set in zarn.ini that is not there (a synced folder not
-// mounted): the window says so and shows what this run credited.
+// mounted): the window says so and shows this machine's local journal.
 TEST_F(ReportsWindowTest, AHistoryFolderNotThereIsSaidAndThisRunStillShown) {
     historyfoldersetting = path("Sync/zarn");
     windows.set("Notes", "/usr/bin/editor");
@@ -265,12 +273,13 @@ TEST_F(ReportsWindowTest, AHistoryFolderNotThereIsSaidAndThisRunStillShown) {
         takesample();
         clock.advance(30);
     }
+    journaltick("Notes", 120, 1);
     ReportsWindow* w = open();
     ASSERT_EQ(boxes.size(), 1) << "the history could not be written, and is told so once";
     EXPECT_EQ(shown(w), QStringList{"/usr/bin/editor|2 mins"});
     EXPECT_EQ(w->tfooter->text(), "The history folder " + path("Sync/zarn/") +
                                       " ([history] folder in zarn.ini) is not there: the report "
-                                      "holds only what this run credited on this machine.");
+                                      "holds only this machine's own journal.");
     EXPECT_FALSE(QFileInfo::exists(path("Sync")));
 }
 

@@ -107,10 +107,15 @@ TEST_F(PrintPdf, AReportLikeTheDatabase) {
     Report r;
     r.from = r.to = QDate(2026, 12, 22);
     r.by = &bytask;
-    r.rows = {{"/usr/bin/editor", "Notes", "", {}, 3000},
-              {"/usr/bin/editor", "Plan", "Save As", {}, 900}};
+    r.rows.resize(2);
+    r.rows[0].program = r.rows[1].program = "/usr/bin/editor";
+    r.rows[0].title = "Notes";
+    r.rows[0].seconds = 3000;
+    r.rows[1].title = "Plan";
+    r.rows[1].child = "Save As";
+    r.rows[1].seconds = 900;
     r.total = 3900;
-    r.damaged = 1;
+    r.skipped.damaged = 1;
     shareminutes(r.rows);
     printreport(r);
     const PdfText text = printed();
