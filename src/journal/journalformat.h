@@ -71,7 +71,8 @@ class TickParser {
 
 // task: the ticks in the range get another task (and project), or only those
 // of one task when a task to match is named (a merge of two entries).
-// notwork: the ticks in the range are not work. split: a span is cut at from
+// notwork: the ticks in the range are not work (also only one task's, when
+// one is named). split: a span is cut at from
 // (to equals from). add: a span of the task from from to to, replacing what it
 // overlaps (time away from the computer). undo: takes back the correction
 // whose id it names.
@@ -86,7 +87,7 @@ struct Correction {
     CorrectionAction action = CorrectionAction::Task;
     QString program, title, child; // the task it gives (task, add)
     QString project;               // the project it gives; empty: the rules decide
-    QString ofprogram, oftitle, ofchild; // task: only the ticks of this task; all empty: every one
+    QString ofprogram, oftitle, ofchild; // task, notwork: only this task's ticks; all empty: every one
     int64_t undoes = 0;                  // undo: the id of the correction taken back
     int64_t id = 0;                      // rises by one per line of the file
 };

@@ -525,7 +525,7 @@ void Corrections::applyone(const Kept& k, int64_t daynumber,
         }
         return;
     }
-    const bool onlyof = action == CorrectionAction::Task &&
+    const bool onlyof = (action == CorrectionAction::Task || action == CorrectionAction::NotWork) &&
                         !(k.ofprogram.isEmpty() && k.oftitle.isEmpty() && k.ofchild.isEmpty());
     const auto touched = [&](const Part& p) {
         return p.start < k.to && p.end() > k.from &&

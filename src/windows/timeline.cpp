@@ -682,6 +682,14 @@ Correction correction(CorrectionAction action, const QString& host, const QDateT
     return c;
 }
 
+// Only the span's own ticks, whatever else its range's clock time holds.
+Correction ofspan(Correction c, const Span& s) {
+    c.ofprogram = s.program;
+    c.oftitle = s.title;
+    c.ofchild = s.child;
+    return c;
+}
+
 } // namespace
 
 void TimelineView::taskcommand() {
@@ -695,14 +703,8 @@ void TimelineView::taskcommand() {
         showntasks(model.spans()), {first.program, first.title, first.child});
     connect(d, &QDialog::accepted, this, [this, d, spans] {
         const TaskText t = d->task();
-        for (const Span& s : spans) {
-            Correction c = correction(CorrectionAction::Task, s.host, s.start, s.end(), t);
-            // Only the span's own ticks, whatever else the range's clock time holds.
-            c.ofprogram = s.program;
-            c.oftitle = s.title;
-            c.ofchild = s.child;
-            send(c);
-        }
+        for (const Span& s : spans)
+            send(ofspan(correction(CorrectionAction::Task, s.host, s.start, s.end(), t), s));
         reload();
     });
     d->open();
@@ -712,7 +714,7 @@ void TimelineView::notworkcommand() {
     const std::vector<Span> spans = selectedspans();
     if (!sink_ || spans.empty()) return;
     for (const Span& s : spans)
-        send(correction(CorrectionAction::NotWork, s.host, s.start, s.end()));
+        send(ofspan(correction(CorrectionAction::NotWork, s.host, s.start, s.end()), s));
     reload();
 }
 

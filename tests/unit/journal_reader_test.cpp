@@ -224,6 +224,9 @@ TEST(Corrections, AppliedToTheSpansTheLaterMadeWinning) {
     Correction onlymail = correction("12:00", A::Task, "09:00", "11:00", "Other", 1);
     onlymail.ofprogram = "/usr/bin/editor";
     onlymail.oftitle = "Mail";
+    Correction mailnotwork = correction("12:00", A::NotWork, "09:00", "11:00", "", 1);
+    mailnotwork.ofprogram = "/usr/bin/editor";
+    mailnotwork.oftitle = "Mail";
     Correction undo = correction("12:05", A::Undo, "09:00", "09:00", "", 2);
     undo.undoes = 1;
     Correction undoundo = correction("12:06", A::Undo, "09:00", "09:00", "", 3);
@@ -240,6 +243,7 @@ TEST(Corrections, AppliedToTheSpansTheLaterMadeWinning) {
          {"09:00-10:00 Notes", "10:00-11:00 Other"}},
         {"not work", {correction("12:00", A::NotWork, "09:30", "10:30", "", 1)},
          {"09:00-09:30 Notes", "10:30-11:00 Mail"}},
+        {"not work for the ticks of one task only", {mailnotwork}, {"09:00-10:00 Notes"}},
         {"a span split at a time", {correction("12:00", A::Split, "09:20", "09:20", "", 1)},
          {"09:00-09:20 Notes", "09:20-10:00 Notes", "10:00-11:00 Mail"}},
         {"an added span replaces what it overlaps",
