@@ -469,12 +469,24 @@ void GridForm::fillrow(int entry) {
             Grid1->setItem(entry - 1, c, item);
             if (c == 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
-        item->setText(c == 0 ? elidelines(cells[c], Grid1->columnWidth(0)) : cells[c]);
-        item->setIcon(QIcon());
+        // Only a cell whose text changed is drawn again: a new task often
+        // keeps the program, the child and the minute of the entry it replaces.
+        if (c == 0)
+            setelided(item, cells[c]);
+        else
+            item->setText(cells[c]);
+        if (!item->icon().isNull()) item->setIcon(QIcon());
     }
     // A merge that waits keeps its source marked.
     if (pendingmode != NothingPending && entry == sourcerow)
         Grid1->item(entry - 1, 0)->setIcon(sourceicon);
+}
+
+void GridForm::setelided(QTableWidgetItem* item, const QString& text) {
+    // The whole text is kept beside the cell's, so an unchanged one is not elided again.
+    if (item->data(Qt::UserRole).toString() == text) return;
+    item->setData(Qt::UserRole, text);
+    item->setText(elidelines(text, Grid1->columnWidth(0)));
 }
 
 QString GridForm::elidelines(const QString& text, int width) const {
@@ -555,10 +567,16 @@ void GridForm::updatestatus() {
     text2->setToolTip(!shortfall.isEmpty() ? svc.windows->status() : QString());
     // While the user is away, when that began is what the line tells; the
     // whole of a long one is in its tooltip.
-    const QString line = !away.isEmpty() ? away : logline();
-    tlastsaved->setText(
-        tlastsaved->fontMetrics().elidedText(line, Qt::ElideRight, tlastsaved->width()));
+    showstatusline(!away.isEmpty() ? away : logline());
     tlastsaved->setToolTip(logfailure.path.isEmpty() ? QString() : logfailuretext());
+}
+
+void GridForm::showstatusline(const QString& line) {
+    // Laid out again only when it changed: it does once a minute, the tick far more often.
+    if (line == statusline_ && tlastsaved->width() == statuswidth_) return;
+    statusline_ = line;
+    statuswidth_ = tlastsaved->width();
+    tlastsaved->setText(tlastsaved->fontMetrics().elidedText(line, Qt::ElideRight, statuswidth_));
 }
 
 void GridForm::settooltip(const QString& away) {
