@@ -89,6 +89,14 @@ QStringList rowtexts(const taskrecord& t) {
             display(formatduration(t.taskduration, DurationStyle::Grid))};
 }
 
+// The grid's face: text is shaped only in a script that needs it (a Latin
+// title keeps the font's kerning, not its ligatures). A tick draws a cell
+// again whenever it changes its text, and shaping was most of that paint.
+QFont unshaped(QFont font) {
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 // The small arrows that mark the source and the target of a merge.
 QIcon markericon(const QColor& colour, bool down) {
     QPixmap pixmap(16, 16);
@@ -156,7 +164,7 @@ void GridForm::buildcontrols() {
 
     Grid1 = new QTableWidget(central);
     Grid1->setObjectName("Grid1");
-    Grid1->setFont(sansfont(8.25));
+    Grid1->setFont(unshaped(sansfont(8.25)));
     Grid1->setGeometry(twipsrect(120, 120, 9255, 5295));
     tlastsaved = label(central, "tlastsaved", {}, twipsrect(240, 5520, 3615, 255));
     text2 = label(central, "text2", {}, twipsrect(240, 5895, 3615, 255));
@@ -600,6 +608,7 @@ void GridForm::togglesuspend() {
     bSuspend->setText(caption);
     if (traysuspend_) traysuspend_->setText(caption);
     update();
+    if (suspended_) svc.windows->rest();
     timer_.setInterval(suspended_ ? 500 : samplinginterval());
 }
 
