@@ -47,7 +47,7 @@ QString agekey(int k) {
 bool older(int a, int b) {
     const QString &sa = tasks[a].startcode, &sb = tasks[b].startcode;
     if (sa.size() != sb.size()) return agekey(a) < agekey(b);
-    if (const int c = QStringView(sa).compare(sb)) return c < 0;
+    if (sa != sb) return sa < sb;
     const auto duration = [](int k) { return std::max(0, int(tasks[k].taskduration)); };
     return std::pair(duration(a), a) < std::pair(duration(b), b);
 }
