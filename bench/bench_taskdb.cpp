@@ -1,5 +1,5 @@
 // Crediting a sample to a full database: the match at the very end, and no
-// match at all (the oldest entry gives way, with the age keys rebuilt).
+// match at all (the oldest entry gives way, found among the age keys).
 #include "core/services.h"
 #include "core/state.h"
 #include "core/taskdb.h"

@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ignorebrokenpipes();
+    drawoversocket();
     QApplication app(argc, argv);
     app.setApplicationName("Zarn");
     app.setQuitOnLastWindowClosed(false);

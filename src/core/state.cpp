@@ -14,7 +14,6 @@ taskarray tasks;
 int lastused = 0;
 taskrecord blankrec;
 taskrecord work;
-QStringList agekeys;
 
 QString ws, pws, exename;
 uint32_t wh = 0, pwh = 0;
@@ -92,7 +91,6 @@ void resetstate() {
     tasks.fill(blankrec);
     lastused = 0;
     work = blankrec;
-    agekeys.clear();
     ws.clear(), pws.clear(), exename.clear();
     wh = pwh = 0;
     wtl = pwtl = 0;

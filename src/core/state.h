@@ -39,7 +39,6 @@ extern taskarray tasks;
 extern int lastused;
 extern taskrecord blankrec;
 extern taskrecord work;
-extern QStringList agekeys; // the age key list, kept in ascending order
 
 // --- the last sample (core/sampling)
 extern QString ws, pws, exename;

@@ -25,23 +25,31 @@ SortState halfstate(SortState state) {
     return state == Sorted ? SemiSorted : Unsorted;
 }
 
-// Zero-padded digits, written by hand: the key list is rebuilt at every new
-// task of a full database, inside the tick.
+// Zero-padded digits, written by hand.
 void digits(char* out, int value, int width) {
     for (int i = width - 1; i >= 0; --i, value /= 10)
         out[i] = char('0' + value % 10);
 }
 
+// An entry's age as a text: its start code, then its time in use, then its
+// number. Five digits hold every duration, so the text order is the order
+// of the number.
 QString agekey(int k) {
-    // Five digits hold every duration, so the text order is the order of the number.
     char tail[] = "/00000=000";
     digits(tail + 1, std::max(0, int(tasks[k].taskduration)), 5);
     digits(tail + 7, k, 3);
-    QString key;
-    key.reserve(tasks[k].startcode.size() + 10);
-    key += tasks[k].startcode;
-    key += QLatin1StringView(tail, 10);
-    return key;
+    return tasks[k].startcode + QLatin1StringView(tail, 10);
+}
+
+// Whether entry a is older than entry b, as their age keys compare. Start
+// codes of one length decide as texts, and on a tie the numbers behind them;
+// only start codes of two lengths (an edited log) need the keys' texts.
+bool older(int a, int b) {
+    const QString &sa = tasks[a].startcode, &sb = tasks[b].startcode;
+    if (sa.size() != sb.size()) return agekey(a) < agekey(b);
+    if (sa != sb) return sa < sb;
+    const auto duration = [](int k) { return std::max(0, int(tasks[k].taskduration)); };
+    return std::pair(duration(a), a) < std::pair(duration(b), b);
 }
 
 int entryof(const QString& title, const QString& child) {
@@ -96,9 +104,8 @@ int newtask() {
     if (lastused + 1 <= maxrecords && lastused < maxtasks) {
         n = ++lastused;
     } else {
-        rebuildagekeys();
-        if (quitting) return 0; // the program ends without touching the database
         n = oldestentry();
+        if (quitting) return 0; // the program ends without touching the database
     }
     const QDateTime now = svc.clock->now();
     taskrecord& t = tasks[n];
@@ -114,20 +121,16 @@ int newtask() {
     return n;
 }
 
-void rebuildagekeys() {
-    agekeys.clear();
+int oldestentry() {
+    // Found afresh at each new task: every tick changes a time in use.
+    int oldest = 0;
     for (int k = 1; k <= lastused; ++k) {
         if (int failure = agekeyfailure ? agekeyfailure(k) : 0) {
             agekeyproblem(failure);
-            if (quitting) return;
+            if (quitting) return 0;
             continue;
         }
-        agekeys << agekey(k);
+        if (oldest == 0 || older(k, oldest)) oldest = k;
     }
-    std::sort(agekeys.begin(), agekeys.end());
-}
-
-int oldestentry() {
-    if (agekeys.isEmpty()) return lastused > 0 ? 1 : 0;
-    return agekeys.first().right(3).toInt();
+    return oldest != 0 ? oldest : std::min(lastused, 1);
 }

@@ -1,10 +1,10 @@
-// The diagnostic state dump, printed when the age key list cannot be rebuilt.
+// The diagnostic state dump, printed when an age key cannot be made.
 #pragma once
 
 #include <QStringList>
 
 QStringList dumplines();
 void dumpstate();
-// The failure of a key of the age key list: message, dump, and for
+// The failure of an age key: message, dump, and for
 // OutOfMemory the end of the program without a save.
 void agekeyproblem(int failure);

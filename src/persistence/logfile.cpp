@@ -4,7 +4,6 @@
 #include "core/sampling.h"
 #include "core/services.h"
 #include "core/sorting.h"
-#include "core/taskdb.h"
 #include "core/view.h"
 #include "persistence/archive.h"
 #include "persistence/autosave.h"
@@ -73,7 +72,6 @@ void finish(bool autosave) {
         logunreadable = false;
         setknownlog(logpath());
     }
-    rebuildagekeys();
     sortdatabase();
 }
 
@@ -249,7 +247,6 @@ void loadatstartup() {
     for (int i = 1; i <= lastused; ++i)
         tasks[i] = blankrec;
     lastused = 0;
-    rebuildagekeys();
     sortdatabase();
     retirelog(); // the last run's log, completed
 }

@@ -126,6 +126,13 @@ xcb_connection_t* qtconnection() {
 
 } // namespace
 
+void drawoversocket() {
+    // A tick draws a cell or two again. Through shared memory the server
+    // tells back when it is done with each piece, waking Qt's event thread
+    // and the program's at every change; a cell over the socket is a few KiB.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 void flushdisplay() {
     // Qt sends its X requests when events come in, not when a timer set them.
     if (xcb_connection_t* c = qtconnection()) xcb_flush(c);

@@ -18,6 +18,10 @@ QString desktopshell();        // program name of the running desktop shell; emp
 // Asked before Qt tries to open its platform: empty when the one it will
 // use has its display server named, else a line saying what is missing.
 QString missingdisplay(int argc, char** argv);
+// Before Qt opens its platform: under X11 the windows' pixels go to the
+// server over the socket, not through shared memory (unless the user's
+// environment says otherwise).
+void drawoversocket();
 // Sends at once what the program's windows asked of the display server.
 void flushdisplay();
 // An icon as an X11 window's _NET_WM_ICON holds it, made once: each picture

@@ -64,7 +64,6 @@ void removetask(int n) {
         tasks[k] = tasks[k + 1];
     tasks[lastused] = blankrec;
     --lastused;
-    rebuildagekeys();
     dbchanged = true;
     if (pendingmode == NothingPending) svc.view->refreshgrid();
 }

@@ -89,6 +89,14 @@ QStringList rowtexts(const taskrecord& t) {
             display(formatduration(t.taskduration, DurationStyle::Grid))};
 }
 
+// The grid's face: text is shaped only in a script that needs it (a Latin
+// title keeps the font's kerning, not its ligatures). A tick draws a cell
+// again whenever it changes its text, and shaping was most of that paint.
+QFont unshaped(QFont font) {
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 // The small arrows that mark the source and the target of a merge.
 QIcon markericon(const QColor& colour, bool down) {
     QPixmap pixmap(16, 16);
@@ -156,7 +164,7 @@ void GridForm::buildcontrols() {
 
     Grid1 = new QTableWidget(central);
     Grid1->setObjectName("Grid1");
-    Grid1->setFont(sansfont(8.25));
+    Grid1->setFont(unshaped(sansfont(8.25)));
     Grid1->setGeometry(twipsrect(120, 120, 9255, 5295));
     tlastsaved = label(central, "tlastsaved", {}, twipsrect(240, 5520, 3615, 255));
     text2 = label(central, "text2", {}, twipsrect(240, 5895, 3615, 255));
@@ -469,12 +477,24 @@ void GridForm::fillrow(int entry) {
             Grid1->setItem(entry - 1, c, item);
             if (c == 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
-        item->setText(c == 0 ? elidelines(cells[c], Grid1->columnWidth(0)) : cells[c]);
-        item->setIcon(QIcon());
+        // Only a cell whose text changed is drawn again: a new task often
+        // keeps the program, the child and the minute of the entry it replaces.
+        if (c == 0)
+            setelided(item, cells[c]);
+        else
+            item->setText(cells[c]);
+        if (!item->icon().isNull()) item->setIcon(QIcon());
     }
     // A merge that waits keeps its source marked.
     if (pendingmode != NothingPending && entry == sourcerow)
         Grid1->item(entry - 1, 0)->setIcon(sourceicon);
+}
+
+void GridForm::setelided(QTableWidgetItem* item, const QString& text) {
+    // The whole text is kept beside the cell's, so an unchanged one is not elided again.
+    if (item->data(Qt::UserRole).toString() == text) return;
+    item->setData(Qt::UserRole, text);
+    item->setText(elidelines(text, Grid1->columnWidth(0)));
 }
 
 QString GridForm::elidelines(const QString& text, int width) const {
@@ -555,10 +575,16 @@ void GridForm::updatestatus() {
     text2->setToolTip(!shortfall.isEmpty() ? svc.windows->status() : QString());
     // While the user is away, when that began is what the line tells; the
     // whole of a long one is in its tooltip.
-    const QString line = !away.isEmpty() ? away : logline();
-    tlastsaved->setText(
-        tlastsaved->fontMetrics().elidedText(line, Qt::ElideRight, tlastsaved->width()));
+    showstatusline(!away.isEmpty() ? away : logline());
     tlastsaved->setToolTip(logfailure.path.isEmpty() ? QString() : logfailuretext());
+}
+
+void GridForm::showstatusline(const QString& line) {
+    // Laid out again only when it changed: it does once a minute, the tick far more often.
+    if (line == statusline_ && tlastsaved->width() == statuswidth_) return;
+    statusline_ = line;
+    statuswidth_ = tlastsaved->width();
+    tlastsaved->setText(tlastsaved->fontMetrics().elidedText(line, Qt::ElideRight, statuswidth_));
 }
 
 void GridForm::settooltip(const QString& away) {
@@ -582,6 +608,7 @@ void GridForm::togglesuspend() {
     bSuspend->setText(caption);
     if (traysuspend_) traysuspend_->setText(caption);
     update();
+    if (suspended_) svc.windows->rest();
     timer_.setInterval(suspended_ ? 500 : samplinginterval());
 }
 

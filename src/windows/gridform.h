@@ -19,6 +19,7 @@ class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
 class QTableWidget;
+class QTableWidgetItem;
 class Startup;
 class WindowShelf;
 
@@ -105,6 +106,7 @@ class GridForm : public QMainWindow, public View {
     // The tray's tooltip: the caption, since when the user is away, and while
     // saves cannot write the log, that.
     void settooltip(const QString& away);
+    void showstatusline(const QString& line); // elided to the status label's width
     void sortchosen(int index);
     void sortleft();
     void reloadcommand();
@@ -114,6 +116,7 @@ class GridForm : public QMainWindow, public View {
     // Minimised or put away hidden: the grid is drawn when it is shown again.
     bool unseen() const;
     void fillrow(int entry);
+    void setelided(QTableWidgetItem* item, const QString& text); // column 0's cell
     int columnpixels(int column) const;
     void routecommands();
     QString elidelines(const QString& text, int width) const;
@@ -131,6 +134,8 @@ class GridForm : public QMainWindow, public View {
     bool suspended_ = false;
     bool minimisepending_ = false; // the start-up's minimise has not taken effect yet
     bool iconblank_ = false;
+    QString statusline_; // the status line's whole text, as last shown
+    int statuswidth_ = -1;
     bool stale_ = false; // the grid has not been drawn since it changed out of sight
     int endstatus_ = 0;
     bool selecting_ = false; // the program itself moves the selection

@@ -1,7 +1,7 @@
 // Faults for the process tests, preloaded into the real program
 // (LD_PRELOAD, the `seams` entry of tests/process/program.h), so that the
 // program itself reads no test variable:
-//   ZARN_FAIL_AGEKEYS=n  every key of the age key list fails with number n;
+//   ZARN_FAIL_AGEKEYS=n  every age key fails with number n;
 //   ZARN_STOP_IN_SAVE    every save to the log stops the program (SIGSTOP)
 //                        once its autosave file is written, before the new
 //                        log file is begun.

@@ -41,6 +41,11 @@ TEST_F(TaskDb, FullDatabaseReplacesTheOldestEntry) {
         {"same minute and time", {{"202612221000", 9}, {"202612221000", 9}}, 1},
         {"empty start code", {{"202612221000", 1}, {"", 100}}, 2},
         {"time over four digits", {{"202612221000", 10000}, {"202612221000", 9999}}, 2},
+        {"a time below nothing as nothing", {{"202612221000", 0}, {"202612221000", -3}}, 1},
+        // Start codes of two lengths (an edited log) compare as the keys' texts.
+        {"a shorter start code's slash first", {{"202612221000", 1}, {"2026122210", 5}}, 2},
+        {"a blank before the slash", {{"202612221000", 1}, {"202612221000 ", 50}}, 2},
+        {"a slash in a start code", {{"20261222/1", 1}, {"20261222", 9}}, 2},
     };
     for (const Case& c : cases) {
         resetstate();

@@ -71,7 +71,6 @@ TEST_F(Load, SaveAndLoadGiveBackTheDatabase) {
     EXPECT_EQ(tasks[3].taskstardate, "20261222");
     EXPECT_EQ(tasks[3].taskstartime, "10:45");
     EXPECT_EQ(tasks[3].startcode, "202612221045");
-    EXPECT_EQ(agekeys.size(), 3);
     EXPECT_TRUE(view.calls.contains("refreshgrid"));
     EXPECT_FALSE(dbchanged);
     EXPECT_EQ(logfile, path("zarn.log"));

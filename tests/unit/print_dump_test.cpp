@@ -148,7 +148,7 @@ TEST_F(Dump, OutOfStringSpaceEndsTheProgramWithoutASave) {
     dbchanged = true;
     agekeyfailure = [](int entry) { return entry == 2 ? 14 : 0; };
 
-    rebuildagekeys();
+    EXPECT_EQ(oldestentry(), 0);
 
     ASSERT_GE(view.boxes.size(), 1);
     EXPECT_EQ(view.boxes[0].text, "String problem again");
@@ -158,7 +158,6 @@ TEST_F(Dump, OutOfStringSpaceEndsTheProgramWithoutASave) {
     EXPECT_EQ(dumpsprinted(), 1);
     EXPECT_TRUE(quitting);
     EXPECT_TRUE(view.ended);
-    EXPECT_EQ(agekeys.size(), 1); // nothing after the failing key
     // No save: no log file, and the autosave file is as it was for the next start.
     EXPECT_FALSE(QFile::exists(path("zarn.log")));
     EXPECT_EQ(readall("ZARkeep01"), "\"/p\",\"E1\",\"\",\"20261222\",\"10:45\",2\r\n");
@@ -168,15 +167,12 @@ TEST_F(Dump, OutOfStringSpaceEndsTheProgramWithoutASave) {
 TEST_F(Dump, AnotherFailureGoesOnWithTheNextKey) {
     for (int i = 1; i <= 4; ++i)
         addentry("E" + QString::number(i), 4);
-    agekeyfailure = [](int entry) { return entry == 2 || entry == 3 ? 7 : 0; };
+    agekeyfailure = [](int entry) { return entry == 1 || entry == 3 ? 7 : 0; };
 
-    rebuildagekeys();
+    EXPECT_EQ(oldestentry(), 2); // the oldest of the keys that did not fail
 
     EXPECT_EQ(view.boxes.size(), 2);
     EXPECT_EQ(dumpsprinted(), 2);
     EXPECT_FALSE(quitting);
     EXPECT_FALSE(view.ended);
-    ASSERT_EQ(agekeys.size(), 2);
-    EXPECT_TRUE(agekeys[0].endsWith("=001"));
-    EXPECT_TRUE(agekeys[1].endsWith("=004"));
 }

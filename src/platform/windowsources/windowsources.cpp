@@ -18,6 +18,7 @@ class X11Source : public WindowSource {
         : x_(titlelength, [&desktop] { return desktop.x11(); }),
           wayland_(desktop.offers().wayland()) {}
     ActiveWindow sample() override { return x_.sample(); }
+    void rest() override { x_.rest(); }
     bool working() const override { return x_.connected(); }
     QString status() const override {
         return wayland_ ? "X11 through Xwayland: only programs that run through X11 are seen, no "
@@ -140,6 +141,10 @@ QString ChosenWindowSystem::status() const {
 
 QString ChosenWindowSystem::shortfall() const {
     return working() ? source_->shortfall() : QString();
+}
+
+void ChosenWindowSystem::rest() {
+    if (working()) source_->rest();
 }
 
 bool ChosenWindowSystem::settled() const {

@@ -91,6 +91,7 @@ class ChosenWindowSystem : public WindowSystem {
     // What the source says, and then what its row says it cannot see.
     QString status() const override;
     QString shortfall() const override;
+    void rest() override;
     // Whether the source in use has the desktop's first answers, or none is
     // in use, so that status() says what it sees.
     bool settled() const;

@@ -34,6 +34,10 @@ class WindowSystem {
     // What the session loses now to something outside Zarn that the user
     // can mend, in a few words for the status line; empty when nothing.
     virtual QString shortfall() const { return {}; }
+    // The ticks stop asking for a while (a suspension): a source may stop
+    // listening to the windows it read, whose changes would wake the program
+    // for nothing; the next sample asks afresh.
+    virtual void rest() {}
     // Set by the program: how a source tells the user, once, of something it
     // changed on the desktop for them.
     std::function<void(const QString&)> tell;

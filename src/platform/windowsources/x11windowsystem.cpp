@@ -172,6 +172,7 @@ class X11WindowSystem::Connection {
     // Lost for good: a new connection is needed.
     bool broken() const { return x_->broken(); }
     ActiveWindow sample();
+    void rest();
     ActiveWindow window(xcb_window_t w);
     ActiveWindow query();
     int roundtrips() const { return roundtrips_; }
@@ -472,6 +473,15 @@ ActiveWindow X11WindowSystem::Connection::refresh() {
     return a;
 }
 
+// The root aside, which tells of a new active window.
+void X11WindowSystem::Connection::rest() {
+    for (xcb_window_t w : watched_)
+        if (w != root_) select(w, 0);
+    if (!watched_.empty()) xcb_flush(c_);
+    watched_.clear();
+    changed_ = true;
+}
+
 void X11WindowSystem::Connection::await() {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - SteadyClock::now());
     if (left.count() <= 0) {
@@ -697,6 +707,10 @@ template <class Query> ActiveWindow X11WindowSystem::ask(Query query) {
 
 ActiveWindow X11WindowSystem::sample() {
     return ask([](Connection& x) { return x.sample(); });
+}
+
+void X11WindowSystem::rest() {
+    if (x_) x_->rest();
 }
 
 ActiveWindow X11WindowSystem::query() {

@@ -34,6 +34,7 @@ class X11WindowSystem : public WindowSystem {
     // answer within a second when asked, or refuses Xlib the connection it
     // decodes compound text on.
     ActiveWindow sample() override;
+    void rest() override;
     // The same for a window named by its id (a compositor reports it focused
     // under Xwayland); empty when it is gone.
     ActiveWindow describe(uint32_t window);
