@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -111,7 +112,7 @@ FileHandle SafeFolder::openappend(const QString& name, int& error) const {
         return {};
     }
     const int fd = ::openat(dir_.fd(), local(name).constData(),
-                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK |
+                            O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK |
                                 O_NOCTTY,
                             0600);
     FileHandle h = regular(fd, error);
@@ -130,6 +131,14 @@ int SafeFolder::createexclusive(const QString& name, QByteArrayView data) const 
     // A half-made file would claim the name with nothing in it.
     if (error != 0) ::unlinkat(dir_.fd(), n.constData(), 0);
     return error;
+}
+
+qint64 SafeFolder::size(const QString& name) const {
+    struct stat st;
+    if (!plainname(name) || fstatat(dir_.fd(), local(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+        return -1;
+    return qint64(st.st_size);
 }
 
 std::vector<SafeFolder::Entry> SafeFolder::entries(int& error) const {
@@ -228,4 +237,9 @@ int readchunks(int fd, qint64 limit, qint64 chunk,
             return 0;
         }
     }
+}
+
+QString errortext(int error) {
+    if (error == ELOOP) return "it is a symbolic link, which Zarn does not follow there";
+    return QString::fromLocal8Bit(std::strerror(error));
 }

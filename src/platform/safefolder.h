@@ -49,10 +49,13 @@ class SafeFolder {
     SafeFolder sub(const QString& name, bool create, int& error) const;
     // A regular file inside, for reading; a link, a folder or a device is refused.
     FileHandle openread(const QString& name, int& error) const;
-    // A regular file inside, for appending, made 0600 when it is not there.
+    // A regular file inside, for appending (and reading its tail), made 0600
+    // when it is not there.
     FileHandle openappend(const QString& name, int& error) const;
     // A new file inside holding data, flushed; EEXIST when the name is taken.
     int createexclusive(const QString& name, QByteArrayView data) const;
+    // The size of a regular file inside, a link not followed; -1 when there is none.
+    qint64 size(const QString& name) const;
     // Every entry but "." and "..", with its kind as it is (a link stays a link).
     std::vector<Entry> entries(int& error) const;
     // The device and inode of the folder: the same folder again, or another
@@ -76,3 +79,5 @@ QByteArray readtail(int fd, qint64 most, int& error);
 // Returns errno or 0; truncated is set when the file held more than limit.
 int readchunks(int fd, qint64 limit, qint64 chunk,
                const std::function<bool(QByteArrayView)>& take, bool& truncated);
+// The system's words for an errno value; a link refused says so.
+QString errortext(int error);

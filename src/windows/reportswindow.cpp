@@ -389,10 +389,6 @@ void ReportsWindow::fillmachines() {
 }
 
 void ReportsWindow::refresh() {
-    // The history write may tell of a failure: a tick meanwhile only takes its sample.
-    BusyGuard guard;
-    savehistory();
-    tellhistoryfailure();
     remake();
 }
 
@@ -437,7 +433,7 @@ void ReportsWindow::remake() {
     }
     const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
     report_ = makereport(historyfolder(), range, *cGroup->currentData().value<const Grouping*>(),
-                         host, svc.clock->now().date(), historyhost, unsavedhistory());
+                         host, svc.clock->now().date(), historyhost);
     model_.setreport(&report_);
     fillmachines();
     QHeaderView* header = table->horizontalHeader();
