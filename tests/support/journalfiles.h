@@ -47,7 +47,8 @@ inline int64_t journalseconds(const QByteArray& data, const QString& title) {
 // Every day file of folder, oldest day first, one after the other.
 inline QByteArray journaldays(const QString& folder) {
     QByteArray all;
-    for (const QString& name : QDir(folder).entryList({"20*.csv"}, QDir::Files, QDir::Name)) {
+    for (const QString& name : QDir(folder).entryList({"*.csv"}, QDir::Files, QDir::Name)) {
+        if (!QDate::fromString(name.chopped(4), Qt::ISODate).isValid()) continue; // no month file
         QFile f(folder + "/" + name);
         if (f.open(QIODevice::ReadOnly)) all += f.readAll();
     }
