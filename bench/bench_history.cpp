@@ -140,9 +140,13 @@ BENCHMARK(BM_reportswindow_year_bytask)->Unit(benchmark::kMillisecond);
 // CPU. bench/journal.sh counts the system calls of the same loop.
 void BM_journal_tick(benchmark::State& state) {
     YearOfHistory h;
-    h.clock.current = QDateTime(today, QTime(17, 0));
+    // With its offset from UTC, as the system clock gives the time: no look
+    // at the time zone's file per tick.
+    const QDateTime five(today, QTime(17, 0));
+    h.clock.current = five.toOffsetFromUtc(five.offsetFromUtc());
     fill255();
-    qputenv("XDG_STATE_HOME", QFile::encodeName(h.dir.path() + "/state"));
+    historyhost = "alpha";
+    logfilepath = h.dir.path() + "/";
     const QString file = localjournal() + journaldayname(today);
     credithistory(tasks[1], h.clock.now()); // the file opened, its id read
     const qint64 before = QFileInfo(file).size();
@@ -152,9 +156,9 @@ void BM_journal_tick(benchmark::State& state) {
     }
     state.counters["bytes_per_tick"] = double(QFileInfo(file).size() - before) / double(ticks);
     resethistory();
-    qunsetenv("XDG_STATE_HOME");
 }
 BENCHMARK(BM_journal_tick);
+BENCHMARK(BM_journal_tick)->Iterations(100000); // for bench/journal.sh
 
 // The yardstick: the same lines made beforehand, each one write(2).
 void BM_journal_barewrite(benchmark::State& state) {
@@ -176,5 +180,6 @@ void BM_journal_barewrite(benchmark::State& state) {
     ::close(fd);
 }
 BENCHMARK(BM_journal_barewrite);
+BENCHMARK(BM_journal_barewrite)->Iterations(100000);
 
 } // namespace

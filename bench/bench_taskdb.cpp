@@ -20,6 +20,9 @@ struct Full {
         timesep = ":";
         shellname = "XXX";
         svc = Services{&clock, nullptr, nullptr, &view, nullptr};
+        // With its offset from UTC, as the system clock and a sample give the time.
+        clock.current = clock.current.toOffsetFromUtc(clock.current.offsetFromUtc());
+        sampletaken = clock.current;
     }
     ~Full() { svc = Services{}; }
 };

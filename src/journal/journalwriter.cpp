@@ -127,7 +127,7 @@ QByteArray LocalJournal::machineid() {
         if (error != 0 && error != ENOENT) return {};
         const QByteArray made =
             QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
-        error = dir_.createexclusive(ownername, made + "\n");
+        error = dir_.createexclusive(ownername, made + "\n", ownername + ".new");
         if (error == 0) return made;
         if (error != EEXIST) return {};
     }
@@ -218,7 +218,8 @@ SafeFolder claim(const SafeFolder& history, const DeliveryPlaces& p, DeliveryRes
                 r.where = base + name + "/" + ownername;
                 return {};
             }
-            error = folder.createexclusive(ownername, p.id + "\n");
+            error = folder.createexclusive(ownername, p.id + "\n",
+                                           ownername + "-" + QString::fromLatin1(p.id));
             if (error == 0) {
                 r.folder = name;
                 return folder;

@@ -120,15 +120,27 @@ FileHandle SafeFolder::openappend(const QString& name, int& error) const {
     return h;
 }
 
-int SafeFolder::createexclusive(const QString& name, QByteArrayView data) const {
-    if (!plainname(name)) return EINVAL;
-    const QByteArray n = local(name);
-    FileHandle h(::openat(dir_.fd(), n.constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+int SafeFolder::createexclusive(const QString& name, QByteArrayView data,
+                                const QString& scratch) const {
+    if (!plainname(name) || !plainname(scratch)) return EINVAL;
+    const QByteArray n = local(name), s = local(scratch);
+    // Written whole under the scratch name first, then linked to the name,
+    // which fails when it is taken: a crash never leaves the name half-made.
+    FileHandle h(::openat(dir_.fd(), s.constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
     if (!h.isopen()) return errno;
     int error = appendall(h.fd(), data);
     if (error == 0) error = flushfile(h.fd());
-    // A half-made file would claim the name with nothing in it.
+    if (error == 0 && ::linkat(dir_.fd(), s.constData(), dir_.fd(), n.constData(), 0) != 0)
+        error = errno;
+    ::unlinkat(dir_.fd(), s.constData(), 0);
+    if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) return error;
+    // A file system without hard links (FAT, some FUSE ones): created exclusively in place.
+    h = FileHandle(::openat(dir_.fd(), n.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!h.isopen()) return errno;
+    error = appendall(h.fd(), data);
+    if (error == 0) error = flushfile(h.fd());
     if (error != 0) ::unlinkat(dir_.fd(), n.constData(), 0);
     return error;
 }

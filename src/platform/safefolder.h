@@ -53,7 +53,9 @@ class SafeFolder {
     // when it is not there.
     FileHandle openappend(const QString& name, int& error) const;
     // A new file inside holding data, flushed; EEXIST when the name is taken.
-    int createexclusive(const QString& name, QByteArrayView data) const;
+    // scratch: a name only this writer uses, where data is written whole
+    // before it takes the name, so no crash leaves the name half-made.
+    int createexclusive(const QString& name, QByteArrayView data, const QString& scratch) const;
     // The size of a regular file inside, a link not followed; -1 when there is none.
     qint64 size(const QString& name) const;
     // Every entry but "." and "..", with its kind as it is (a link stays a link).

@@ -68,6 +68,17 @@ struct JournalProgram : ::testing::Test {
         p.signal(SIGTERM);
         EXPECT_EQ(p.waitexit(), 0);
     }
+    // A run of the program in home, working in an xterm of that title until
+    // the journal holds seconds of it, then quit; what it said on standard error.
+    QByteArray runfor(const QString& title, int seconds) {
+        Program zarn(x, home.dir.path());
+        EXPECT_TRUE(zarn.waitwindow());
+        QProcess* xterm = work(x, title);
+        EXPECT_TRUE(worked(home, title, seconds));
+        quit(zarn);
+        x.stop(xterm);
+        return zarn.errors();
+    }
 };
 
 // A mount a test made, unmounted with it.
@@ -105,17 +116,10 @@ TEST_F(JournalProgram, ALinkPlantedInTheFolderIsNeverWrittenThrough) {
     planted << QDate::currentDate().toString("yyyy-MM") + ".csv";
     for (const QString& name : planted)
         ASSERT_EQ(symlink("../../.bashrc", QFile::encodeName(shared() + "/desk/" + name)), 0);
-    {
-        Program zarn(x, home.dir.path());
-        ASSERT_TRUE(zarn.waitwindow());
-        QProcess* xterm = work(x, "$(id -u)");
-        ASSERT_TRUE(worked(home, "$(id -u)", 90));
-        quit(zarn);
-        x.stop(xterm);
-        EXPECT_TRUE(zarn.errors().contains("symbolic link, " + QFile::encodeName(shared()) +
-                                           "/desk/" + days()[0].toUtf8()))
-            << zarn.errors().toStdString();
-    }
+    const QByteArray said = runfor("$(id -u)", 90);
+    EXPECT_TRUE(said.contains("symbolic link, " + QFile::encodeName(shared()) + "/desk/" +
+                              days()[0].toUtf8()))
+        << said.toStdString();
     EXPECT_EQ(read(shareddir.path() + "/.bashrc"), bashrc);
 
     // The machine's folder itself a link to another folder.
@@ -123,14 +127,9 @@ TEST_F(JournalProgram, ALinkPlantedInTheFolderIsNeverWrittenThrough) {
     write(shareddir.path() + "/elsewhere/notes.txt", "mine\n");
     write(shareddir.path() + "/elsewhere/.owner", machineid + "\n");
     ASSERT_EQ(symlink("../elsewhere", QFile::encodeName(shared() + "/desk")), 0);
-    Program zarn(x, home.dir.path());
-    ASSERT_TRUE(zarn.waitwindow());
-    QProcess* xterm = work(x, "Second");
-    ASSERT_TRUE(worked(home, "Second", 60));
-    quit(zarn);
-    x.stop(xterm);
-    EXPECT_TRUE(zarn.errors().contains("symbolic link, " + QFile::encodeName(shared()) + "/desk,"))
-        << zarn.errors().toStdString();
+    const QByteArray again = runfor("Second", 60);
+    EXPECT_TRUE(again.contains("symbolic link, " + QFile::encodeName(shared()) + "/desk,"))
+        << again.toStdString();
     EXPECT_EQ(QDir(shareddir.path() + "/elsewhere").entryList(QDir::Files | QDir::Hidden),
               (QStringList{".owner", "notes.txt"}));
     EXPECT_EQ(read(shareddir.path() + "/elsewhere/notes.txt"), "mine\n");
@@ -272,12 +271,7 @@ TEST_F(JournalProgram, AHungFolderHoldsNoTickAndNoQuit) {
         x.stop(xterm);
     }
     ASSERT_TRUE(signalprocess(bindfs, SIGCONT));
-    Program again(x, home.dir.path());
-    ASSERT_TRUE(again.waitwindow());
-    QProcess* xterm = work(x, "Next run");
-    ASSERT_TRUE(worked(home, "Next run", 30));
-    quit(again);
-    x.stop(xterm);
+    runfor("Next run", 30);
     EXPECT_EQ(journalticks(journaldays(below + "/desk")), journalticks(journaldays(local(home))));
 }
 
