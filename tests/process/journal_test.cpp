@@ -255,7 +255,11 @@ TEST_F(JournalProgram, AHungFolderHoldsNoTickAndNoQuit) {
         endprocess(bindfs);
     });
     {
-        Program zarn(x, home.dir.path());
+        // The leak checker of the sanitizer build stops every thread at the
+        // exit, and one waiting on the stopped daemon never stops: it is off
+        // for this run alone.
+        Program zarn(x, home.dir.path(), 200,
+                     {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
         ASSERT_TRUE(zarn.waitwindow());
         QProcess* xterm = work(x, "While it hangs");
         ASSERT_TRUE(worked(home, "While it hangs", 30));
