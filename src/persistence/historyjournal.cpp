@@ -69,6 +69,7 @@ DeliveryPlaces places() {
 
 void take(const DeliveryResult& r) {
     Journal& j = *journal;
+    const QString waswaiting = j.waiting;
     if (!r.folder.isEmpty()) j.inuse = historyhost = r.folder;
     for (const QString& link : r.links)
         if (!j.toldlinks.contains(link)) {
@@ -94,7 +95,7 @@ void take(const DeliveryResult& r) {
                  " and goes there once it can.");
         }
     }
-    if (svc.view && !quitting) svc.view->updatestatus();
+    if (j.waiting != waswaiting && svc.view && !quitting) svc.view->updatestatus();
 }
 
 void takeresults() {
@@ -137,7 +138,8 @@ Journal& opened() {
 void batchwhendue() {
     Journal& j = *journal;
     takeresults();
-    if (j.id.isEmpty()) return; // no id, no claim: the lines stay local
+    // No id or no name (settings not read yet): no claim, the lines stay local.
+    if (j.id.isEmpty() || historyhost.isEmpty()) return;
     const double now = svc.clock->monotonic();
     if (j.batched && now - j.lastbatch < batchseconds) {
         if (j.delivery->busyms() > hungms) {
@@ -274,7 +276,7 @@ void restorehistoryundo(UndoKind kind) {
 }
 
 void endjournal() {
-    if (!journal || journal->id.isEmpty()) return;
+    if (!journal || journal->id.isEmpty() || historyhost.isEmpty()) return;
     Journal& j = *journal;
     const bool ended = j.delivery->finish(places(), quitboundms);
     takeresults();
