@@ -1,10 +1,12 @@
 // The history: a generated year of two machines (365 days of 255 tasks
 // each), read and summed for a year's report and a month's, and by the
-// Reports window; and the history's write at a save of 255 entries. The files
+// Reports window; and a tick's line in the journal against a bare write(2). The files
 // lie in a temporary directory on the disk that TMPDIR names.
 #include "core/report.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "journal/journalformat.h"
+#include "journal/journalwriter.h"
 #include "persistence/history.h"
 #include "support/fakes.h"
 #include "windows/reportswindow.h"
@@ -13,13 +15,16 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "fulldatabase.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,23 +135,51 @@ void BM_reportswindow_year_bytask(benchmark::State& state) {
 }
 BENCHMARK(BM_reportswindow_year_bytask)->Unit(benchmark::kMillisecond);
 
-// A save's history write: 255 tasks credited today on top of the month's
-// 22 days (this one too) that an earlier run wrote; each tick a new write.
-void BM_savehistory_255(benchmark::State& state) {
+// A tick's journal line, one credit after another (a usual title), against
+// a bare write(2) of the same bytes to a file held open: bytes a tick and
+// CPU. bench/journal.sh counts the system calls of the same loop.
+void BM_journal_tick(benchmark::State& state) {
     YearOfHistory h;
-    h.clock.current = QDateTime(today, QTime(17, 0));
+    // With its offset from UTC, as the system clock gives the time: no look
+    // at the time zone's file per tick.
+    const QDateTime five(today, QTime(17, 0));
+    h.clock.current = five.toOffsetFromUtc(five.offsetFromUtc());
     fill255();
     historyhost = "alpha";
     logfilepath = h.dir.path() + "/";
-    for (int i = 1; i <= maxtasks; ++i)
-        credithistory(tasks[i], h.clock.now());
-    savehistory();
-    int i = 0;
+    const QString file = localjournal() + journaldayname(today);
+    credithistory(tasks[1], h.clock.now()); // the file opened, its id read
+    const qint64 before = QFileInfo(file).size();
+    int64_t ticks = 0;
     for (auto _ : state) {
-        credithistory(tasks[++i % maxtasks + 1], h.clock.now());
-        if (savehistory() != 0) state.SkipWithError("the history write failed");
+        credithistory(tasks[++ticks % maxtasks + 1], h.clock.now());
     }
+    state.counters["bytes_per_tick"] = double(QFileInfo(file).size() - before) / double(ticks);
+    resethistory();
 }
-BENCHMARK(BM_savehistory_255)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_journal_tick);
+BENCHMARK(BM_journal_tick)->Iterations(100000); // for bench/journal.sh
+
+// The yardstick: the same lines made beforehand, each one write(2).
+void BM_journal_barewrite(benchmark::State& state) {
+    YearOfHistory h;
+    fill255();
+    std::vector<QByteArray> lines;
+    for (int i = 1; i <= maxtasks; ++i) {
+        JournalTick t{QDateTime(today, QTime(17, 0)), 30, tasks[i].taskexe, tasks[i].tasktitle,
+                      tasks[i].taskchild, TickKind::Tick, 1000000 + i};
+        lines.push_back(journalline(t));
+    }
+    const int fd = ::open(QFile::encodeName(h.dir.path() + "/bare.csv").constData(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    size_t i = 0;
+    for (auto _ : state) {
+        const QByteArray& l = lines[++i % lines.size()];
+        benchmark::DoNotOptimize(::write(fd, l.constData(), size_t(l.size())));
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_journal_barewrite);
+BENCHMARK(BM_journal_barewrite)->Iterations(100000);
 
 } // namespace

@@ -3,23 +3,32 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "core/taskdb.h"
+#include "persistence/history.h"
 #include "support/fakes.h"
 
 #include "fulldatabase.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 struct Full {
+    QTemporaryDir dir; // where a failure is logged
     FakeClock clock;
     RecordingView view;
     Full() {
         fill255();
+        logfilepath = dir.path() + "/";
+        historyhost = "alpha";
         shortdatefmt = "yyyymmdd";
         timesep = ":";
         shellname = "XXX";
         svc = Services{&clock, nullptr, nullptr, &view, nullptr};
+        // With its offset from UTC, as the system clock and a sample give the time.
+        clock.current = clock.current.toOffsetFromUtc(clock.current.offsetFromUtc());
+        sampletaken = clock.current;
     }
     ~Full() { svc = Services{}; }
 };

@@ -9,7 +9,8 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sv
        libglib2.0-dev qt6-wayland libpcre2-dev)
 tests=(libgtest-dev libbenchmark-dev xvfb openbox xdotool xterm x11-utils x11-xserver-utils tk cups
        cups-filters poppler-utils clang libclang-rt-14-dev libglib2.0-bin
-       sway foot xwayland wtype python3-dbus dbus kwin-wayland gnome-shell timewarrior python3-icalendar)
+       sway foot xwayland wtype python3-dbus dbus kwin-wayland gnome-shell timewarrior python3-icalendar
+       bindfs strace)
 
 want=("${build[@]}")
 [ "${1:-}" = "--tests" ] && want+=("${tests[@]}")

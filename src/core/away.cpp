@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "core/taskdb.h"
 #include "core/view.h"
+#include "persistence/history.h"
 #include "platform/away/absence.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
@@ -24,6 +25,22 @@ enum class Earns {
     Trial,       // credited, and taken back should the user turn out to have left
     TrialOrWait, // without input for a tick or more: credited on trial, a new entry waits
 };
+
+// Why the user is away, for the journal's away line: the reason of the
+// absence seen first, else "idle".
+QString absentreason;
+
+QString reasonof(const Presence& p) {
+    if (p.sleeping) return "asleep";
+    if (p.locked) return "screen locked";
+    if (p.saver) return "screen saver";
+    return "idle";
+}
+
+// A held sample that will never be credited: the journal takes its held line back.
+void drop(const windowsample& s) {
+    drophistory(s.exename, s.pws, s.ws, s.taken);
+}
 
 double tickseconds() {
     return samplinginterval() / 1000.0;
@@ -61,11 +78,13 @@ void forgetbefore(double floor) {
 void goaway() {
     awaynow = true;
     awaysince = timeofday(idlefrom);
+    if (absentreason.isEmpty()) absentreason = reasonof(svc.absence->presence());
     forgetbefore(idlefrom);
     while (!trialcredits.empty()) {
         takeback(trialcredits.back());
         trialcredits.pop_back();
     }
+    for (const windowsample& h : heldsamples) drop(h);
     heldsamples.clear();
 }
 
@@ -75,13 +94,15 @@ void goaway() {
 // or nothing where the samples did not see the input come.
 void endstretch(std::optional<double> judgedto) {
     if (!awaynow && judgedto && withoutinput(idlefrom, *judgedto) >= awayseconds()) goaway();
+    if (awaynow) awayhistory(awaysince, std::exchange(absentreason, QString()));
     instretch = awaynow = false;
     awaysince = QDateTime();
     std::deque<windowsample> held;
     held.swap(heldsamples);
     for (const windowsample& h : held) {
         usesample(h);
-        if (!h.own) recordsample();
+        // Its held line was written when it was held; one not credited is taken back.
+        if (!h.own && !recordsample(HistoryCredit::Written)) drop(h);
         if (quitting) return;
     }
 }
@@ -125,8 +146,15 @@ Earns follow(const windowsample& s) {
 
 // A lock or the screen saver shows at once, and how long it lasts.
 void presencechanged() {
-    const bool absent = svc.absence->presence().absent();
-    if (absent && !absentsince.isValid()) absentsince = svc.clock->now();
+    const Presence p = svc.absence->presence();
+    const bool absent = p.absent();
+    if (absent && !absentsince.isValid()) {
+        absentsince = svc.clock->now();
+        if (absentreason.isEmpty()) absentreason = reasonof(p);
+    }
+    // A lock within a stretch away is told by the stretch's line, at its end.
+    if (!absent && absentsince.isValid() && !awaynow)
+        awayhistory(absentsince, std::exchange(absentreason, QString()));
     if (!absent) absentsince = QDateTime();
     if (!quitting) svc.view->updatestatus();
 }
@@ -171,11 +199,17 @@ void creditsample(const windowsample& s) {
     // A new entry waits until the user's presence is known: an idle tick
     // never pushes the oldest entry out of a full database.
     if (earns == Earns::TrialOrWait && !pws.isEmpty() && findentry() == 0 && !isexcluded(exename)) {
-        if (heldsamples.size() >= maxwaitingsamples) heldsamples.pop_front();
+        if (heldsamples.size() >= maxwaitingsamples) {
+            drop(heldsamples.front());
+            heldsamples.pop_front();
+        }
         heldsamples.push_back(s);
+        holdhistory(s);
         return;
     }
-    if (recordsample() && earns != Earns::Tick) trialcredits.push_back({pws, ws, s.at, s.taken});
+    const HistoryCredit how = earns == Earns::Tick ? HistoryCredit::Tick : HistoryCredit::Held;
+    if (recordsample(how) && earns != Earns::Tick)
+        trialcredits.push_back({pws, ws, s.at, s.taken, tasks[findentry()].taskexe});
 }
 
 void endstretchatquit() {

@@ -72,7 +72,8 @@ inline constexpr size_t maxwaitingsamples = 2880;
 struct trialcredit {
     QString title, child; // the title pair of the entry it went to
     double at = 0;        // monotonic moment of its sample
-    QDateTime taken;      // its time of day: the history's day it went to
+    QDateTime taken;      // its time of day: when its journal line's interval ended
+    QString exe;          // the program of the entry, for the journal's drop line
 };
 extern std::deque<trialcredit> trialcredits; // oldest first
 // Samples that would have made a new entry while the user had been without

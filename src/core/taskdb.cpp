@@ -72,19 +72,19 @@ int findentry() {
     return entryof(pws, ws);
 }
 
-bool recordsample() {
+bool recordsample(HistoryCredit how) {
     if (pws.isEmpty()) return false;
     dbchanged = true;
     // The search runs whole: no command can move entries under it.
     if (int k = findentry()) {
         changeduration(k, 1);
-        credithistory(tasks[k], sampletaken);
+        credithistory(tasks[k], sampletaken, how);
         return true;
     }
     if (isexcluded(exename)) return false;
     const int n = newtask();
     if (quitting) return false;
-    credithistory(tasks[n], sampletaken);
+    credithistory(tasks[n], sampletaken, how);
     if (sortorder != "O") setsortstate(halfstate(sortstate));
     svc.view->refreshentry(n);
     return true;
@@ -94,9 +94,8 @@ void takeback(const trialcredit& credit) {
     const int k = entryof(credit.title, credit.child);
     // Never below nothing: the entry may have been made anew meanwhile.
     if (k != 0 && tasks[k].taskduration > 0) changeduration(k, -1);
-    // The history was credited whatever became of the entry; it never goes below nothing.
-    const QDateTime when = credit.taken.isValid() ? credit.taken : svc.clock->now();
-    takebackhistory(when.date(), credit.title, credit.child, historytick);
+    // The journal was credited whatever became of the entry.
+    drophistory(credit.exe, credit.title, credit.child, credit.taken);
 }
 
 int newtask() {

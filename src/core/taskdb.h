@@ -1,18 +1,20 @@
 // The task database: crediting a sample and making entries.
 #pragma once
 
+#include "persistence/history.h"
+
 #include <cstdint>
 
 struct trialcredit;
 
-// Credits the last sample to its entry or a new one; false where it earned
-// nothing (no title, an excluded program).
-bool recordsample();
+// Credits the last sample to its entry or a new one, into the journal as how
+// says; false where it earned nothing (no title, an excluded program).
+bool recordsample(HistoryCredit how = HistoryCredit::Tick);
 // The entry of the last sample's title pair, 0 when none.
 int findentry();
 // Takes one tick back from the entry of the credit's title pair, the way a
-// tick adds one, and its seconds from that day's history; an entry deleted
-// or merged meanwhile stays as it is.
+// tick adds one, and from the journal by a drop line; an entry deleted or
+// merged meanwhile stays as it is.
 void takeback(const trialcredit& credit);
 // Makes an entry of the last sample; its number, 0 when the program ends meanwhile.
 int newtask();

@@ -1,7 +1,6 @@
-// The daily history: for each day and task (program, main title, child
-// title) the seconds credited that day and the first and last time the task
-// was seen. One CSV file a machine and month, HOST/YYYY-MM.csv in the history
-// folder; each machine writes its own folder only, and a report reads them all.
+// The history: each machine's journal of credited ticks in its own folder of
+// the history folder, HOST/YYYY-MM-DD.csv, written here; and the older month
+// files of day totals, HOST/YYYY-MM.csv, read and never written again.
 #pragma once
 
 #include "core/state.h"
@@ -20,7 +19,9 @@ class Profile;
 
 // --- settings, [history] in zarn.ini (persistence/history)
 extern QString historyfoldersetting; // [history] folder as written; empty: history/ beside the log
-extern QString historyhost;          // this machine's folder name: [history] host, else its name
+// This machine's folder name in use: [history] host, else its name; with a
+// part of its id added once that name's folder turns out to be another machine's.
+extern QString historyhost;
 extern int16_t archivekeepdays;      // [history] keepdays; 0 keeps the archive for ever
 void readhistorysettings(const Profile& ini);
 QString historyfolder(); // the folder that holds every machine's folder, ending in "/"
@@ -75,38 +76,45 @@ class HistoryReader {
     QByteArray scratch_[7]; // a field's text where a doubled quote was undone
 };
 
-// --- this machine's history while the program runs
+// --- this machine's journal while the program runs
+// Every line goes first to the local journal (localjournal()), then in
+// batches (at most one a minute, and one at a quit) to the machine's folder
+// in the history folder, by the journal's own thread.
 
 // What one tick credits to the history.
 inline constexpr int historytick = 30;
-// historytick seconds for the entry's task on the day of when (when the sample was taken).
-void credithistory(const taskrecord& entry, const QDateTime& when);
-// Takes back up to seconds from the tasks of this title pair on that day (the
-// away time); the seconds taken back.
-int takebackhistory(const QDate& day, const QString& title, const QString& child, int seconds);
-// A merge of two entries: today's history of from becomes into's. Earlier
-// days keep what they were.
-void mergehistory(const taskrecord& from, const taskrecord& into);
-// A merge's undo copy takes today's history along; another command's drops it.
-void keephistoryundo(UndoKind kind);
-// The undo of a merge brings today's history back, with what was credited since.
-void restorehistoryundo(UndoKind kind);
+// The local journal's folder, statedirectory() + "/journal/".
+QString localjournal();
 
-// Writes every month that changed, each as a complete file flushed and renamed
-// into place; the file's earlier lines (other runs, damaged ones) are kept.
-// A failure goes to the error log and is to be told once, until a write works
-// again; what was credited stays in memory for the next write. Returns 0 or
-// the error number of the first failure.
-int savehistory();
-// Tells the user of a failure of savehistory that was not told yet: after
-// the log's save, so that a message left open never holds that up. log: what
-// became of the log, when the same save wrote it.
-void tellhistoryfailure(const QString& log = {});
-// The months credited since their last write, as the next write would make
-// their files (the run's lines alone where the file's folder is not there): a
-// report reads them in place of the files.
-QMap<QString, QByteArray> unsavedhistory();
-// Called after each change of this machine's history in memory (a credit, a
-// take-back, a merge or its undo), so that a report on screen can follow it.
+// How a credit goes into the journal.
+enum class HistoryCredit {
+    Tick,    // credited for good
+    Held,    // credited unless taken back (a trial credit of the away rule)
+    Written, // a held sample credited now: its line was written when it was held
+};
+// A line for the entry's task, its interval ending when (when the sample was taken).
+void credithistory(const taskrecord& entry, const QDateTime& when,
+                   HistoryCredit how = HistoryCredit::Tick);
+// A sample the away rule holds back (it would make a new entry): written at once as held.
+void holdhistory(const windowsample& s);
+// Takes back one held tick of this task whose interval ended at taken: a drop line.
+void drophistory(const QString& exe, const QString& title, const QString& child,
+                 const QDateTime& taken);
+// A stretch away from the computer that ended now: its start and why.
+void awayhistory(const QDateTime& start, const QString& reason);
+// A merge of two entries: a correction giving today's time of from, up to
+// now, to into's task. Earlier days keep what they were.
+void mergehistory(const taskrecord& from, const taskrecord& into);
+// A merge's undo copy remembers its corrections; another command's forgets them.
+void keephistoryundo(UndoKind kind);
+// The undo of a merge takes its corrections back, each by a correction of its own.
+void restorehistoryundo(UndoKind kind);
+// At a quit: the last batch, waited for a second or two at most.
+void endjournal();
+// Where the history waits and why while it cannot be delivered (the status
+// line's tooltip); empty once a batch works.
+QString historywaiting();
+// Called after each line the journal gets (a credit, a take-back, a
+// correction), so that a report on screen can follow it.
 extern std::function<void()> historychanged;
 void resethistory();

@@ -152,13 +152,7 @@ int savefiles(bool toautosave, Report report, QString& target) {
 
 int save(bool toautosave, Report report, QString& target) {
     BusyGuard guard;
-    // The history first, also when the database is as saved: it may hold what
-    // a failed write left. Its failure is told once the log's save is done.
-    savehistory();
-    const int r = savefiles(toautosave, report, target);
-    // Only a save that wrote the log may say so; a failed one has told its own.
-    tellhistoryfailure(!toautosave && r == 0 ? "The log is saved." : QString());
-    return r;
+    return savefiles(toautosave, report, target);
 }
 
 // The quit could write neither file: said everywhere it can be, the screen
@@ -202,6 +196,8 @@ void quit(bool asked) {
         writesetting("autosave", "tempfile", "");
     }
     quitting = true;
+    // What the history folder has not received yet waits in the local journal.
+    endjournal();
     svc.view->endprogram(status);
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +38,14 @@ FileHandle regular(int fd, int& error) {
     }
     error = 0;
     return h;
+}
+
+// A file made (mode: O_TRUNC or O_EXCL) with data in it, flushed; 0 or errno.
+int writewhole(int dir, const QByteArray& name, QByteArrayView data, int mode) {
+    FileHandle h(::openat(dir, name.constData(), O_WRONLY | O_CREAT | mode | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+    if (!h.isopen()) return errno;
+    const int error = appendall(h.fd(), data);
+    return error != 0 ? error : flushfile(h.fd());
 }
 
 } // namespace
@@ -111,7 +120,7 @@ FileHandle SafeFolder::openappend(const QString& name, int& error) const {
         return {};
     }
     const int fd = ::openat(dir_.fd(), local(name).constData(),
-                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK |
+                            O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK |
                                 O_NOCTTY,
                             0600);
     FileHandle h = regular(fd, error);
@@ -119,30 +128,27 @@ FileHandle SafeFolder::openappend(const QString& name, int& error) const {
     return h;
 }
 
-int SafeFolder::createexclusive(const QString& name, QByteArrayView data) const {
-    if (!plainname(name)) return EINVAL;
-    const QByteArray n = local(name);
-    FileHandle h(::openat(dir_.fd(), n.constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!h.isopen()) return errno;
-    int error = appendall(h.fd(), data);
-    if (error == 0) error = flushfile(h.fd());
-    // A half-made file would claim the name with nothing in it.
-    if (error != 0) ::unlinkat(dir_.fd(), n.constData(), 0);
+int SafeFolder::createexclusive(const QString& name, QByteArrayView data,
+                                const QString& scratch) const {
+    if (!plainname(name) || !plainname(scratch)) return EINVAL;
+    const QByteArray n = local(name), s = local(scratch);
+    // Written whole under the scratch name first, then linked to the name,
+    // which fails when it is taken: a crash never leaves the name half-made.
+    int error = writewhole(dir_.fd(), s, data, O_TRUNC);
+    if (error == 0 && ::linkat(dir_.fd(), s.constData(), dir_.fd(), n.constData(), 0) != 0)
+        error = errno;
+    ::unlinkat(dir_.fd(), s.constData(), 0);
+    if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) return error;
+    // A file system without hard links (FAT, some FUSE ones): created exclusively in place.
+    error = writewhole(dir_.fd(), n, data, O_EXCL);
+    if (error != 0 && error != EEXIST) ::unlinkat(dir_.fd(), n.constData(), 0);
     return error;
 }
 
 int SafeFolder::replace(const QString& name, const QString& scratch, QByteArrayView data) const {
     if (!plainname(name) || !plainname(scratch)) return EINVAL;
     const QByteArray n = local(name), tmp = local(scratch);
-    int error = 0;
-    {
-        FileHandle h(::openat(dir_.fd(), tmp.constData(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
-        if (!h.isopen()) return errno;
-        error = appendall(h.fd(), data);
-        if (error == 0) error = flushfile(h.fd());
-    }
+    int error = writewhole(dir_.fd(), tmp, data, O_TRUNC);
     // A rename replaces a link at name rather than writing through it.
     if (error == 0 && ::renameat(dir_.fd(), tmp.constData(), dir_.fd(), n.constData()) != 0) error = errno;
     if (error != 0) {
@@ -150,6 +156,14 @@ int SafeFolder::replace(const QString& name, const QString& scratch, QByteArrayV
         return error;
     }
     return ::fsync(dir_.fd()) == 0 ? 0 : errno;
+}
+
+qint64 SafeFolder::size(const QString& name) const {
+    struct stat st;
+    if (!plainname(name) || fstatat(dir_.fd(), local(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+        return -1;
+    return qint64(st.st_size);
 }
 
 std::vector<SafeFolder::Entry> SafeFolder::entries(int& error) const {
@@ -248,4 +262,9 @@ int readchunks(int fd, qint64 limit, qint64 chunk,
             return 0;
         }
     }
+}
+
+QString errortext(int error) {
+    if (error == ELOOP) return "it is a symbolic link, which Zarn does not follow there";
+    return QString::fromLocal8Bit(std::strerror(error));
 }

@@ -49,10 +49,15 @@ class SafeFolder {
     SafeFolder sub(const QString& name, bool create, int& error) const;
     // A regular file inside, for reading; a link, a folder or a device is refused.
     FileHandle openread(const QString& name, int& error) const;
-    // A regular file inside, for appending, made 0600 when it is not there.
+    // A regular file inside, for appending (and reading its tail), made 0600
+    // when it is not there.
     FileHandle openappend(const QString& name, int& error) const;
     // A new file inside holding data, flushed; EEXIST when the name is taken.
-    int createexclusive(const QString& name, QByteArrayView data) const;
+    // scratch: a name only this writer uses, where data is written whole
+    // before it takes the name, so no crash leaves the name half-made.
+    int createexclusive(const QString& name, QByteArrayView data, const QString& scratch) const;
+    // The size of a regular file inside, a link not followed; -1 when there is none.
+    qint64 size(const QString& name) const;
     // Replaces name with a file holding data, by way of scratch (a name of
     // the writer's own, so a write cut short leaves at most that one behind,
     // taken up again by the next); flushed, the folder too.
@@ -80,3 +85,5 @@ QByteArray readtail(int fd, qint64 most, int& error);
 // Returns errno or 0; truncated is set when the file held more than limit.
 int readchunks(int fd, qint64 limit, qint64 chunk,
                const std::function<bool(QByteArrayView)>& take, bool& truncated);
+// The system's words for an errno value; a link refused says so.
+QString errortext(int error);

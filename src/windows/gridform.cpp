@@ -7,6 +7,7 @@
 #include "core/services.h"
 #include "core/sorting.h"
 #include "core/state.h"
+#include "persistence/history.h"
 #include "persistence/save.h"
 #include "persistence/undo.h"
 #include "platform/clock.h"
@@ -576,7 +577,11 @@ void GridForm::updatestatus() {
     // While the user is away, when that began is what the line tells; the
     // whole of a long one is in its tooltip.
     showstatusline(!away.isEmpty() ? away : logline());
-    tlastsaved->setToolTip(logfailure.path.isEmpty() ? QString() : logfailuretext());
+    // The history waiting for its folder is told beside the log's state.
+    QStringList tips;
+    if (!logfailure.path.isEmpty()) tips << logfailuretext();
+    if (const QString waiting = historywaiting(); !waiting.isEmpty()) tips << waiting;
+    tlastsaved->setToolTip(tips.join('\n'));
 }
 
 void GridForm::showstatusline(const QString& line) {
@@ -590,7 +595,7 @@ void GridForm::showstatusline(const QString& line) {
 void GridForm::settooltip(const QString& away) {
     if (!tray_) return;
     QStringList lines{windowTitle()};
-    for (const QString& line : {away, svc.windows->shortfall()})
+    for (const QString& line : {away, svc.windows->shortfall(), historywaiting()})
         if (!line.isEmpty()) lines << line;
     if (!logfailure.path.isEmpty()) lines << logfailuretext();
     tray_->setToolTip(lines.join('\n'));

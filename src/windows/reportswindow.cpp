@@ -404,10 +404,6 @@ void ReportsWindow::fillmachines() {
 }
 
 void ReportsWindow::refresh() {
-    // The history write may tell of a failure: a tick meanwhile only takes its sample.
-    BusyGuard guard;
-    savehistory();
-    tellhistoryfailure();
     remake();
 }
 

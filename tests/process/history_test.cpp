@@ -6,6 +6,7 @@
 #include "journal/journalformat.h"
 #include "persistence/history.h"
 #include "support/fixture.h"
+#include "support/journalfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -244,40 +245,34 @@ TEST_F(CommandLine, AHistoryFolderThatIsNotThereIsSaidWithStatusOne) {
 }
 
 // Each start begins a new log: the first run's log goes into the archive,
-// and its time stays in the history beside the second run's.
+// and its time stays in the journal beside the second run's, its ids going
+// on; a report while the program runs takes no lock and writes nothing.
 TEST(TwoStarts, WithANewLogAtEveryStartNothingOfTheFirstRunIsLost) {
     XServer x;
     ASSERT_TRUE(x.ok());
     ProgramHome home;
     home.ini("[database]\nmintime=0\ndaystokeep=0\n[autosave]\nautosavetime=0\n"
              "[history]\nhost=desk\n");
-    const auto history = [&home] {
-        QByteArray all;
-        for (const QString& f : QDir(home.windir() + "/history/desk").entryList({"*.csv"}))
-            all += home.read(home.windir() + "/history/desk/" + f);
-        return all;
+    const QString local = home.state() + "/journal";
+    const auto report = [&home] {
+        return zarn(home, {"--report", "--from", "2000-01-01", "--by", "task", "--format", "csv"});
     };
     const auto work = [&x](const QString& title) {
         QProcess* xterm = x.spawn("xterm", {"-T", title, "-e", "sleep", "300"});
         x.activate(x.waitwindow(title));
         return xterm;
     };
-    const auto report = [&home] {
-        return zarn(home, {"--report", "--from", "2000-01-01", "--by", "task", "--format", "csv"});
-    };
     for (const QString title : {"First run", "Second run"}) {
         Program run(x, home.dir.path());
         ASSERT_TRUE(run.waitwindow());
         QProcess* xterm = work(title);
-        // A minute of it in the history.
-        const QRegularExpression minute(QRegularExpression::escape("\"" + title + "\",\"\",") +
-                                        "([0-9]+),");
-        ASSERT_TRUE(waitfor(
-            [&] { return minute.match(QString::fromUtf8(history())).captured(1).toInt() >= 60; }));
-        // A report while the program runs: it takes no lock and writes nothing.
+        // A minute of it in the journal, at once.
+        ASSERT_TRUE(waitfor([&] { return journalseconds(journaldays(local), title) >= 60; }));
+        const QStringList before = everything(home.dir.path());
         const Outcome during = report();
         EXPECT_EQ(during.status, 0) << during.err.toStdString();
         EXPECT_TRUE(during.out.contains("\"" + title + "\"")) << during.out.toStdString();
+        EXPECT_EQ(everything(home.dir.path()).filter("/history/"), before.filter("/history/"));
         run.signal(SIGTERM);
         ASSERT_EQ(run.waitexit(), 0);
         x.stop(xterm); // so the next run cannot see it
@@ -289,6 +284,14 @@ TEST(TwoStarts, WithANewLogAtEveryStartNothingOfTheFirstRunIsLost) {
     const QByteArray log = home.read(home.file("zarn.log"));
     EXPECT_TRUE(log.contains("\"Second run\""));
     EXPECT_FALSE(log.contains("\"First run\""));
+    // Both runs delivered, their ids one after the other.
+    const QByteArray delivered = journaldays(home.windir() + "/history/desk");
+    EXPECT_EQ(delivered, journaldays(local));
+    EXPECT_GE(journalseconds(delivered, "First run"), 60);
+    EXPECT_GE(journalseconds(delivered, "Second run"), 60);
+    const QStringList lines = journalticks(delivered);
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].endsWith(" #" + QString::number(i + 1))) << lines[i].toStdString();
     const Outcome after = report();
     EXPECT_TRUE(after.out.contains("\"First run\"")) << after.out.toStdString();
     EXPECT_TRUE(after.out.contains("\"Second run\""));

@@ -5,6 +5,7 @@
 // --version names the away sources.
 #include "dbus/privatebus.h"
 #include "program.h"
+#include "support/journalfiles.h"
 #include "support/processes.h"
 
 #include <QDir>
@@ -109,11 +110,11 @@ TEST_P(AwayQuitTest, CreditsTheTicksThatWaitedForTheUser) {
     const int read = timeof(home.read(home.file("zarn.log")), title);
     EXPECT_GE(read, 10);
     EXPECT_LE(read, 15);
-    QByteArray history;
-    for (const QString& f : QDir(home.windir() + "/history/desk").entryList({"*.csv"}))
-        history += home.read(home.windir() + "/history/desk/" + f);
-    EXPECT_GE(timeof(history, title), read * 60) << history.constData();
-    EXPECT_LE(timeof(history, title), read * 60 + 30) << history.constData();
+    // Held in the journal at once, delivered by the quit.
+    const QByteArray history = journaldays(home.windir() + "/history/desk");
+    EXPECT_GE(journalseconds(history, title), read * 60) << history.constData();
+    EXPECT_LE(journalseconds(history, title), read * 60 + 30) << history.constData();
+    EXPECT_EQ(history, journaldays(home.state() + "/journal"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, AwayQuitTest, ::testing::Values("SIGTERM", "XServerGone"),

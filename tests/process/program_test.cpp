@@ -505,8 +505,7 @@ TEST_F(ProgramTest, ALogOnAMediumThatWasOutIsKeptWhenTheRecoveredDatabaseIsSaved
         Program zarn(x, home.dir.path());
         ASSERT_TRUE(answer(zarn)); // "ERROR 68": the log is not there to be read
         ASSERT_TRUE(zarn.waitwindow());
-        work("While the medium was out");
-        ASSERT_TRUE(answer(zarn)); // nor is the history beside it
+        work("While the medium was out"); // the history beside it waits in the journal: no box
         ASSERT_TRUE(waitfor([&] { return autosaved("While the medium was out"); }));
         zarn.signal(SIGTERM);
         ASSERT_EQ(zarn.waitexit(), 0); // the final save fails, the autosave file holds it
@@ -536,12 +535,12 @@ TEST_F(ProgramTest, ASaveWithTheLogsMediumOutSaysTheLogIsNotSaved) {
     EXPECT_EQ(told(zarn, reader, "ERROR 68"), "ERROR 68: Drive " + medium + ": not available.");
     ASSERT_TRUE(zarn.waitwindow());
     const unsigned long xterm = work("While the medium is out");
-    // The first autosave meets the history's folder beside the log.
-    const QString history = told(zarn, reader, "Zarn could not write the history file");
-    EXPECT_TRUE(history.startsWith("Zarn could not write the history file " + medium + "/logs/"))
-        << history.toStdString();
-    EXPECT_FALSE(history.contains("log is saved")) << history.toStdString();
+    // The first tick meets the history's folder beside the log: said without a box.
     ASSERT_TRUE(waitfor([&] { return autosaved("While the medium is out"); }));
+    ASSERT_TRUE(waitfor([&] {
+        return zarn.errors().contains("Zarn could not write the history to " + medium.toUtf8() +
+                                      "/logs/history/");
+    })) << zarn.errors().toStdString();
 
     press(zarn, "ctrl+s");
     const QString log = medium + "/logs/zarn.log";
@@ -650,8 +649,7 @@ TEST_F(ProgramTest, AQuitThatCanSaveNothingAnywhereSaysSoAndFails) {
         Program zarn(x, home.dir.path());
         ASSERT_TRUE(answer(zarn)); // no autosave file can be made
         ASSERT_TRUE(zarn.waitwindow());
-        work("Lost");
-        EXPECT_TRUE(answer(zarn)) << "nor can the history be written";
+        work("Lost"); // nor can the journal be written: said on standard error, no box
         QThread::msleep(800);
         if (fromthemenu) {
             x.run("xdotool", {"windowmap", "--sync", QString::number(zarn.window)});

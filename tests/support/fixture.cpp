@@ -1,5 +1,6 @@
 #include "support/fixture.h"
 
+#include "persistence/history.h"
 #include "support/processes.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,7 @@ void ZarnTest::SetUp() {
 }
 
 void ZarnTest::TearDown() {
+    resethistory(); // the journal's thread ends before the test's folder goes
     qunsetenv("XDG_STATE_HOME");
     svc = Services{};
 }

@@ -10,8 +10,12 @@
 #include "persistence/history.h"
 #include "persistence/save.h"
 #include "support/fixture.h"
+#include "support/journalfiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cctype>
 #include <string>
@@ -187,15 +191,29 @@ TEST_F(Away, AnEntryGoneMeanwhileIsLeftAsItIs) {
     EXPECT_EQ(ticks(), 0);
 }
 
-// The day's history gives its seconds back with the ticks, each from the day
-// it was credited to, across midnight.
-TEST_F(Away, TheHistoryGivesBackTheSameTicksOnTheirDays) {
+// The journal holds the ticks on trial as held at once, and takes them back
+// by drop lines, each its task and the start of its interval, across midnight;
+// the stretch away is a line of its own once the user is back.
+TEST_F(Away, TheJournalHoldsTheTicksAndDropsThemOnTheirDays) {
     clock.current = QDateTime(QDate(2026, 12, 22), QTime(23, 55));
     run("kk...........");
     ASSERT_EQ(ticks(), 2);
-    // What is left in the history: all of it goes back, and counts.
-    EXPECT_EQ(takebackhistory(QDate(2026, 12, 22), "Editor", "", 3600), 60);
-    EXPECT_EQ(takebackhistory(QDate(2026, 12, 23), "Editor", "", 3600), 0);
+    QStringList held, dropped;
+    for (const QString& l : journalticks(journaldays(localjournal()))) {
+        const QString task = l.section(' ', 2, 2), start = l.section(' ', 3, 3);
+        EXPECT_EQ(task, "/usr/bin/editor|Editor|") << l.toStdString();
+        if (l.startsWith("held 30 ")) held << start;
+        else if (l.startsWith("drop -30 ")) dropped << start;
+        else ADD_FAILURE() << l.toStdString();
+    }
+    EXPECT_EQ(held.size() - dropped.size(), 2) << "what stays credited";
+    for (const QString& d : dropped) EXPECT_TRUE(held.contains(d)) << d.toStdString();
+    EXPECT_TRUE(held.contains("23:59:30") && held.contains("00:00:00")) << held.join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(localjournal() + "2026-12-23.csv"));
+    run("k");
+    const QStringList after = journalticks(journaldays(localjournal()));
+    EXPECT_EQ(after.filter(QRegularExpression("^away [0-9]+ \\|idle\\| 23:55:[0-9]{2} ")).size(), 1)
+        << after.join('\n').toStdString();
 }
 
 // A new task seen while the user is without input waits: the full
@@ -250,7 +268,8 @@ TEST_F(Away, AQuitCreditsTheHeldTicksOfAStretchBelowTheAwayTime) {
         mintime = 0;
         view.ended = false;
         QFile::remove(path("zarn.log"));
-        QFile::remove(path("history/desk/2026-12.csv"));
+        QDir(path("history")).removeRecursively();
+        QDir(localjournal()).removeRecursively();
         clock.current = QDateTime(QDate(2026, 12, 22), QTime(10, 0));
         windows.set("Editor", "/usr/bin/editor");
         run("kk.");
@@ -267,14 +286,21 @@ TEST_F(Away, AQuitCreditsTheHeldTicksOfAStretchBelowTheAwayTime) {
         ASSERT_TRUE(view.ended) << c.what;
 
         const QString log = QString::fromUtf8(readall("zarn.log"));
-        const QString history = QString::fromUtf8(readall("history/desk/2026-12.csv"));
+        // Delivered at the quit: each title's held seconds, less those dropped.
+        const QStringList history = journalticks(readall("history/desk/2026-12-22.csv"));
+        const auto seconds = [&history](const QString& title) {
+            int sum = 0;
+            for (const QString& l : history)
+                if (l.section(' ', 2, 2).section('|', 1, 1) == title) sum += l.section(' ', 1, 1).toInt();
+            return sum;
+        };
         EXPECT_EQ(ticks("Editor"), c.credited ? 3 : 2) << c.what;
         for (const char* title : {"Reading", "Slides"}) {
             EXPECT_EQ(ticks(title), c.credited ? 4 : -1) << c.what << ": " << title;
             EXPECT_EQ(log.contains(QString("\"%1\",\"\",2,").arg(title)), c.credited) << c.what;
-            EXPECT_EQ(history.contains(QString("\"%1\",\"\",120,").arg(title)), c.credited)
+            EXPECT_EQ(seconds(title), c.credited ? 120 : 0)
                 << c.what << "\n"
-                << history.toStdString();
+                << history.join('\n').toStdString();
         }
         if (c.credited) {
             EXPECT_EQ(tasks[2].tasktitle, "Reading") << c.what << ": in the order they were seen";

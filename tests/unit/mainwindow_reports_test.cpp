@@ -3,7 +3,7 @@
 #include "core/commandline.h"
 #include "core/report.h"
 #include "core/sampling.h"
-#include "journal/journalformat.h"
+#include "core/taskdb.h"
 #include "persistence/history.h"
 #include "platform/desktop.h"
 #include "support/formfixture.h"
@@ -58,16 +58,6 @@ class ReportsWindowTest : public FormTest {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(historyheading + lines);
     }
-    // A tick in this machine's local journal, as the program writes it.
-    void journaltick(const char* title, int seconds, int id) const {
-        QDir().mkpath(statedirectory() + "/journal");
-        QFile f(statedirectory() + "/journal/2026-12-22.csv");
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        if (f.size() == 0) f.write(journalheading);
-        JournalTick t{QDateTime(QDate(2026, 12, 22), QTime(10, 0, id)), seconds, "/usr/bin/editor",
-                      title, {}, TickKind::Tick, id};
-        f.write(journalline(t));
-    }
     QAction* reportsaction() const {
         for (QAction* a : form->mFile->actions())
             if (a->text() == "Rep&orts...") return a;
@@ -113,9 +103,8 @@ TEST_F(ReportsWindowTest, TheFileMenuOpensItWithCtrlR) {
     EXPECT_FALSE(w->isVisible());
 }
 
-// What was credited since the last save is in the report: the history is
-// written first, then read.
-TEST_F(ReportsWindowTest, ItShowsWhatWasCreditedSinceTheLastSave) {
+// Opened after ticks not saved yet, it saves nothing; it offers every machine.
+TEST_F(ReportsWindowTest, ItSavesNothingAndOffersEveryMachine) {
     windows.set("Notes", "/usr/bin/editor");
     for (int i = 0; i < 4; ++i) {
         takesample();
@@ -123,7 +112,6 @@ TEST_F(ReportsWindowTest, ItShowsWhatWasCreditedSinceTheLastSave) {
     }
     ASSERT_TRUE(dbchanged);
     ReportsWindow* w = open();
-    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|52 mins", "/usr/bin/mail|10 mins"}));
     EXPECT_TRUE(dbchanged) << "the log is not saved by it";
     // The beta machine is one of the choices; picked, it is shown alone.
     ASSERT_EQ(w->cMachine->count(), 3);
@@ -235,19 +223,28 @@ TEST_F(ReportsWindowTest, AToDateBeforeTheFromDateIsRefused) {
     EXPECT_TRUE(w->bPrint->isEnabled());
 }
 
-// Open, it follows the time the program credits: this machine's local
-// journal, read again after a tick.
+// Open, it follows the history at each line the journal gets, a credit or a
+// take-back, without a refresh: this machine's ticks, and another machine's
+// time put meanwhile.
 TEST_F(ReportsWindowTest, ItFollowsTheTimeAsItIsCredited) {
     ReportsWindow* w = open();
-    const QByteArray file = readall("history/alpha/2026-12.csv");
-    windows.set("Notes", "/usr/bin/editor");
-    journaltick("Notes", 60, 1);
-    journaltick("Notes", 60, 2);
-    takesample();
+    const QStringList before = shown(w);
+    put("gamma", line("2026-12-22", "/usr/bin/tool", "T", 600));
     QCoreApplication::processEvents();
-    EXPECT_EQ(shown(w), (QStringList{"/usr/bin/editor|52 mins", "/usr/bin/mail|10 mins"}));
-    EXPECT_EQ(w->ttotal->text(), "Total: 1 hr 2 mins");
-    EXPECT_EQ(readall("history/alpha/2026-12.csv"), file);
+    EXPECT_EQ(shown(w), before) << "nothing happened yet";
+    windows.set("Notes", "/usr/bin/editor");
+    for (int i = 0; i < 4; ++i) {
+        takesample();
+        clock.advance(30);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown(w).contains("/usr/bin/editor|52 mins")) << shown(w).join(' ').toStdString();
+    EXPECT_TRUE(shown(w).contains("/usr/bin/tool|10 mins")) << shown(w).join(' ').toStdString();
+    put("gamma", line("2026-12-22", "/usr/bin/tool", "T", 1200));
+    trialcredits.push_back({"Notes", "", clock.monotonic(), clock.now(), "/usr/bin/editor"});
+    takeback(trialcredits.back());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown(w).contains("/usr/bin/tool|20 mins")) << shown(w).join(' ').toStdString();
     // Where the user reads stays in place.
     QByteArray many;
     for (int p = 0; p < 60; ++p)
@@ -260,12 +257,12 @@ TEST_F(ReportsWindowTest, ItFollowsTheTimeAsItIsCredited) {
     ASSERT_GT(scrolled, 0);
     takesample();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->table->model()->index(0, 0).data().toString(), "/usr/bin/editor");
     EXPECT_EQ(bar->value(), scrolled);
 }
 
 // A history folder set in zarn.ini that is not there (a synced folder not
-// mounted): the window says so and shows this machine's local journal.
+// mounted): the window says so, shows this machine's local journal, and no
+// box holds the ticks.
 TEST_F(ReportsWindowTest, AHistoryFolderNotThereIsSaidAndThisRunStillShown) {
     historyfoldersetting = path("Sync/zarn");
     windows.set("Notes", "/usr/bin/editor");
@@ -273,9 +270,8 @@ TEST_F(ReportsWindowTest, AHistoryFolderNotThereIsSaidAndThisRunStillShown) {
         takesample();
         clock.advance(30);
     }
-    journaltick("Notes", 120, 1);
     ReportsWindow* w = open();
-    ASSERT_EQ(boxes.size(), 1) << "the history could not be written, and is told so once";
+    EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(shown(w), QStringList{"/usr/bin/editor|2 mins"});
     EXPECT_EQ(w->tfooter->text(), "The history folder " + path("Sync/zarn/") +
                                       " ([history] folder in zarn.ini) is not there: the report "

@@ -61,8 +61,10 @@ TEST_F(SafeFolderTest, MakesPrivateFilesAndFoldersAndReadsWithinBounds) {
     const SafeFolder made = root.sub("machine", true, error);
     ASSERT_TRUE(made.isopen());
     EXPECT_EQ(QFileInfo(path("machine")).permissions() & 0x0077, 0);
-    EXPECT_EQ(made.createexclusive(".owner", "id\n"), 0);
-    EXPECT_EQ(made.createexclusive(".owner", "other\n"), EEXIST);
+    EXPECT_EQ(made.createexclusive(".owner", "id\n", ".owner-id"), 0);
+    EXPECT_EQ(made.createexclusive(".owner", "other\n", ".owner-other"), EEXIST);
+    EXPECT_EQ(QDir(path("machine")).entryList(QDir::Files | QDir::Hidden), QStringList{".owner"})
+        << "no scratch file left";
     FileHandle f = made.openappend("day.csv", error);
     ASSERT_TRUE(f.isopen());
     ASSERT_EQ(appendall(f.fd(), "0123456789"), 0);
