@@ -487,6 +487,12 @@ void Corrections::settle() {
     kept_ = std::move(live);
 }
 
+std::vector<Correction> Corrections::live() const {
+    std::vector<Correction> out;
+    for (const Kept& k : kept_) out.push_back(k.c);
+    return out;
+}
+
 QStringList Corrections::hosts() const {
     QStringList out;
     for (const Kept& k : kept_)
@@ -593,4 +599,15 @@ JournalRead readspans(const JournalPlaces& places, const JournalQuery& query) {
     Collect collect(out);
     readjournal(places, query, collect, out.hosts, out.skipped);
     return out;
+}
+
+std::vector<Correction> heldcorrections(const QString& ownjournal) {
+    int error = 0;
+    const SafeFolder folder = SafeFolder::open(ownjournal, error);
+    if (!folder.isopen()) return {};
+    JournalSkipped skipped;
+    Corrections c;
+    c.read(readwhole(folder, "corrections.csv", joined(ownjournal, "corrections.csv"), skipped), skipped);
+    c.settle();
+    return c.live();
 }

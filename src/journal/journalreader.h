@@ -93,6 +93,9 @@ struct JournalRead {
     JournalSkipped skipped;
 };
 JournalRead readspans(const JournalPlaces& places, const JournalQuery& query);
+// The corrections of one machine's local journal still in force, the later
+// made last: the last is what an undo takes back.
+std::vector<Correction> heldcorrections(const QString& ownjournal);
 
 // --- the parts, for tests and the fuzzer
 
@@ -224,6 +227,7 @@ class Corrections {
     // Sorts them the later made last, the undone taken out.
     void settle();
     QStringList hosts() const; // the machines they name
+    std::vector<Correction> live() const; // those in force, the later made last
     std::vector<QDate> adddays(const QString& host) const; // the days spans are added to
     // Applies each of host's, in the order made, to its day.
     void apply(const QString& host, SpanBuilder::Day& day) const;

@@ -14,8 +14,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class Profile;
+struct Correction;
 
 // --- settings, [history] in zarn.ini (persistence/history)
 extern QString historyfoldersetting; // [history] folder as written; empty: history/ beside the log
@@ -109,6 +111,12 @@ void mergehistory(const taskrecord& from, const taskrecord& into);
 void keephistoryundo(UndoKind kind);
 // The undo of a merge takes its corrections back, each by a correction of its own.
 void restorehistoryundo(UndoKind kind);
+// A correction the user made (the timeline's): this machine's unless it
+// names another, made now unless it says when. An undo takes back every
+// correction of the command that made the one it names.
+void addcorrection(const Correction& c);
+// The last of this machine's corrections still in force: what an undo takes back.
+std::optional<Correction> undoablecorrection();
 // At a quit: the last batch, waited for a second or two at most.
 void endjournal();
 // Where the history waits and why while it cannot be delivered (the status

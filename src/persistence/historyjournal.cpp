@@ -6,6 +6,7 @@
 #include "core/sampling.h"
 #include "core/services.h"
 #include "core/view.h"
+#include "journal/journalreader.h"
 #include "journal/journalwriter.h"
 #include "persistence/errorlog.h"
 #include "platform/clock.h"
@@ -180,8 +181,8 @@ void append(JournalTick t) {
 
 void append(Correction& c) {
     Journal& j = opened();
-    c.made = svc.clock->now();
-    c.host = historyhost;
+    if (!c.made.isValid()) c.made = svc.clock->now();
+    if (c.host.isEmpty()) c.host = historyhost;
     written(j.local->append(c));
 }
 
@@ -273,6 +274,36 @@ void restorehistoryundo(UndoKind kind) {
         u.undoes = m->id;
         append(u);
     }
+}
+
+void addcorrection(const Correction& given) {
+    Correction c = given;
+    if (c.action != CorrectionAction::Undo) {
+        append(c);
+        return;
+    }
+    // An undo takes back the whole command that made the one it names: a
+    // command on several spans made them in one second.
+    const std::vector<Correction> held = heldcorrections(localjournal());
+    const auto named = std::find_if(held.begin(), held.end(),
+                                    [&](const Correction& h) { return h.id == c.undoes; });
+    if (named == held.end()) return;
+    const qint64 made = named->made.toSecsSinceEpoch();
+    for (auto h = held.rbegin(); h != held.rend(); ++h) {
+        if (h->made.toSecsSinceEpoch() != made) continue;
+        Correction u = c;
+        u.host = h->host;
+        u.from = h->from;
+        u.to = h->to;
+        u.undoes = h->id;
+        append(u);
+    }
+}
+
+std::optional<Correction> undoablecorrection() {
+    std::vector<Correction> held = heldcorrections(localjournal());
+    if (held.empty()) return std::nullopt;
+    return held.back();
 }
 
 void endjournal() {

@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "core/view.h"
 #include "persistence/errorlog.h"
+#include "journal/journalreader.h"
 #include "persistence/history.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
@@ -32,9 +33,19 @@
 #include <numeric>
 #include <utility>
 
+namespace {
+
+// The journal's spans of those days, every machine's, corrections applied.
+DaySpans journaldays(QDate from, QDate to) {
+    JournalRead r = readspans(reportplaces(), {from, to, {}, svc.clock->now().date()});
+    return {std::move(r.spans), std::move(r.away), undoablecorrection()};
+}
+
+} // namespace
+
 QPointer<ReportsWindow> ReportsWindow::current_;
-SpanSource ReportsWindow::spansource_;
-CorrectionSink ReportsWindow::correctionsink_;
+SpanSource ReportsWindow::spansource_ = journaldays;
+CorrectionSink ReportsWindow::correctionsink_ = addcorrection;
 
 namespace {
 

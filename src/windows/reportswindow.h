@@ -76,8 +76,9 @@ class ReportsWindow : public QWidget {
     static void openreports();
     static ReportsWindow* instance(); // the open window, or null
     // Where the timeline's spans come from and its corrections go, for the
-    // window open now and every one opened later. Until it is called the
-    // timeline says that no spans are recorded and makes no corrections.
+    // window open now and every one opened later: the journal unless set
+    // otherwise (tests). Empty: the timeline says that no spans are recorded
+    // and makes no corrections.
     static void setjournal(SpanSource source, CorrectionSink sink);
     ~ReportsWindow() override;
 

@@ -406,3 +406,29 @@ TEST_F(ReportsWindowTest, PrintGoesToThePrinterAsTheDatabaseDoes) {
     EXPECT_TRUE(printed.contains(durationtext(3600)));
     EXPECT_TRUE(boxes.isEmpty());
 }
+
+// The timeline on the real journal: this run's ticks are a span; marked not
+// work through the window, the report loses them, and the undo brings them back.
+TEST_F(ReportsWindowTest, ATimelineCorrectionChangesTheReportAndIsUndone) {
+    windows.set("Notes", "/usr/bin/editor");
+    for (int i = 0; i < 4; ++i) {
+        takesample();
+        clock.advance(30);
+    }
+    ReportsWindow* w = open();
+    EXPECT_EQ(w->ttotal->text(), "Total: 1 hr 2 mins");
+    w->tabs->setCurrentWidget(w->timeline);
+    Timeline* timeline = w->timeline->findChild<Timeline*>("Timeline");
+    ASSERT_NE(timeline, nullptr);
+    const int row = w->timeline->model.rowof("alpha", clock.now().addSecs(-120 - 30));
+    ASSERT_GE(row, 0) << "this run's span is on the timeline";
+    QTest::mouseClick(timeline, Qt::LeftButton, {}, timeline->barrect(row).center());
+    w->timeline->bNotWork->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->ttotal->text(), "Total: 1 hr");
+    ASSERT_TRUE(w->timeline->bUndo->isEnabled());
+    w->timeline->bUndo->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->ttotal->text(), "Total: 1 hr 2 mins");
+    EXPECT_FALSE(w->timeline->bUndo->isEnabled());
+}
