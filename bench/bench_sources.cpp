@@ -202,7 +202,8 @@ void BM_ReportedSource(benchmark::State& state) {
     caller.setStandardOutputFile(QProcess::nullDevice());
     caller.start("/usr/bin/python3", {ZARN_FAKE_COMPOSITOR, bus.address()});
     caller.write(QByteArray("own\t") + compositor + "\n");
-    WindowReports reports(bus.connection(), compositor);
+    ZarnBus zarn(bus.connection());
+    WindowReports reports(zarn, compositor);
     ReportedSource source(reports);
     const auto report = [&](const QByteArray& title) {
         caller.write("report\t" + title + "\t" + QByteArray::number(caller.processId()) +

@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "core/taskdb.h"
+#include "core/trackerstatus.h"
 #include "core/view.h"
 #include "platform/away/absence.h"
 #include "platform/clock.h"
@@ -128,6 +129,7 @@ void presencechanged() {
     const bool absent = svc.absence->presence().absent();
     if (absent && !absentsince.isValid()) absentsince = svc.clock->now();
     if (!absent) absentsince = QDateTime();
+    publishstatus();
     if (!quitting) svc.view->updatestatus();
 }
 

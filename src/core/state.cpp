@@ -3,6 +3,7 @@
 #include "core/busy.h"
 #include "core/services.h"
 #include "core/taskdb.h"
+#include "core/trackerstatus.h"
 #include "persistence/autosave.h"
 #include "persistence/history.h"
 #include "persistence/save.h"
@@ -149,4 +150,5 @@ void resetstate() {
     forgetrunfile();
     clearfilefailure();
     resethistory();
+    resettrackerstatus();
 }

@@ -4,6 +4,7 @@
 #include "core/services.h"
 #include "core/sorting.h"
 #include "core/state.h"
+#include "core/trackerstatus.h"
 #include "core/view.h"
 #include "persistence/dumpstate.h"
 #include "persistence/history.h"
@@ -71,12 +72,14 @@ bool recordsample() {
     if (int k = findentry()) {
         changeduration(k, 1);
         credithistory(tasks[k], sampletaken);
+        notecredit(k, sampletaken);
         return true;
     }
     if (isexcluded(exename)) return false;
     const int n = newtask();
     if (quitting) return false;
     credithistory(tasks[n], sampletaken);
+    notecredit(n, sampletaken);
     if (sortorder != "O") setsortstate(halfstate(sortstate));
     svc.view->refreshentry(n);
     return true;
@@ -89,6 +92,7 @@ void takeback(const trialcredit& credit) {
     // The history was credited whatever became of the entry; it never goes below nothing.
     const QDateTime when = credit.taken.isValid() ? credit.taken : svc.clock->now();
     takebackhistory(when.date(), credit.title, credit.child, historytick);
+    notetakeback(when);
 }
 
 int newtask() {

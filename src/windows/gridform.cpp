@@ -7,6 +7,7 @@
 #include "core/services.h"
 #include "core/sorting.h"
 #include "core/state.h"
+#include "core/trackerstatus.h"
 #include "persistence/save.h"
 #include "persistence/undo.h"
 #include "platform/clock.h"
@@ -583,6 +584,7 @@ void GridForm::togglesuspend() {
     if (traysuspend_) traysuspend_->setText(caption);
     update();
     timer_.setInterval(suspended_ ? 500 : samplinginterval());
+    notesuspended(suspended_);
 }
 
 void GridForm::timertick() {
