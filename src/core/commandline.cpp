@@ -11,6 +11,7 @@
 #include "platform/desktop.h"
 #include "settings/settings.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -334,7 +335,11 @@ int commandline(int argc, char** argv, const std::function<int()>& version) {
     case CommandLine::Help: writestdout(helptext().toUtf8()); return 0;
     case CommandLine::Version: return version();
     case CommandLine::Report: return report(asked);
-    case CommandLine::Status: return status(asked);
+    case CommandLine::Status: {
+        // The bus's own thread runs with the application, and ends with it.
+        QCoreApplication app(argc, argv);
+        return status(asked);
+    }
     }
     return -1;
 }

@@ -5,7 +5,9 @@
 #include "program.h"
 #include "support/processes.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -183,4 +185,22 @@ TEST(BusStatus, WithoutARunningProgram) {
                 << r.err.toStdString();
         }
     }
+}
+
+// Another program holds the name: an X11 session loses no window by it, but
+// panels reach the other, which the program says at once and --version too.
+TEST_F(BusTest, AProgramHoldingZarnsNameIsNamedInEverySession) {
+    StandIn squatter(bus, service);
+    const QString said = "another program holds Zarn's name on the session bus "
+                         "(org.zarn.Zarn): " +
+                         QFileInfo("/proc/self/exe").canonicalFilePath() + ", process " +
+                         QString::number(QCoreApplication::applicationPid()) +
+                         ", so panels and scripts reach it in Zarn's place";
+    EXPECT_TRUE(run(env, ZARN_BINARY, {"--version"}).out.contains(said));
+    Program zarn(x, home.dir.path(), 200, {"DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
+    ASSERT_TRUE(zarn.waitwindow());
+    EXPECT_TRUE(waitfor([&] { return QString::fromUtf8(zarn.errors()).contains(said); }))
+        << zarn.errors().toStdString();
+    // The one who answers is the other: zarn --status says what it was told.
+    EXPECT_EQ(status("text").status, 1);
 }
