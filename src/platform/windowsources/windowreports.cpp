@@ -52,6 +52,16 @@ bool nothing(const ReportedWindow& w) {
     return w.title.isEmpty() && w.pid == 0 && w.appid.isEmpty();
 }
 
+const QString introspection =
+    QStringLiteral("<interface name=\"%1\"><method name=\"%2\">"
+                   "<arg name=\"title\" type=\"s\" direction=\"in\"/>"
+                   "<arg name=\"pid\" type=\"x\" direction=\"in\"/>"
+                   "<arg name=\"appid\" type=\"s\" direction=\"in\"/>"
+                   "<arg name=\"parenttitle\" type=\"s\" direction=\"in\"/>"
+                   "<arg name=\"parentpid\" type=\"x\" direction=\"in\"/>"
+                   "</method></interface>")
+        .arg(WindowReports::interface, WindowReports::method);
+
 } // namespace
 
 ActiveWindow activewindow(const ReportedWindow& w, int titlelength) {
@@ -67,20 +77,6 @@ ActiveWindow activewindow(const ReportedWindow& w, int titlelength) {
     a.exe = processexe(w.hasparent ? w.parentpid : w.pid);
     return a;
 }
-
-namespace {
-
-const QString introspection =
-    QStringLiteral("<interface name=\"%1\"><method name=\"%2\">"
-                   "<arg name=\"title\" type=\"s\" direction=\"in\"/>"
-                   "<arg name=\"pid\" type=\"x\" direction=\"in\"/>"
-                   "<arg name=\"appid\" type=\"s\" direction=\"in\"/>"
-                   "<arg name=\"parenttitle\" type=\"s\" direction=\"in\"/>"
-                   "<arg name=\"parentpid\" type=\"x\" direction=\"in\"/>"
-                   "</method></interface>")
-        .arg(WindowReports::interface, WindowReports::method);
-
-} // namespace
 
 WindowReports::WindowReports(ZarnBus& zarn, const QString& compositor,
                              std::chrono::milliseconds nullgrace, bool listen)
