@@ -7,6 +7,7 @@
 // GNOME Shell and KWin, whose tick turns the last report into a sample.
 // BM_SampleWindow (bench_sample.cpp) is the X11 tick to hold them to.
 #include "core/state.h"
+#include "platform/bus/tracker.h"
 #include "platform/windowsources/swaywindowsystem.h"
 #include "platform/windowsources/windowsources.h"
 #include "platform/windowsources/windowreports.h"
@@ -202,7 +203,8 @@ void BM_ReportedSource(benchmark::State& state) {
     caller.setStandardOutputFile(QProcess::nullDevice());
     caller.start("/usr/bin/python3", {ZARN_FAKE_COMPOSITOR, bus.address()});
     caller.write(QByteArray("own\t") + compositor + "\n");
-    WindowReports reports(bus.connection(), compositor);
+    ZarnBus zarn(bus.connection());
+    WindowReports reports(zarn, compositor);
     ReportedSource source(reports);
     const auto report = [&](const QByteArray& title) {
         caller.write("report\t" + title + "\t" + QByteArray::number(caller.processId()) +
@@ -220,6 +222,34 @@ void BM_ReportedSource(benchmark::State& state) {
     caller.waitForFinished();
 }
 BENCHMARK(BM_ReportedSource)->ArgName("event")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What a tick costs the tracker on the bus: the status compared, and a
+// signal sent where the task changed (change 1), with a listener on the bus
+// that reads them; never a call waited on.
+void BM_TrackerStatus(benchmark::State& state) {
+    PrivateBus bus;
+    ZarnBus zarn(bus.connection());
+    Tracker tracker(zarn);
+    QProcess listener;
+    listener.setStandardOutputFile(QProcess::nullDevice());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    listener.setProcessEnvironment(env);
+    listener.start("gdbus", {"monitor", "--session", "--dest", ZarnBus::service});
+    if (!waitfor([&] { return zarn.name() == ZarnBus::Name::Owned; }))
+        return state.SkipWithError("no name on the private bus");
+    TrackerStatus s;
+    s.program = "/usr/bin/xterm";
+    for (auto _ : state) {
+        s.todayseconds += 30;
+        if (state.range(0)) s.maintitle = s.todayseconds % 60 ? "make build" : "make test";
+        tracker.setstatus(s);
+        QCoreApplication::processEvents();
+    }
+    listener.kill();
+    listener.waitForFinished();
+}
+BENCHMARK(BM_TrackerStatus)->ArgName("change")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -22,20 +22,7 @@ seconds=${3:-10}
 interval=20
 blinkinterval=500 # the suspension's pace
 ticks=$(( seconds * 1000 / interval ))
-work=$(mktemp -d)
-pids=()
-cleanup() { # the last started first, the server last
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-n=$(( 200 + RANDOM % 300 ))
-while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$(( n + 1 )); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids+=($!)
-while [ ! -e /tmp/.X11-unix/X$n ]; do sleep 0.1; done
+. "$(dirname "$0")/privatex.sh"
 openbox --sm-disable --startup "xprop -root -f ZARN_READY 32c -set ZARN_READY 1" >/dev/null 2>&1 &
 pids+=($!)
 until xprop -root ZARN_READY 2>/dev/null | grep -q '= 1'; do sleep 0.1; done

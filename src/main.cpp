@@ -5,6 +5,7 @@
 #include "core/view.h"
 #include "persistence/save.h"
 #include "platform/away/absence.h"
+#include "platform/bus/tracker.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/desktopsession.h"
@@ -83,14 +84,32 @@ int main(int argc, char** argv) {
     if (!onlycopy()) return 1;
 
     SystemClock clock;
-    Desktop desktop;
+    Desktop desktop(ZarnName::Take);
     ChosenWindowSystem windows(desktop, {maxtextlength});
     windows.tell = tellonce;
+    // Said at once where whoever started Zarn looks: what the session loses
+    // until the other lets the name go.
+    if (ZarnBus* zarn = desktop.zarnbus())
+        QObject::connect(zarn, &ZarnBus::nameresolved, zarn, [zarn, &windows] {
+            if (zarn->name() == ZarnBus::Name::Taken) writestderr("zarn: " + windows.status());
+        });
     CanberraSound sound;
     QtPrinter printer([] { return logfilepath; });
     GridForm form;
     const std::unique_ptr<Absence> absence = makeabsence(desktop, clock);
-    svc = Services{&clock, &windows, &sound, &form, &printer, absence.get()};
+    // Panels and scripts: the menu's suspend and continue, and the report.
+    std::unique_ptr<Tracker> tracker;
+    if (ZarnBus* zarn = desktop.zarnbus()) {
+        tracker = std::make_unique<Tracker>(*zarn);
+        tracker->suspend = [&form] {
+            if (!form.suspended()) form.togglesuspend();
+        };
+        tracker->resume = [&form] {
+            if (form.suspended()) form.togglesuspend();
+        };
+        tracker->report = busreport;
+    }
+    svc = Services{&clock, &windows, &sound, &form, &printer, absence.get(), tracker.get()};
 
     // Every way the desktop ends the program saves the log first.
     installquitsignals([] {

@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "core/taskdb.h"
+#include "core/trackerstatus.h"
 #include "core/view.h"
 #include "persistence/history.h"
 #include "platform/away/absence.h"
@@ -156,6 +157,7 @@ void presencechanged() {
     if (!absent && absentsince.isValid() && !awaynow)
         awayhistory(absentsince, std::exchange(absentreason, QString()));
     if (!absent) absentsince = QDateTime();
+    publishstatus();
     if (!quitting) svc.view->updatestatus();
 }
 

@@ -5,18 +5,24 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "persistence/history.h"
+#include "platform/bus/statusquery.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/desktop.h"
 #include "settings/settings.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QStringList>
 
 #include <optional>
 
 namespace {
 
-const QStringList flags = {"--report", "--help", "--version"};
+const QStringList flags = {"--report", "--status", "--help", "--version"};
 const QStringList valued = {"--from", "--to", "--by", "--host", "--format"};
 
 // Qt's own options, which QCoreApplication, QGuiApplication, QApplication and
@@ -60,6 +66,7 @@ QString helptext() {
            groupingnames().join('|') +
            "]\n"
            "                     [--host NAME] [--format text|csv|json]\n"
+           "       zarn --status [--format text|json|waybar]\n"
            "       zarn -h | --help | --version\n"
            "\n"
            "Without options Zarn starts in the desktop session and records which task\n"
@@ -76,6 +83,9 @@ QString helptext() {
            "\n"
            "  --host NAME       one machine's history (default: every machine together)\n"
            "  --format FORMAT   text (default), csv or json\n"
+           "  --status          one line on what the running Zarn records now, and today's\n"
+           "                    total; status 3 when none runs. --format: text (default),\n"
+           "                    json, or waybar (a custom module's JSON)\n"
            "  -h, --help        show this text and end\n"
            "  --version         show the version and end\n";
 }
@@ -127,8 +137,14 @@ CommandLine readcommandline(const QStringList& args) {
         out.asked = CommandLine::Version;
     else if (given.contains("--report"))
         out.asked = CommandLine::Report;
-    else if (!out.values.isEmpty())
-        return refused(out.values.firstKey() + " goes with --report");
+    else if (given.contains("--status"))
+        out.asked = CommandLine::Status;
+    for (const QString& name : out.values.keys()) {
+        if (out.asked == CommandLine::Report || (out.asked == CommandLine::Status && name == "--format"))
+            continue;
+        return refused(name + (name == "--format" ? " goes with --report or --status"
+                                                  : " goes with --report"));
+    }
     return out;
 }
 
@@ -146,57 +162,167 @@ int refuse(const QString& text) {
     return 2;
 }
 
-int report(const CommandLine& args) {
-    std::optional<QDate> from, to;
-    for (const char* option : {"--from", "--to"}) {
-        if (!args.values.contains(option)) continue;
-        const QString v = args.values.value(option);
-        const std::optional<QDate> d = isodate(v);
-        if (!d) return refuse(QString(option) + " takes a date as YYYY-MM-DD, not \"" + v + "\"");
-        (QString(option) == "--from" ? from : to) = d;
-    }
-    const Grouping* by = groupingnamed(args.values.value("--by", groupingnames().first()));
-    if (!by)
-        return refuse("--by takes " + oneof(groupingnames()) + ", not \"" + args.values["--by"] +
-                      "\"");
-    const QString format = args.values.value("--format", "text");
-    if (format != "text" && format != "csv" && format != "json")
-        return refuse("--format takes text, csv or json, not \"" + format + "\"");
-    const QString host = args.values.value("--host");
-    if (args.values.contains("--host") && foldername(host) != host)
-        return refuse("--host takes a machine's name, not \"" + host + "\"");
+// The report's options, checked: what to report, or the line that says why not.
+struct ReportOptions {
+    std::optional<QDate> from = {}, to = {};
+    const Grouping* by = nullptr;
+    QString format = {}, host = {};
+    QString refusal = {};
+};
 
+ReportOptions reportoptions(const QMap<QString, QString>& values) {
+    ReportOptions o;
+    for (const char* option : {"--from", "--to"}) {
+        if (!values.contains(option)) continue;
+        const QString v = values.value(option);
+        const std::optional<QDate> d = isodate(v);
+        if (!d) return {.refusal = QString(option) + " takes a date as YYYY-MM-DD, not \"" + v + "\""};
+        (QString(option) == "--from" ? o.from : o.to) = d;
+    }
+    o.by = groupingnamed(values.value("--by", groupingnames().first()));
+    if (!o.by)
+        return {.refusal = "--by takes " + oneof(groupingnames()) + ", not \"" + values["--by"] + "\""};
+    o.format = values.value("--format", "text");
+    if (o.format != "text" && o.format != "csv" && o.format != "json")
+        return {.refusal = "--format takes text, csv or json, not \"" + o.format + "\""};
+    o.host = values.value("--host");
+    if (values.contains("--host") && foldername(o.host) != o.host)
+        return {.refusal = "--host takes a machine's name, not \"" + o.host + "\""};
+    return o;
+}
+
+// A report as the command line prints it: status 0, 1 (the history folder
+// is not there) or 2 (refused, with its one line); what goes to standard
+// output, and the lines for standard error.
+struct ReportOutput {
+    int status = 0;
+    QByteArray out;
+    QStringList err;
+};
+
+ReportOutput reportoutput(const ReportOptions& o, const QDate& today) {
+    const DateRange range{o.from.value_or(o.to.value_or(today)), o.to.value_or(today)};
+    if (range.from > range.to)
+        return {2, {}, {"--from " + range.from.toString(Qt::ISODate) + " is after --to " +
+                        range.to.toString(Qt::ISODate)}};
+    const Report r = makereport(reportplaces(), range, *o.by, o.host, today);
+    // A folder not there holds no machine: that is what the user is told.
+    const QString missing = missinghistoryfolder();
+    if (missing.isEmpty() && !o.host.isEmpty() && !r.hosts.contains(o.host))
+        return {2, {}, {"the history in " + historyfolder() + " holds no machine named \"" + o.host + "\""}};
+    ReportOutput out;
+    if (o.format == "text") {
+        out.out = reporttext(r);
+    } else {
+        out.out = o.format == "csv" ? reportcsv(r) : reportjson(r);
+        // Standard output stays plain CSV; JSON says it in its own field too.
+        if (const QString f = footer(r); !f.isEmpty()) out.err << f;
+    }
+    if (missing.isEmpty()) return out;
+    out.status = 1;
+    out.err << "zarn: the history folder " + missing +
+                   " ([history] folder in zarn.ini) is not there; the report holds none of it";
+    return out;
+}
+
+int report(const CommandLine& args) {
+    const ReportOptions o = reportoptions(args.values);
+    if (!o.refusal.isEmpty()) return refuse(o.refusal);
     static SystemClock clock;
     svc.clock = &clock;
     // The settings as the program reads them, without making a folder.
     windir = cuttext(defaultwindir(), 4096);
     loadsettings();
-    const QDate today = clock.now().date();
-    const DateRange range{from.value_or(to.value_or(today)), to.value_or(today)};
-    if (range.from > range.to)
-        return refuse("--from " + range.from.toString(Qt::ISODate) + " is after --to " +
-                      range.to.toString(Qt::ISODate));
+    const ReportOutput r = reportoutput(o, clock.now().date());
+    if (r.status == 2) return refuse(r.err.join(""));
+    writestdout(r.out);
+    for (const QString& line : r.err)
+        writestderr(line);
+    return r.status;
+}
 
-    const Report r = makereport(reportplaces(), range, *by, host, today);
-    // A folder not there holds no machine: that is what the user is told.
-    const QString missing = missinghistoryfolder();
-    if (missing.isEmpty() && !host.isEmpty() && !r.hosts.contains(host))
-        return refuse("the history in " + historyfolder() + " holds no machine named \"" + host +
-                      "\"");
-    if (format == "text") {
-        writestdout(reporttext(r));
-    } else {
-        writestdout(format == "csv" ? reportcsv(r) : reportjson(r));
-        // Standard output stays plain CSV; JSON says it in its own field too.
-        if (const QString f = footer(r); !f.isEmpty()) writestderr(f);
+// The properties' values for the status line.
+struct StatusLine {
+    QString text, tooltip, kind;
+};
+
+StatusLine statusline(const QVariantMap& p) {
+    const QString program = p.value("Program").toString();
+    QStringList task;
+    if (!program.isEmpty()) task << program.section('/', -1);
+    for (const char* title : {"MainTitle", "ChildTitle"})
+        if (const QString t = p.value(title).toString(); !t.isEmpty()) task << t;
+    const QString project = p.value("Project").toString();
+    QString doing = task.join(" — ");
+    if (!project.isEmpty()) doing = doing.isEmpty() ? project : project + ": " + doing;
+    StatusLine s{{}, {}, "working"};
+    const qint64 since = p.value("AwaySince").toLongLong();
+    if (p.value("Suspended").toBool()) {
+        s.kind = "suspended";
+        doing = "Suspended";
+    } else if (p.value("Away").toBool()) {
+        s.kind = "away";
+        doing = "Away since " + QDateTime::fromSecsSinceEpoch(since).toString("HH:mm");
+    } else if (doing.isEmpty()) {
+        doing = "No task now";
     }
-    if (missing.isEmpty()) return 0;
-    writestderr("zarn: the history folder " + missing +
-                " ([history] folder in zarn.ini) is not there; the report holds none of it");
-    return 1;
+    const QString today = durationtext(p.value("TodaySeconds").toLongLong()) + " today";
+    s.text = doing + " · " + today;
+    QStringList tip{doing, today};
+    if (s.kind != "working" && !task.isEmpty()) tip.insert(1, task.join(" — "));
+    if (!program.isEmpty()) tip << program;
+    s.tooltip = tip.join('\n');
+    return s;
+}
+
+int status(const CommandLine& args) {
+    const QString format = args.values.value("--format", "text");
+    if (format != "text" && format != "json" && format != "waybar")
+        return refuse("--format with --status takes text, json or waybar, not \"" + format + "\"");
+    const StatusAnswer answer = askstatus();
+    if (!answer.properties) {
+        writestderr("zarn: " + answer.why);
+        return answer.running ? 1 : 3;
+    }
+    const StatusLine s = statusline(*answer.properties);
+    QByteArray line;
+    if (format == "text")
+        line = s.text.toUtf8();
+    else if (format == "json")
+        line = QJsonDocument(QJsonObject::fromVariantMap(*answer.properties)).toJson(QJsonDocument::Compact);
+    else
+        line = QJsonDocument(QJsonObject{{"text", s.text}, {"tooltip", s.tooltip}, {"class", s.kind}})
+                   .toJson(QJsonDocument::Compact);
+    writestdout(line + "\n");
+    return 0;
 }
 
 } // namespace
+
+TrackerReport busreport(const QString& options) {
+    const QStringList words = QProcess::splitCommand(options);
+    QMap<QString, QString> values;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& a = words[i];
+        const QString name = a.section('=', 0, 0);
+        if (!valued.contains(name))
+            return {{}, "unknown option " + a + " (Report takes --from, --to, --by, --host)"};
+        if (a.contains('='))
+            values[name] = a.section('=', 1);
+        else if (i + 1 < words.size())
+            values[name] = words[++i];
+        else
+            return {{}, name + " needs a value"};
+    }
+    if (values.value("--format", "json") != "json")
+        return {{}, "Report answers JSON alone, not --format " + values["--format"]};
+    values["--format"] = "json";
+    const ReportOptions o = reportoptions(values);
+    if (!o.refusal.isEmpty()) return {{}, o.refusal};
+    const ReportOutput r = reportoutput(o, svc.clock->now().date());
+    if (r.status == 2) return {{}, r.err.join("")};
+    return {r.out, {}};
+}
 
 int commandline(int argc, char** argv, const std::function<int()>& version) {
     QStringList args;
@@ -209,6 +335,11 @@ int commandline(int argc, char** argv, const std::function<int()>& version) {
     case CommandLine::Help: writestdout(helptext().toUtf8()); return 0;
     case CommandLine::Version: return version();
     case CommandLine::Report: return report(asked);
+    case CommandLine::Status: {
+        // The bus's own thread runs with the application, and ends with it.
+        QCoreApplication app(argc, argv);
+        return status(asked);
+    }
     }
     return -1;
 }

@@ -1,8 +1,11 @@
 // The program's own command line: --report prints a report of the history
-// and ends, --help (-h) and --version say what they say. All of them need no
-// display, take no lock and write no file, so they work beside a running copy.
+// and ends, --status asks the running copy what it records, --help (-h) and
+// --version say what they say. All of them need no display, take no lock and
+// write no file, so they work beside a running copy.
 // Qt's own options are Qt's; any other argument is refused before anything runs.
 #pragma once
+
+#include "platform/bus/tracker.h"
 
 #include <QMap>
 #include <QString>
@@ -11,7 +14,7 @@
 #include <functional>
 
 struct CommandLine {
-    enum Asked { Start, Help, Version, Report, Refused };
+    enum Asked { Start, Help, Version, Report, Status, Refused };
     Asked asked = Start;
     QString refusal;               // Refused: the line that says why, naming the argument
     QMap<QString, QString> values; // the report's options, by their names
@@ -25,6 +28,11 @@ CommandLine readcommandline(const QStringList& args);
 // argument); -1 when the program starts as usual. version prints the version
 // and the sources in use, which only the program's platform knows.
 int commandline(int argc, char** argv, const std::function<int()>& version);
+
+// The report that a caller on the bus asks for with the options of --report
+// in one text ("--from 2027-01-01 --by task"), as --report --format json
+// makes it; a bad option is refused with the line the command line prints.
+TrackerReport busreport(const QString& options);
 
 // What --help prints; --by names the groupings of the report's table.
 QString helptext();

@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "core/taskdb.h"
+#include "core/trackerstatus.h"
 #include "core/view.h"
 #include "persistence/save.h"
 #include "persistence/undo.h"
@@ -130,7 +131,9 @@ void takesample() {
     setundokind(undofallback(undokind));
     enableundo();
 
+    notenocredit();
     creditsample(readsample());
+    publishstatus();
     // A program ending at once saves nothing more: the last autosave is what the next start
     // recovers.
     if (quitting) return;
@@ -148,6 +151,8 @@ void creditwaitingsamples() {
     while (!waitingsamples.empty() && !quitting) {
         const windowsample sample = waitingsamples.front();
         waitingsamples.pop_front();
+        notenocredit();
         creditsample(sample);
     }
+    publishstatus();
 }

@@ -7,6 +7,7 @@ class Sound;
 class View;
 class Printer;
 class Absence;
+class Tracker;
 
 struct Services {
     Clock* clock = nullptr;
@@ -15,6 +16,8 @@ struct Services {
     View* view = nullptr;
     Printer* printer = nullptr;
     Absence* absence = nullptr;
+    Tracker* tracker = nullptr; // on the session bus; none without it
+
 };
 
 extern Services svc;

@@ -3,6 +3,7 @@
 #include "core/busy.h"
 #include "core/services.h"
 #include "core/taskdb.h"
+#include "core/trackerstatus.h"
 #include "persistence/autosave.h"
 #include "persistence/history.h"
 #include "persistence/save.h"
@@ -147,4 +148,5 @@ void resetstate() {
     forgetrunfile();
     clearfilefailure();
     resethistory();
+    resettrackerstatus();
 }

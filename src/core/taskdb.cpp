@@ -4,6 +4,7 @@
 #include "core/services.h"
 #include "core/sorting.h"
 #include "core/state.h"
+#include "core/trackerstatus.h"
 #include "core/view.h"
 #include "persistence/dumpstate.h"
 #include "persistence/history.h"
@@ -79,12 +80,14 @@ bool recordsample(HistoryCredit how) {
     if (int k = findentry()) {
         changeduration(k, 1);
         credithistory(tasks[k], sampletaken, how);
+        notecredit(k, sampletaken);
         return true;
     }
     if (isexcluded(exename)) return false;
     const int n = newtask();
     if (quitting) return false;
     credithistory(tasks[n], sampletaken, how);
+    notecredit(n, sampletaken);
     if (sortorder != "O") setsortstate(halfstate(sortstate));
     svc.view->refreshentry(n);
     return true;
@@ -96,6 +99,7 @@ void takeback(const trialcredit& credit) {
     if (k != 0 && tasks[k].taskduration > 0) changeduration(k, -1);
     // The journal was credited whatever became of the entry.
     drophistory(credit.exe, credit.title, credit.child, credit.taken);
+    notetakeback(credit.taken.isValid() ? credit.taken : svc.clock->now());
 }
 
 int newtask() {

@@ -31,13 +31,22 @@ std::optional<QDBusConnection> connected(const QDBusConnection& bus) {
     return bus;
 }
 
+QString usersocket() {
+    return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus";
+}
+
 std::optional<QDBusConnection> sessionbusthere() {
-    if (!busthere("DBUS_SESSION_BUS_ADDRESS", qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus"))
-        return std::nullopt;
+    if (!busthere("DBUS_SESSION_BUS_ADDRESS", usersocket())) return std::nullopt;
     return connected(QDBusConnection::sessionBus());
 }
 
 } // namespace
+
+QString sessionbusaddress() {
+    if (isset("DBUS_SESSION_BUS_ADDRESS")) return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    return busthere("DBUS_SESSION_BUS_ADDRESS", usersocket()) ? "unix:path=" + usersocket()
+                                                               : QString();
+}
 
 void Backoff::failed() {
     using namespace std::chrono_literals;
@@ -47,9 +56,9 @@ void Backoff::failed() {
 
 Desktop::Desktop(const DesktopOffers& offers) : offers_(offers) {}
 
-Desktop::Desktop() : Desktop(sessionbusthere()) {}
+Desktop::Desktop(ZarnName name) : Desktop(sessionbusthere(), name) {}
 
-Desktop::Desktop(const std::optional<QDBusConnection>& bus)
+Desktop::Desktop(const std::optional<QDBusConnection>& bus, ZarnName name)
     : probed_(true), sessionbus_(bus) {
     offers_.sessiontype = qgetenv("XDG_SESSION_TYPE");
     offers_.forced = qgetenv("ZARN_WINDOW_SOURCE");
@@ -63,6 +72,7 @@ Desktop::Desktop(const std::optional<QDBusConnection>& bus)
     offers_.systembus = systembus().has_value();
     offers_.sessionbus = bus.has_value();
     if (!bus) return;
+    zarnbus_ = std::make_unique<ZarnBus>(*bus, name == ZarnName::Take);
     // Followed from the signals from now on, and asked once without waiting,
     // so that a stalled bus holds nothing up: the choosers choose with what
     // is known and again when the names come.

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/bus/zarnbus.h"
 #include "platform/waylandconnection.h"
 #include "platform/xconnection.h"
 
@@ -68,6 +69,10 @@ class Backoff {
     std::chrono::steady_clock::time_point next_{};
 };
 
+// What a desktop does with Zarn's name on the session bus: the program takes
+// it; a look (zarn --version, the tests) only asks who holds it.
+enum class ZarnName { Look, Take };
+
 class Desktop : public QObject {
     Q_OBJECT
   public:
@@ -75,10 +80,10 @@ class Desktop : public QObject {
     // to a second for it, and taking it when it comes after) and the X
     // server's extensions; the names on the session bus come later, on the
     // event loop.
-    Desktop();
+    explicit Desktop(ZarnName name = ZarnName::Look);
     // Probed the same on the session bus given (none: no bus): for the
     // benchmarks, whose application took the process's session bus first.
-    explicit Desktop(const std::optional<QDBusConnection>& bus);
+    explicit Desktop(const std::optional<QDBusConnection>& bus, ZarnName name = ZarnName::Look);
     // A desktop that offers what it is told, with no bus: for the tests.
     explicit Desktop(const DesktopOffers& offers);
     ~Desktop() override;
@@ -92,6 +97,8 @@ class Desktop : public QObject {
     // The buses, where they run; an absent one is never started.
     std::optional<QDBusConnection> sessionbus() const;
     std::optional<QDBusConnection> systembus() const;
+    // Zarn's name and object on the session bus; none without the bus.
+    ZarnBus* zarnbus() const { return zarnbus_.get(); }
     // The X connection the window and away sources share, besides Qt's:
     // made at the first ask, and again once the last is lost; none without
     // an X server.
@@ -111,9 +118,14 @@ class Desktop : public QObject {
     bool namesknown_ = true;
     int generation_ = 0;
     QDBusServiceWatcher* names_ = nullptr;
+    std::unique_ptr<ZarnBus> zarnbus_;
     std::shared_ptr<XConnection> x11_;
     std::shared_ptr<WaylandConnection> wayland_;
 };
+
+// The session bus's address: $DBUS_SESSION_BUS_ADDRESS, else the user's
+// socket where it is there; empty where none is (nothing is started then).
+QString sessionbusaddress();
 
 // The probes of one window system, into offers.
 void probex11(xcb_connection_t* c, DesktopOffers& offers);

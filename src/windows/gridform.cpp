@@ -8,6 +8,7 @@
 #include "core/sorting.h"
 #include "core/state.h"
 #include "persistence/history.h"
+#include "core/trackerstatus.h"
 #include "persistence/save.h"
 #include "persistence/undo.h"
 #include "platform/clock.h"
@@ -615,6 +616,7 @@ void GridForm::togglesuspend() {
     update();
     if (suspended_) svc.windows->rest();
     timer_.setInterval(suspended_ ? 500 : samplinginterval());
+    notesuspended(suspended_);
 }
 
 void GridForm::timertick() {

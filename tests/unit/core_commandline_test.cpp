@@ -7,7 +7,7 @@
 namespace {
 
 const char* asked(CommandLine::Asked a) {
-    static const char* const names[] = {"start", "help", "version", "report", "refused"};
+    static const char* const names[] = {"start", "help", "version", "report", "status", "refused"};
     return names[a];
 }
 
@@ -78,6 +78,9 @@ TEST(CommandLineTest, QtsOptionsStartTheProgramAndAnythingElseIsRefusedByName) {
         {{"--from", "2026-01-01", "-style", "Fusion"},
          CommandLine::Refused,
          "--from goes with --report"},
+        {{"--status", "--format", "waybar"}, CommandLine::Status},
+        {{"--status", "--by", "task"}, CommandLine::Refused, "--by goes with --report"},
+        {{"--format", "json"}, CommandLine::Refused, "--format goes with --report or --status"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

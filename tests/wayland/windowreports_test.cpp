@@ -76,11 +76,13 @@ class WindowReportsTest : public ::testing::Test {
   protected:
     // Reports heard from the compositor's current owner.
     std::unique_ptr<WindowReports> listen(std::chrono::milliseconds grace = 0ms) {
-        auto r = std::make_unique<WindowReports>(bus.connection(), compositor, grace);
-        waitfor([&] { return r->name() != WindowReports::Name::Pending; });
+        if (!zarn) zarn = std::make_unique<ZarnBus>(bus.connection());
+        auto r = std::make_unique<WindowReports>(*zarn, compositor, grace);
+        waitfor([&] { return r->name() != WindowReports::Name::Pending && r->ownerknown(); });
         return r;
     }
     PrivateBus bus;
+    std::unique_ptr<ZarnBus> zarn; // Zarn's name, taken at the first listen
 };
 
 } // namespace
@@ -156,12 +158,13 @@ TEST_F(WindowReportsTest, SaysWhenAnotherProgramHoldsZarnsName) {
     // No X server to fall back on either.
     qunsetenv("DISPLAY");
     Fake squatter(bus), kwin(bus);
-    ASSERT_EQ(squatter.send({"own", WindowReports::service}), "owned");
+    ASSERT_EQ(squatter.send({"own", ZarnBus::service}), "owned");
     ASSERT_EQ(kwin.send({"own", "org.kde.KWin"}), "owned");
     // The holder by its program file and process, and what is lost by it.
     const QString holder =
         processexe(squatter.pid()).value_or("?") + ", process " + QString::number(squatter.pid());
-    KWinWindowSystem source({maxtextlength}, bus.connection());
+    ZarnBus squatted(bus.connection());
+    KWinWindowSystem source({maxtextlength}, squatted);
     ASSERT_TRUE(waitfor([&] { return source.reports().name() == WindowReports::Name::Taken; }));
     EXPECT_TRUE(source.status().startsWith(
         "KWin: another program holds Zarn's name on the session bus (org.zarn.Zarn): " + holder +
@@ -172,16 +175,18 @@ TEST_F(WindowReportsTest, SaysWhenAnotherProgramHoldsZarnsName) {
     EXPECT_EQ(source.sample().window, 0u);
     // A look sees what the start saw.
     {
-        KWinWindowSystem look({maxtextlength, true}, bus.connection());
+        ZarnBus looking(bus.connection(), false);
+        KWinWindowSystem look({maxtextlength, true}, looking);
         ASSERT_TRUE(waitfor([&] { return look.settled(); }));
         EXPECT_EQ(look.status(), source.status());
     }
     // Zarn waits in the queue and takes the name when the other goes.
-    ASSERT_EQ(squatter.send({"release", WindowReports::service}), "released");
+    ASSERT_EQ(squatter.send({"release", ZarnBus::service}), "released");
     EXPECT_TRUE(waitfor([&] { return source.reports().name() == WindowReports::Name::Owned; }));
     EXPECT_EQ(source.shortfall(), "");
     // A look while this program holds the name sees what the running Zarn sees.
-    KWinWindowSystem look({maxtextlength, true}, bus.connection());
+    ZarnBus looking(bus.connection(), false);
+    KWinWindowSystem look({maxtextlength, true}, looking);
     ASSERT_TRUE(waitfor([&] { return look.settled(); }));
     EXPECT_EQ(look.status(), "KWin, through Zarn's KWin script: every window is seen");
 }

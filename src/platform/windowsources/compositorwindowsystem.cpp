@@ -1,20 +1,12 @@
 #include "platform/windowsources/compositorwindowsystem.h"
 
-#include "platform/console.h"
-
 CompositorWindowSystem::CompositorWindowSystem(const SourceSettings& settings,
-                                               const QDBusConnection& bus,
+                                               ZarnBus& zarn,
                                                const QString& compositor,
                                                std::chrono::milliseconds nullgrace,
                                                const QString& name, const QString& channel)
-    : reports_(bus, compositor, nullgrace, !settings.lookonly), settings_(settings), name_(name),
-      channel_(channel), xwayland_(settings.titlelength, settings.x11) {
-    // Said at once where whoever started Zarn looks: the session is short of
-    // its native windows until the other lets the name go.
-    connect(&reports_, &WindowReports::nameresolved, this, [this] {
-        if (!lookonly() && nametaken()) writestderr("zarn: " + status());
-    });
-}
+    : reports_(zarn, compositor, nullgrace, !settings.lookonly), settings_(settings), name_(name),
+      channel_(channel), xwayland_(settings.titlelength, settings.x11) {}
 
 bool CompositorWindowSystem::nametaken() const {
     return reports_.name() == WindowReports::Name::Taken;
@@ -48,12 +40,10 @@ ActiveWindow CompositorWindowSystem::sample() {
 QString CompositorWindowSystem::status() const {
     if (live()) return name_ + ", through " + channel_ + ": every window is seen";
     QString why;
-    if (nametaken()) {
-        const QString who = reports_.holder().isEmpty() ? QString() : ": " + reports_.holder();
-        why = QString("another program holds Zarn's name on the session bus (%1)%2, so %3 "
-                      "reports no window to Zarn until it lets the name go")
-                  .arg(WindowReports::service, who, channel_);
-    } else if (!reports_.ownerknown())
+    if (nametaken())
+        why = nametakentext(reports_.holder()) + ", so " + channel_ +
+              " reports no window to Zarn until it lets the name go";
+    else if (!reports_.ownerknown())
         why = "asking " + name_;
     else if (reports_.owner().isEmpty())
         why = name_ + " is not on the session bus";

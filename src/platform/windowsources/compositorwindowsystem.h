@@ -23,10 +23,11 @@ class CompositorWindowSystem : public QObject, public WindowSource {
     bool settled() const override;
     QString shortfall() const override;
     const WindowReports& reports() const { return reports_; }
+    bool saysname() const override { return true; }
 
   protected:
     // name: the compositor in words; channel: its side in words.
-    CompositorWindowSystem(const SourceSettings& settings, const QDBusConnection& bus,
+    CompositorWindowSystem(const SourceSettings& settings, ZarnBus& zarn,
                            const QString& compositor, std::chrono::milliseconds nullgrace,
                            const QString& name, const QString& channel);
     // Whether the compositor's side runs, so that its reports are the truth.

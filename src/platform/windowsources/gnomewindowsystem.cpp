@@ -34,10 +34,10 @@ const QString updatedtext =
 
 } // namespace
 
-GnomeWindowSystem::GnomeWindowSystem(const SourceSettings& settings, const QDBusConnection& bus,
+GnomeWindowSystem::GnomeWindowSystem(const SourceSettings& settings, ZarnBus& zarn,
                                      std::chrono::milliseconds nullgrace)
-    : CompositorWindowSystem(settings, bus, shell, nullgrace, "GNOME Shell", "Zarn's extension"),
-      bus_(bus) {
+    : CompositorWindowSystem(settings, zarn, shell, nullgrace, "GNOME Shell", "Zarn's extension"),
+      bus_(zarn.connection()) {
     bus_.connect(shell, shellpath, extensions, "ExtensionStateChanged", this,
                  SLOT(extensionstatechanged(QString, QVariantMap)));
     bus_.connect(shell, reporterpath, reporterinterface, "Ready", this, SLOT(reporterready()));

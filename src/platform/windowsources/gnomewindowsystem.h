@@ -18,7 +18,7 @@ class GnomeWindowSystem : public CompositorWindowSystem {
   public:
     // Looking only, it says what a start would do about the extension.
     explicit GnomeWindowSystem(
-        const SourceSettings& settings, const QDBusConnection& bus = QDBusConnection::sessionBus(),
+        const SourceSettings& settings, ZarnBus& zarn,
         std::chrono::milliseconds nullgrace = std::chrono::milliseconds(250));
 
   private slots:

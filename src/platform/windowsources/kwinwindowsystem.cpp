@@ -19,11 +19,11 @@ QDBusMessage scriptingcall(const QString& member, const QVariantList& args = {})
 
 } // namespace
 
-KWinWindowSystem::KWinWindowSystem(const SourceSettings& settings, const QDBusConnection& bus,
+KWinWindowSystem::KWinWindowSystem(const SourceSettings& settings, ZarnBus& zarn,
                                    std::chrono::milliseconds nullgrace,
                                    std::chrono::milliseconds checkinterval)
-    : CompositorWindowSystem(settings, bus, kwin, nullgrace, "KWin", "Zarn's KWin script"),
-      bus_(bus) {
+    : CompositorWindowSystem(settings, zarn, kwin, nullgrace, "KWin", "Zarn's KWin script"),
+      bus_(zarn.connection()) {
     check_.setInterval(checkinterval);
     connect(&check_, &QTimer::timeout, this, [this] { checkscript(); });
     connect(&reports_, &WindowReports::ownerchanged, this, [this] {

@@ -16,7 +16,7 @@ class KWinWindowSystem : public CompositorWindowSystem {
     // source asks whether its script still runs.
     // Looking only, it loads nothing: a Zarn that runs keeps its script.
     explicit KWinWindowSystem(const SourceSettings& settings,
-                              const QDBusConnection& bus = QDBusConnection::sessionBus(),
+                              ZarnBus& zarn,
                               std::chrono::milliseconds nullgrace = std::chrono::milliseconds(250),
                               std::chrono::milliseconds checkinterval = std::chrono::seconds(10));
     ~KWinWindowSystem() override;

@@ -5,15 +5,10 @@
 #include "platform/windowsources/dbuscalls.h"
 
 #include <QDBusPendingReply>
-#include <QDBusVirtualObject>
 #include <QMetaType>
 
 namespace {
 
-// RequestName without flags: where another connection holds the name (a
-// Zarn still ending, another program), Zarn waits in the queue behind it.
-constexpr uint queue = 0;
-constexpr uint primaryowner = 1;
 // No window ids reach a client of a Wayland compositor: fixed ones say that a
 // window, and an owner, are there.
 constexpr uint32_t reportedwindow = 1;
@@ -57,6 +52,16 @@ bool nothing(const ReportedWindow& w) {
     return w.title.isEmpty() && w.pid == 0 && w.appid.isEmpty();
 }
 
+const QString introspection =
+    QStringLiteral("<interface name=\"%1\"><method name=\"%2\">"
+                   "<arg name=\"title\" type=\"s\" direction=\"in\"/>"
+                   "<arg name=\"pid\" type=\"x\" direction=\"in\"/>"
+                   "<arg name=\"appid\" type=\"s\" direction=\"in\"/>"
+                   "<arg name=\"parenttitle\" type=\"s\" direction=\"in\"/>"
+                   "<arg name=\"parentpid\" type=\"x\" direction=\"in\"/>"
+                   "</method></interface>")
+        .arg(WindowReports::interface, WindowReports::method);
+
 } // namespace
 
 ActiveWindow activewindow(const ReportedWindow& w, int titlelength) {
@@ -73,43 +78,19 @@ ActiveWindow activewindow(const ReportedWindow& w, int titlelength) {
     return a;
 }
 
-class WindowReports::Receiver : public QDBusVirtualObject {
-  public:
-    explicit Receiver(WindowReports& r) : r_(r) {}
-    QString introspect(const QString&) const override {
-        return QStringLiteral("<interface name=\"%1\"><method name=\"%2\">"
-                              "<arg name=\"title\" type=\"s\" direction=\"in\"/>"
-                              "<arg name=\"pid\" type=\"x\" direction=\"in\"/>"
-                              "<arg name=\"appid\" type=\"s\" direction=\"in\"/>"
-                              "<arg name=\"parenttitle\" type=\"s\" direction=\"in\"/>"
-                              "<arg name=\"parentpid\" type=\"x\" direction=\"in\"/>"
-                              "</method></interface>")
-            .arg(interface, method);
-    }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
-        return r_.receive(message);
-    }
-
-  private:
-    WindowReports& r_;
-};
-
-WindowReports::WindowReports(const QDBusConnection& bus, const QString& compositor,
+WindowReports::WindowReports(ZarnBus& zarn, const QString& compositor,
                              std::chrono::milliseconds nullgrace, bool listen)
-    : bus_(bus), compositor_(compositor), listen_(listen),
-      watcher_(compositor, bus, QDBusServiceWatcher::WatchForOwnerChange),
-      namewatcher_(service, bus, QDBusServiceWatcher::WatchForOwnerChange),
-      receiver_(std::make_unique<Receiver>(*this)) {
+    : zarn_(zarn), bus_(zarn.connection()), compositor_(compositor), listen_(listen),
+      watcher_(compositor, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
     grace_.setSingleShot(true);
     grace_.setInterval(nullgrace);
     connect(&grace_, &QTimer::timeout, this, [this] { focused_.reset(); });
     connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& owner) { resolveowner(owner); });
-    connect(&namewatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& owner) {
-                if (owner == bus_.baseService()) setname(Name::Owned);
-            });
-    if (listen_) bus_.registerVirtualObject(path, receiver_.get());
+    connect(&zarn_, &ZarnBus::nameresolved, this, &WindowReports::nameresolved);
+    if (listen_)
+        zarn_.attach(interface, introspection,
+                     [this](const QDBusMessage& message) { return receive(message); });
     // The watch is in place before the question goes out, so a change after
     // the answer comes as a signal behind it.
     callasync(bus_, buscall("GetNameOwner", {compositor_}), this,
@@ -120,8 +101,7 @@ WindowReports::WindowReports(const QDBusConnection& bus, const QString& composit
 }
 
 WindowReports::~WindowReports() {
-    if (listen_) bus_.unregisterObject(path);
-    if (listen_ && name_ != Name::Pending) bus_.send(buscall("ReleaseName", {QString(service)}));
+    if (listen_) zarn_.detach(interface);
 }
 
 void WindowReports::forget() {
@@ -129,59 +109,15 @@ void WindowReports::forget() {
     focused_.reset();
 }
 
+// The reports that came first, as the name's appearance may bring them, are
+// judged once the owner is known.
 void WindowReports::resolveowner(const QString& owner) {
-    const bool first = !ownerknown_;
     ownerknown_ = true;
     setowner(owner);
-    if (!first) return;
-    if (listen_)
-        requestname();
-    else
-        askholder(true);
-}
-
-void WindowReports::requestname() {
-    callasync(bus_, buscall("RequestName", {QString(service), queue}), this,
-              [this](const QDBusPendingCall& c) {
-                  const QDBusPendingReply<uint> reply = c;
-                  if (!reply.isError() && reply.value() == primaryowner)
-                      setname(Name::Owned);
-                  else
-                      askholder(false);
-              });
-}
-
-// The name is taken once the bus has named the process that holds it, so
-// that the first word of it says who. A look counts the name as Zarn's where
-// it is free or a process of this very program holds it: a start would find
-// it, or that Zarn would go on hearing its reports.
-void WindowReports::askholder(bool look) {
-    callasync(bus_, buscall("GetConnectionUnixProcessID", {QString(service)}), this,
-              [this, look](const QDBusPendingCall& c) {
-                  const QDBusPendingReply<uint> reply = c;
-                  if (reply.isError()) {
-                      // Gone meanwhile: the bus hands the name on to Zarn.
-                      setname(look ? Name::Owned : Name::Taken);
-                      return;
-                  }
-                  const qint64 pid = reply.value();
-                  const std::optional<QString> exe = processexe(pid);
-                  if (look && exe && *exe == ownexepath()) {
-                      setname(Name::Owned);
-                      return;
-                  }
-                  holder_ = exe ? QString("%1, process %2").arg(*exe).arg(pid)
-                                : QString("process %1").arg(pid);
-                  setname(Name::Taken);
-              });
-}
-
-// The name comes once, by the answer or, after a wait in the queue, by the
-// bus's word that it changed hands.
-void WindowReports::setname(Name name) {
-    if (name_ == Name::Owned || name_ == name) return;
-    name_ = name;
-    emit nameresolved();
+    std::vector<QDBusMessage> early;
+    early.swap(early_);
+    for (const QDBusMessage& m : early)
+        receive(m);
 }
 
 void WindowReports::setowner(const QString& owner) {
@@ -195,6 +131,11 @@ bool WindowReports::receive(const QDBusMessage& message) {
     if (message.type() != QDBusMessage::MethodCallMessage || message.member() != method ||
         (!message.interface().isEmpty() && message.interface() != interface))
         return false;
+    if (!ownerknown_) {
+        message.setDelayedReply(true);
+        early_.push_back(message);
+        return true;
+    }
     if (owner_.isEmpty() || message.service() != owner_) {
         bus_.send(message.createErrorReply(QDBusError::AccessDenied,
                                            "Only " + compositor_ + " reports the active window"));

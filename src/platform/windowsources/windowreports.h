@@ -5,6 +5,7 @@
 // make Zarn credit a window that never had focus.
 #pragma once
 
+#include "platform/bus/zarnbus.h"
 #include "platform/windowsources/windowsystem.h"
 
 #include <QDBusConnection>
@@ -16,8 +17,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <optional>
+#include <vector>
 
 // The focused window as the compositor describes it.
 struct ReportedWindow {
@@ -39,8 +40,6 @@ ActiveWindow activewindow(const ReportedWindow& w, int titlelength);
 class WindowReports : public QObject {
     Q_OBJECT
   public:
-    static constexpr auto service = "org.zarn.Zarn";
-    static constexpr auto path = "/org/zarn/Zarn";
     static constexpr auto interface = "org.zarn.ActiveWindow";
     static constexpr auto method = "Report";
 
@@ -48,25 +47,19 @@ class WindowReports : public QObject {
     // A report of no window takes effect only when no window follows within
     // nullgrace: compositors pass through "nothing focused" on the way from
     // one window to the next, and a tick in between must not lose its time.
-    // listen: the method is offered and Zarn's name taken; without, only the
-    // compositor's owner and the holder of Zarn's name are looked at, to say
-    // what a start would see.
-    WindowReports(const QDBusConnection& bus, const QString& compositor,
+    // listen: the method is offered on Zarn's object; without, only the
+    // compositor's owner is looked at, to say what a start would see.
+    WindowReports(ZarnBus& zarn, const QString& compositor,
                   std::chrono::milliseconds nullgrace = std::chrono::milliseconds(250),
                   bool listen = true);
     ~WindowReports() override;
     WindowReports(const WindowReports&) = delete;
     WindowReports& operator=(const WindowReports&) = delete;
 
-    enum class Name { Pending, Owned, Taken };
-    // Whether Zarn holds its name: it asks once the compositor's owner is
-    // known, so the first call that the name's appearance brings is accepted.
-    // Taken: another connection holds it, and Zarn waits for its turn. A
-    // look says what a start would find: Owned where the name is free or a
-    // process of this program file holds it (the Zarn that runs).
-    Name name() const { return name_; }
-    // Who holds the name while it is taken, in words: "PROGRAM, process PID".
-    QString holder() const { return holder_; }
+    using Name = ZarnBus::Name;
+    // Whether Zarn holds its name, and who does while another holds it.
+    Name name() const { return zarn_.name(); }
+    QString holder() const { return zarn_.holder(); }
     // The compositor's unique connection name; empty while it is not on the bus.
     QString owner() const { return owner_; }
     // Whether the bus has said who the owner is, if anyone.
@@ -82,26 +75,22 @@ class WindowReports : public QObject {
     void nameresolved(); // owned, or taken by another
 
   private:
-    class Receiver;
     void resolveowner(const QString& owner);
-    void requestname();
-    void askholder(bool look);
-    void setname(Name name);
     void setowner(const QString& owner);
     bool receive(const QDBusMessage& message);
     void take(const ReportedWindow& w);
     void takenothing();
 
+    ZarnBus& zarn_;
     QDBusConnection bus_;
     QString compositor_;
     bool listen_;
     QDBusServiceWatcher watcher_;
-    QDBusServiceWatcher namewatcher_;
-    std::unique_ptr<Receiver> receiver_;
     QTimer grace_;
     QString owner_;
     bool ownerknown_ = false;
-    Name name_ = Name::Pending;
-    QString holder_;
+    // Reports that came before the bus named the compositor's owner,
+    // answered once it has.
+    std::vector<QDBusMessage> early_;
     std::optional<ReportedWindow> focused_;
 };

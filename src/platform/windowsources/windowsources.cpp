@@ -40,20 +40,19 @@ void AwaitedAnswer::asked() {
 }
 
 const WindowSourceTable& windowsourcetable() {
-    const auto bus = [](Desktop& desktop) { return desktop.sessionbus(); };
     // Where a compositor names no window's parent, a native dialog looks like
     // a main window.
     const QString noparent = "the dialog of a native Wayland window is credited as a main "
                              "window with no child title, since %1 names no window's parent";
     static const WindowSourceTable table = {
         {"gnome", [](const DesktopOffers& o) { return o.wayland() && o.gnomeshell; },
-         [bus](Desktop& d, const SourceSettings& s) -> std::unique_ptr<WindowSource> {
-             if (const auto b = bus(d)) return std::make_unique<GnomeWindowSystem>(s, *b);
+         [](Desktop& d, const SourceSettings& s) -> std::unique_ptr<WindowSource> {
+             if (ZarnBus* z = d.zarnbus()) return std::make_unique<GnomeWindowSystem>(s, *z);
              return nullptr;
          }},
         {"kwin", [](const DesktopOffers& o) { return o.wayland() && o.kwin; },
-         [bus](Desktop& d, const SourceSettings& s) -> std::unique_ptr<WindowSource> {
-             if (const auto b = bus(d)) return std::make_unique<KWinWindowSystem>(s, *b);
+         [](Desktop& d, const SourceSettings& s) -> std::unique_ptr<WindowSource> {
+             if (ZarnBus* z = d.zarnbus()) return std::make_unique<KWinWindowSystem>(s, *z);
              return nullptr;
          }},
         {"sway", [](const DesktopOffers& o) { return o.wayland() && o.swaysock; },
@@ -134,12 +133,25 @@ ActiveWindow ChosenWindowSystem::sample() {
     return working() ? source_->sample() : ActiveWindow{};
 }
 
+// Another program that holds Zarn's name is said by the compositor's source,
+// which loses its reports by it; where none of those is in use, here.
+bool ChosenWindowSystem::nametaken() const {
+    const ZarnBus* z = desktop_.zarnbus();
+    return z && z->name() == ZarnBus::Name::Taken && !(working() && source_->saysname());
+}
+
 QString ChosenWindowSystem::status() const {
-    if (!working()) return "No window can be seen in this session, so nothing is recorded";
-    return source_->status() + (row_->cannotsee.isEmpty() ? QString() : "; but " + row_->cannotsee);
+    const QString name = nametaken() ? "; " + nametakentext(desktop_.zarnbus()->holder()) +
+                                           ", so panels and scripts reach it in Zarn's place "
+                                           "until it lets the name go"
+                                     : QString();
+    if (!working()) return "No window can be seen in this session, so nothing is recorded" + name;
+    return source_->status() + (row_->cannotsee.isEmpty() ? QString() : "; but " + row_->cannotsee) +
+           name;
 }
 
 QString ChosenWindowSystem::shortfall() const {
+    if (nametaken()) return "Bus name taken: no panel reaches Zarn";
     return working() ? source_->shortfall() : QString();
 }
 
@@ -148,7 +160,8 @@ void ChosenWindowSystem::rest() {
 }
 
 bool ChosenWindowSystem::settled() const {
-    return !working() || source_->settled();
+    const ZarnBus* z = desktop_.zarnbus();
+    return (!working() || source_->settled()) && (!z || z->name() != ZarnBus::Name::Pending);
 }
 
 QString ChosenWindowSystem::sourcename() const {

@@ -55,6 +55,9 @@ class WindowSource : public WindowSystem {
     // the source sees; every source asks without waiting, and those that
     // must hear from their compositor first have them a little later.
     virtual bool settled() const { return true; }
+    // Whether status() and shortfall() say it when another program holds
+    // Zarn's name on the session bus.
+    virtual bool saysname() const { return false; }
 };
 
 // How a row of the table makes its source, connected; nothing where the
@@ -93,13 +96,15 @@ class ChosenWindowSystem : public WindowSystem {
     QString shortfall() const override;
     void rest() override;
     // Whether the source in use has the desktop's first answers, or none is
-    // in use, so that status() says what it sees.
+    // in use, and who holds Zarn's name is known, so that status() says
+    // what it sees.
     bool settled() const;
     // The row in use, as ZARN_WINDOW_SOURCE names it; "none" without one.
     QString sourcename() const;
 
   private:
     bool working() const { return source_ && source_->working(); }
+    bool nametaken() const;
     // The desktop changed since the choice, and now offers another row first.
     bool betteroffered();
     // The first row from the one given (none: the first) whose source works.

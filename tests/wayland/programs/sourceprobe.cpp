@@ -24,11 +24,12 @@ void say(const QString& word, const QString& text) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    ZarnBus zarn(QDBusConnection::sessionBus());
     std::unique_ptr<WindowSystem> source;
     if (app.arguments().value(1) == "gnome")
-        source = std::make_unique<GnomeWindowSystem>(SourceSettings{maxtextlength});
+        source = std::make_unique<GnomeWindowSystem>(SourceSettings{maxtextlength}, zarn);
     if (app.arguments().value(1) == "kwin")
-        source = std::make_unique<KWinWindowSystem>(SourceSettings{maxtextlength});
+        source = std::make_unique<KWinWindowSystem>(SourceSettings{maxtextlength}, zarn);
     if (!source) return 2;
     source->tell = [](const QString& text) { say("tell", text); };
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

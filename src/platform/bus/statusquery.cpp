@@ -1,0 +1,45 @@
+#include "platform/bus/statusquery.h"
+
+#include "platform/bus/tracker.h"
+#include "platform/bus/zarnbus.h"
+#include "platform/desktopsession.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+namespace {
+
+// A program that is busy for longer is said not to answer.
+constexpr int answerms = 2000;
+
+} // namespace
+
+StatusAnswer askstatus() {
+    const QString address = sessionbusaddress();
+    if (address.isEmpty()) return {std::nullopt, false, "Zarn is not running (no session bus)"};
+    QDBusConnection bus = QDBusConnection::connectToBus(address, "zarn-status");
+    StatusAnswer out;
+    if (!bus.isConnected()) {
+        out.why = "Zarn is not running (the session bus cannot be reached: " +
+                  bus.lastError().message() + ")";
+    } else {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            ZarnBus::service, ZarnBus::path, "org.freedesktop.DBus.Properties", "GetAll");
+        call.setArguments({QString(Tracker::interface)});
+        const QDBusMessage reply = bus.call(call, QDBus::Block, answerms);
+        const QString error = reply.errorName();
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            out.running = true;
+            out.properties = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+        } else if (error == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+                   error == "org.freedesktop.DBus.Error.NameHasNoOwner") {
+            out.why = "Zarn is not running";
+        } else {
+            out.running = true;
+            out.why = "Zarn does not answer on the session bus: " + reply.errorMessage();
+        }
+    }
+    QDBusConnection::disconnectFromBus("zarn-status");
+    return out;
+}
