@@ -205,10 +205,11 @@ ReportOutput reportoutput(const ReportOptions& o, const QDate& today) {
     if (range.from > range.to)
         return {2, {}, {"--from " + range.from.toString(Qt::ISODate) + " is after --to " +
                         range.to.toString(Qt::ISODate)}};
-    const Report r = makereport(reportplaces(), range, *o.by, o.host, today);
+    const FolderReport f = folderreport(range, *o.by, o.host, today);
+    const Report& r = f.report;
     // A folder not there holds no machine: that is what the user is told.
-    const QString missing = missinghistoryfolder();
-    if (missing.isEmpty() && !o.host.isEmpty() && !r.hosts.contains(o.host))
+    const QString& missing = f.missing;
+    if (missing.isEmpty() && f.hung.isEmpty() && !o.host.isEmpty() && !r.hosts.contains(o.host))
         return {2, {}, {"the history in " + historyfolder() + " holds no machine named \"" + o.host + "\""}};
     ReportOutput out;
     if (o.format == "text") {
@@ -218,10 +219,13 @@ ReportOutput reportoutput(const ReportOptions& o, const QDate& today) {
         // Standard output stays plain CSV; JSON says it in its own field too.
         if (const QString f = footer(r); !f.isEmpty()) out.err << f;
     }
-    if (missing.isEmpty()) return out;
-    out.status = 1;
-    out.err << "zarn: the history folder " + missing +
-                   " ([history] folder in zarn.ini) is not there; the report holds none of it";
+    if (!missing.isEmpty())
+        out.err << "zarn: the history folder " + missing +
+                       " ([history] folder in zarn.ini) is not there; the report holds none of it";
+    if (!f.hung.isEmpty())
+        out.err << "zarn: the history folder " + f.hung +
+                       " does not answer; the report holds only this machine's own journal";
+    if (!out.err.isEmpty() && (!missing.isEmpty() || !f.hung.isEmpty())) out.status = 1;
     return out;
 }
 

@@ -1,6 +1,8 @@
 #include "core/report.h"
 
+#include "core/bounded.h"
 #include "persistence/history.h"
+#include "platform/fileio.h"
 #include "platform/desktop.h"
 
 #include <QHash>
@@ -503,6 +505,49 @@ const Grouping* groupingnamed(const QString& name) {
 
 JournalPlaces reportplaces() {
     return {historyfolder(), statedirectory() + "/journal", historyhost};
+}
+
+namespace {
+
+// A folder that does not answer: this machine's own journal alone, at once.
+template <class T>
+T ownedread(BoundedRead& reads, JournalPlaces places, const std::function<T(const JournalPlaces&)>& read,
+            bool& hung) {
+    std::optional<T> r = reads.run<T>([places, read] { return read(places); });
+    hung = !r;
+    if (r) return std::move(*r);
+    places.history.clear();
+    return read(places);
+}
+
+} // namespace
+
+FolderReport folderreport(const DateRange& range, const Grouping& by, const QString& host,
+                          const QDate& today) {
+    static BoundedRead reads;
+    // Where the settings name a folder of their own, it may not be mounted.
+    const QString named = historyfoldersetting.isEmpty() ? QString() : historyfolder();
+    const Grouping* g = &by;
+    // The thread may outlive this call: it holds copies alone.
+    const auto read = [range, g, host, today, named](const JournalPlaces& p) {
+        FolderReport f;
+        f.report = makereport(p, range, *g, host, today);
+        if (!p.history.isEmpty() && !named.isEmpty() && !isdirectory(named)) f.missing = named;
+        return f;
+    };
+    bool hung = false;
+    FolderReport out = ownedread<FolderReport>(reads, reportplaces(), read, hung);
+    if (hung) out.hung = historyfolder();
+    return out;
+}
+
+JournalRead folderspans(const JournalQuery& query, QString& hung) {
+    static BoundedRead reads;
+    bool late = false;
+    JournalRead r = ownedread<JournalRead>(
+        reads, reportplaces(), [query](const JournalPlaces& p) { return readspans(p, query); }, late);
+    hung = late ? historyfolder() : QString();
+    return r;
 }
 
 Report makereport(const JournalPlaces& places, const DateRange& range, const Grouping& by,

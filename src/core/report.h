@@ -104,6 +104,18 @@ struct Report {
 // Where this program's reports read: the history folder, and this machine's
 // local journal in the state directory.
 JournalPlaces reportplaces();
+// This program's report (reportplaces()), read on a thread of its own and
+// waited for a bounded time: a history folder that does not answer (a hung
+// mount) gives this machine's own journal alone, hung naming the folder.
+struct FolderReport {
+    Report report;
+    QString missing; // the folder the settings name, not there (not mounted)
+    QString hung;    // the folder that did not answer
+};
+FolderReport folderreport(const DateRange& range, const Grouping& by, const QString& host,
+                          const QDate& today);
+// The spans of the days of the query alike, every machine's, corrections applied.
+JournalRead folderspans(const JournalQuery& query, QString& hung);
 // Reads the places' journal and old month files for the range and sums them;
 // a line dated after today is skipped and counted.
 Report makereport(const JournalPlaces& places, const DateRange& range, const Grouping& by,

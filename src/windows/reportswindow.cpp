@@ -37,7 +37,8 @@ namespace {
 
 // The journal's spans of those days, every machine's, corrections applied.
 DaySpans journaldays(QDate from, QDate to) {
-    JournalRead r = readspans(reportplaces(), {from, to, {}, svc.clock->now().date()});
+    QString hung;
+    JournalRead r = folderspans({from, to, {}, svc.clock->now().date()}, hung);
     return {std::move(r.spans), std::move(r.away), undoablecorrection()};
 }
 
@@ -459,8 +460,9 @@ void ReportsWindow::remake() {
         return;
     }
     const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
-    report_ = makereport(reportplaces(), range, *cGroup->currentData().value<const Grouping*>(),
-                         host, svc.clock->now().date());
+    FolderReport read = folderreport(range, *cGroup->currentData().value<const Grouping*>(), host,
+                                     svc.clock->now().date());
+    report_ = std::move(read.report);
     model_.setreport(&report_);
     fillmachines();
     QHeaderView* header = table->horizontalHeader();
@@ -473,10 +475,13 @@ void ReportsWindow::remake() {
     timeline->setrange(range.from, range.to, host, report_.chartnames, historyhost);
     ttotal->setText("Total: " + durationtext(report_.total));
     QStringList notes;
-    if (const QString missing = missinghistoryfolder(); !missing.isEmpty())
-        notes << "The history folder " + missing +
+    if (!read.missing.isEmpty())
+        notes << "The history folder " + read.missing +
                      " ([history] folder in zarn.ini) is not there: the report holds only "
                      "this machine's own journal.";
+    if (!read.hung.isEmpty())
+        notes << "The history folder " + read.hung +
+                     " does not answer: the report holds only this machine's own journal.";
     if (const QString f = footer(report_); !f.isEmpty()) notes << f;
     showfooter(notes.join('\n'));
 }

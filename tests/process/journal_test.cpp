@@ -266,6 +266,17 @@ TEST_F(JournalProgram, AHungFolderHoldsNoTickAndNoQuit) {
         ASSERT_TRUE(signalprocess(bindfs, SIGSTOP));
         const int64_t before = journalseconds(journaldays(local(home)), "While it hangs");
         ASSERT_TRUE(worked(home, "While it hangs", int(before) + 600)) << "the ticks go on";
+        // A report meanwhile answers with this machine's own journal, and says why.
+        QProcessEnvironment env = homeenvironment(QProcessEnvironment::systemEnvironment(), home.dir.path());
+        env.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+        env.remove("DISPLAY");
+        QProcess report;
+        report.setProcessEnvironment(env);
+        report.start(ZARN_BINARY, {"--report", "--by", "task", "--format", "csv"});
+        ASSERT_TRUE(report.waitForFinished(15000));
+        EXPECT_EQ(report.exitCode(), 1);
+        EXPECT_TRUE(report.readAllStandardOutput().contains("While it hangs"));
+        EXPECT_TRUE(report.readAllStandardError().contains("does not answer"));
         QElapsedTimer quitting;
         quitting.start();
         zarn.signal(SIGTERM);
