@@ -3,7 +3,9 @@
 // no window, and no tick behind it, waits on the folder.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -11,21 +13,24 @@
 #include <optional>
 #include <thread>
 
-// How long a window waits for the history folder before it shows this
-// machine's own journal alone.
+// How long a read of the history folder may go without progress (no file
+// opened, no chunk read) before it counts as hung.
 inline constexpr int historyanswerms = 2000;
 
-// A read of the history folder that ended within the bound, or none: then
-// the thread is left to end with the mount or the process, and while it
-// waits no other read of the folder is begun.
+// A read of the history folder that ended, or none when it made no progress
+// for the bound: then the thread is left to end with the mount or the
+// process, and while it waits no other read of the folder is begun. A large
+// history that is read on never counts as hung.
 class BoundedRead {
   public:
-    template <class T> std::optional<T> run(std::function<T()> work, int boundms = historyanswerms) {
+    template <class T>
+    std::optional<T> run(std::function<T()> work, std::shared_ptr<const std::atomic<uint64_t>> progress,
+                         int idlems = historyanswerms) {
         if (waiting_ && !waiting_->done()) return std::nullopt;
         auto job = std::make_shared<Job<T>>();
         waiting_ = job;
         std::thread([job, work = std::move(work)] { job->finish(work()); }).detach();
-        return job->wait(boundms);
+        return job->wait(*progress, idlems);
     }
 
   private:
@@ -46,9 +51,19 @@ class BoundedRead {
             out = std::move(r);
             cv.notify_all();
         }
-        std::optional<T> wait(int boundms) {
+        std::optional<T> wait(const std::atomic<uint64_t>& progress, int idlems) {
+            using namespace std::chrono;
             std::unique_lock l(m);
-            cv.wait_for(l, std::chrono::milliseconds(boundms), [this] { return out.has_value(); });
+            uint64_t seen = progress.load();
+            auto quiet = steady_clock::now();
+            while (!cv.wait_for(l, milliseconds(100), [this] { return out.has_value(); })) {
+                if (const uint64_t now = progress.load(); now != seen) {
+                    seen = now;
+                    quiet = steady_clock::now();
+                } else if (steady_clock::now() - quiet >= milliseconds(idlems)) {
+                    return std::nullopt;
+                }
+            }
             return std::move(out);
         }
     };

@@ -513,7 +513,9 @@ namespace {
 template <class T>
 T ownedread(BoundedRead& reads, JournalPlaces places, const std::function<T(const JournalPlaces&)>& read,
             bool& hung) {
-    std::optional<T> r = reads.run<T>([places, read] { return read(places); });
+    places.progress = std::make_shared<Progress>(0);
+    std::optional<T> r = reads.run<T>([places, read] { return read(places); }, places.progress);
+    places.progress.reset();
     hung = !r;
     if (r) return std::move(*r);
     places.history.clear();

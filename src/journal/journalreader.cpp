@@ -39,7 +39,9 @@ QString joined(const QString& folder, const QString& name) {
 // Reads one file of a folder in bounded chunks, each handed to take; what
 // keeps it from being read, or read whole, is told in skipped.
 void readfile(const SafeFolder& folder, const QString& name, const QString& path,
-              JournalSkipped& skipped, const std::function<void(QByteArrayView)>& take) {
+              JournalSkipped& skipped, Progress* progress,
+              const std::function<void(QByteArrayView)>& take) {
+    if (progress) ++*progress;
     int error = 0;
     const FileHandle file = folder.openread(name, error);
     if (!file.isopen()) {
@@ -52,6 +54,7 @@ void readfile(const SafeFolder& folder, const QString& name, const QString& path
     error = readchunks(
         file.fd(), journalfilelimit, chunkbytes,
         [&](QByteArrayView chunk) {
+            if (progress) ++*progress;
             take(chunk);
             return true;
         },
@@ -61,16 +64,17 @@ void readfile(const SafeFolder& folder, const QString& name, const QString& path
 }
 
 void readlines(const SafeFolder& folder, const QString& name, const QString& path,
-               JournalSkipped& skipped, const std::function<void(QByteArrayView, bool)>& take) {
+               JournalSkipped& skipped, Progress* progress,
+               const std::function<void(QByteArrayView, bool)>& take) {
     LineSplitter split;
-    readfile(folder, name, path, skipped, [&](QByteArrayView chunk) { split.feed(chunk, take); });
+    readfile(folder, name, path, skipped, progress, [&](QByteArrayView chunk) { split.feed(chunk, take); });
     split.finish(take);
 }
 
 QByteArray readwhole(const SafeFolder& folder, const QString& name, const QString& path,
-                     JournalSkipped& skipped) {
+                     JournalSkipped& skipped, Progress* progress) {
     QByteArray data;
-    readfile(folder, name, path, skipped, [&](QByteArrayView chunk) { data += chunk; });
+    readfile(folder, name, path, skipped, progress, [&](QByteArrayView chunk) { data += chunk; });
     return data;
 }
 
@@ -143,7 +147,7 @@ class Reading {
     void readcorrections() {
         const auto take = [this](const SafeFolder& f, const QString& path) {
             QByteArray data = readwhole(f, "corrections.csv", joined(path, "corrections.csv"),
-                                        skipped_);
+                                        skipped_, places_.progress.get());
             corrections_.read(data, skipped_);
         };
         // This machine's are all in its local journal.
@@ -196,7 +200,7 @@ class Reading {
                   [](const DayFile& a, const DayFile& b) { return a.day < b.day; });
         readdays(host, dayfiles);
         for (const DayFile& m : monthfiles) {
-            const QByteArray data = readwhole(*m.folder, m.name, m.path, skipped_);
+            const QByteArray data = readwhole(*m.folder, m.name, m.path, skipped_, places_.progress.get());
             if (!data.isEmpty()) visitor_.monthfile(host, m.day, data);
         }
     }
@@ -215,7 +219,7 @@ class Reading {
         for (const QDate& d : days) {
             builder.beginday(d);
             for (; file != files.end() && file->day == d; ++file)
-                readlines(*file->folder, file->name, file->path, skipped_, take);
+                readlines(*file->folder, file->name, file->path, skipped_, places_.progress.get(), take);
             while (builder.takeday(done, false))
                 handon(host, done);
         }
@@ -607,7 +611,8 @@ std::vector<Correction> heldcorrections(const QString& ownjournal) {
     if (!folder.isopen()) return {};
     JournalSkipped skipped;
     Corrections c;
-    c.read(readwhole(folder, "corrections.csv", joined(ownjournal, "corrections.csv"), skipped), skipped);
+    c.read(readwhole(folder, "corrections.csv", joined(ownjournal, "corrections.csv"), skipped, nullptr),
+           skipped);
     c.settle();
     return c.live();
 }

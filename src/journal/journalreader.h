@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -24,10 +25,15 @@ inline constexpr qint64 journalfilelimit = qint64(64) << 20;
 // A machine's day holds at most this many seconds, the day the clocks go back included.
 inline constexpr int64_t journaldaylimit = 25 * 3600;
 
+// Counted up at each file and chunk read, so that a caller waiting on
+// another thread tells a large history from a folder that hangs.
+using Progress = std::atomic<uint64_t>;
+
 struct JournalPlaces {
     QString history;    // the folder of every machine's folder; empty: none
     QString ownjournal; // this machine's local journal, which holds all its day files
     QString ownhost;    // this machine's folder name
+    std::shared_ptr<Progress> progress = nullptr; // none: not counted
 };
 
 struct JournalQuery {

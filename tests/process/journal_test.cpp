@@ -277,15 +277,17 @@ TEST_F(JournalProgram, AHungFolderHoldsNoTickAndNoQuit) {
         EXPECT_EQ(report.exitCode(), 1);
         EXPECT_TRUE(report.readAllStandardOutput().contains("While it hangs"));
         EXPECT_TRUE(report.readAllStandardError().contains("does not answer"));
-        QElapsedTimer quitting;
-        quitting.start();
+        // The quit does its work within its bound: the log saved, the batch
+        // given up. The process itself may linger while the kernel closes a
+        // file of the mount (a FUSE flush waits for the daemon), so it is let
+        // go on before its end is awaited.
         zarn.signal(SIGTERM);
+        EXPECT_TRUE(waitfor([&] { return zarn.errors().contains("did not answer"); }, 4000))
+            << zarn.errors().toStdString();
+        ASSERT_TRUE(signalprocess(bindfs, SIGCONT));
         EXPECT_EQ(zarn.waitexit(5000), 0);
-        EXPECT_LT(quitting.elapsed(), 4000);
-        EXPECT_TRUE(zarn.errors().contains("did not answer")) << zarn.errors().toStdString();
         x.stop(xterm);
     }
-    ASSERT_TRUE(signalprocess(bindfs, SIGCONT));
     runfor("Next run", 30);
     EXPECT_EQ(journalticks(journaldays(below + "/desk")), journalticks(journaldays(local(home))));
 }
