@@ -321,6 +321,9 @@ void ProjectsWindow::readweek() {
     } else {
         QString hung;
         spans = folderspans({from, today, {}, today}, hung).spans;
+        if (!hung.isEmpty())
+            setstatus("The history folder " + hung +
+                      " does not answer: the tasks shown are this machine's alone.");
     }
     tasks_ = weektasks(spans);
     textchanged();
