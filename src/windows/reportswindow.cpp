@@ -369,7 +369,7 @@ void ReportsWindow::buildcontrols() {
     bExport->setObjectName("bExport");
     bPrint = new QPushButton("&Print", this);
     bPrint->setObjectName("bPrint");
-    bProjects = new QPushButton("Pro&jects...", this);
+    bProjects = new QPushButton("Proje&cts...", this);
     bProjects->setObjectName("bProjects");
     bClose = new QPushButton("Close", this);
     bClose->setObjectName("bClose");
