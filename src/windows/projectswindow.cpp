@@ -187,6 +187,14 @@ ProjectsWindow::ProjectsWindow() {
     setWindowTitle("Zarn Projects");
     buildcontrols();
     resize(900, 680);
+    // Every credited tick changes the journal; the week's few more seconds
+    // need not cost a read of every machine's week each time.
+    weekdue_.setSingleShot(true);
+    weekdue_.setInterval(60 * 1000);
+    connect(&weekdue_, &QTimer::timeout, this, [this] { readweek(); });
+    followhistory(this, [this] {
+        if (!weekdue_.isActive()) weekdue_.start();
+    });
 }
 
 ProjectsWindow::~ProjectsWindow() = default;

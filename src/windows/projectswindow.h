@@ -12,6 +12,7 @@
 #include "windows/timeline.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -92,6 +93,7 @@ class ProjectsWindow : public QWidget {
     ProjectRules rules_;
     std::vector<WeekTask> tasks_;
     std::vector<int> firsts_; // each task's first rule: matched once a keystroke
+    QTimer weekdue_; // the journal changed: the week read again once a minute at most
     QByteArray version_;      // what the file was read as
     static QPointer<ProjectsWindow> current_;
     static SpanSource source_;

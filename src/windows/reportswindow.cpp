@@ -293,12 +293,10 @@ ReportsWindow::ReportsWindow() {
     setWindowTitle("Zarn Reports");
     buildcontrols();
     resize(780, 640);
-    historychanged = [this] { follow(); };
+    followhistory(this, [this] { follow(); });
 }
 
-ReportsWindow::~ReportsWindow() {
-    historychanged = nullptr;
-}
+ReportsWindow::~ReportsWindow() = default;
 
 void ReportsWindow::buildcontrols() {
     auto* top = new QHBoxLayout;
