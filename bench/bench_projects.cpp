@@ -8,6 +8,7 @@
 #include "support/fakes.h"
 #include "windows/projectswindow.h"
 
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -56,8 +57,10 @@ void BM_projects_keystroke(benchmark::State& state) {
     ProjectsWindow::openprojects();
     ProjectsWindow* w = ProjectsWindow::instance();
     w->etext->setPlainText(rules());
+    w->etext->document()->setModified(true); // as typed: not read again over it
     QTextCursor end(w->etext->document());
     end.movePosition(QTextCursor::End);
+    end.movePosition(QTextCursor::PreviousCharacter); // typing into the tags: the rule holds
     w->etext->setTextCursor(end);
     bool typed = false;
     for (auto _ : state) {
@@ -69,6 +72,7 @@ void BM_projects_keystroke(benchmark::State& state) {
     }
     state.counters["tasks"] = double(data.spans.size());
     state.counters["previewed"] = double(w->preview->rowCount());
+    state.counters["rules"] = double(w->rulelist->count());
     delete w;
     ProjectsWindow::setsource({});
 }
