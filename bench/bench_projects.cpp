@@ -1,6 +1,6 @@
 // The Projects window's keystroke: a week of 5 machines (8 hours a day of
 // 150 tasks each, their titles new each day) against 50 rules, the rule the
-// cursor is in taking a third of them; each keystroke parses the text and
+// cursor is in the last, matching every program; each keystroke parses the text and
 // shows the preview and the uncategorised tasks anew. Against a bare loop
 // that parses the same text and matches every task once.
 #include "core/services.h"
