@@ -20,6 +20,7 @@
 #include "windows/gridinput.h"
 #include "windows/preferences.h"
 #include "windows/printing.h"
+#include "windows/projectswindow.h"
 #include "windows/reportswindow.h"
 #include "windows/startupwindow.h"
 #include "windows/widgets.h"
@@ -223,6 +224,8 @@ void GridForm::buildmenus() {
     mPrint->setShortcut(QKeySequence("Ctrl+P"));
     mFile->addAction("Rep&orts...", QKeySequence("Ctrl+R"), this,
                      [this] { command([] { ReportsWindow::openreports(); }); });
+    mFile->addAction("Pro&jects...", this,
+                     [this] { command([] { ProjectsWindow::openprojects(); }); });
     mFile->addSeparator();
     mPreferences = mFile->addAction("&Preferences");
     mFile->addSeparator();
@@ -239,6 +242,7 @@ void GridForm::buildmenus() {
     mDeltask = mTasks->addAction("&Delete task");
     mDeltask->setShortcut(QKeySequence(Qt::Key_Delete));
     mExclude = mTasks->addAction("Exclude this task");
+    mAssign = mTasks->addAction("&Assign to project...");
     mConsolidate = mTasks->addMenu("&Consolidate...");
     mByHand = mConsolidate->addAction("by &hand");
     mConsolidate->addSeparator();
@@ -275,6 +279,12 @@ void GridForm::routecommands() {
         if (currentrow > 0) excludetask();
         pendingmode = NothingPending;
     });
+    route(mAssign, [] {
+        pendingmode = NothingPending;
+        if (currentrow < 1 || currentrow > lastused) return;
+        const taskrecord& t = tasks[size_t(currentrow)];
+        ProjectsWindow::assign({t.taskexe, t.tasktitle, t.taskchild});
+    });
     route(mByHand, [] { consolidatebyhand(); });
     route(mByTitle, [] { consolidatebytype('T'); });
     route(mByApp, [] { consolidatebytype('E'); });
@@ -297,6 +307,8 @@ void GridForm::buildtray() {
     menu->addAction("Restore", this, [this] { restore(); });
     menu->addAction("Rep&orts...", this,
                     [this] { command([] { ReportsWindow::openreports(); }); });
+    menu->addAction("Pro&jects...", this,
+                    [this] { command([] { ProjectsWindow::openprojects(); }); });
     traysuspend_ = menu->addAction("S&uspend", this, [this] { togglesuspend(); });
     menu->addAction("&Quit", this, [] { requestquit([] { quitcommand(); }); });
     tray_->setContextMenu(menu);
@@ -664,6 +676,7 @@ void GridForm::updatemenus() {
     for (int k = 1; k <= exclusioncount; ++k)
         used += exclusions[k].isEmpty() ? 0 : 1;
     mDeltask->setEnabled(lastused >= 1);
+    mAssign->setEnabled(currentrow >= 1 && currentrow <= lastused);
     mExclude->setEnabled(lastused == 1 || (lastused >= 2 && used < exclusioncount));
     mConsolidate->setEnabled(lastused >= 2);
 }

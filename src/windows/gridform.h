@@ -71,8 +71,8 @@ class GridForm : public QMainWindow, public View {
     QMenu *mFile = nullptr, *mTasks = nullptr, *mConsolidate = nullptr;
     QAction *mReload = nullptr, *mCompact = nullptr, *mSave = nullptr, *mPrint = nullptr,
             *mPreferences = nullptr, *msuspend = nullptr, *mQuit = nullptr, *mDeltask = nullptr,
-            *mExclude = nullptr, *mByHand = nullptr, *mByTitle = nullptr, *mByApp = nullptr,
-            *mUndo = nullptr, *mAbout = nullptr;
+            *mExclude = nullptr, *mAssign = nullptr, *mByHand = nullptr, *mByTitle = nullptr,
+            *mByApp = nullptr, *mUndo = nullptr, *mAbout = nullptr;
     // blankicon: the closed picture's blink phase while minimised. An empty
     // QIcon would not do: the window system then shows the application's icon.
     QIcon openicon, closedicon, blankicon, sourceicon, dropicon;

@@ -4,15 +4,17 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "core/view.h"
-#include "persistence/errorlog.h"
 #include "journal/journalreader.h"
+#include "persistence/errorlog.h"
 #include "persistence/history.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
 #include "windows/chartcolours.h"
 #include "windows/printing.h"
+#include "windows/projectswindow.h"
 #include "windows/widgets.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -291,12 +293,10 @@ ReportsWindow::ReportsWindow() {
     setWindowTitle("Zarn Reports");
     buildcontrols();
     resize(780, 640);
-    historychanged = [this] { follow(); };
+    followhistory(this, [this] { follow(); });
 }
 
-ReportsWindow::~ReportsWindow() {
-    historychanged = nullptr;
-}
+ReportsWindow::~ReportsWindow() = default;
 
 void ReportsWindow::buildcontrols() {
     auto* top = new QHBoxLayout;
@@ -367,12 +367,15 @@ void ReportsWindow::buildcontrols() {
     bExport->setObjectName("bExport");
     bPrint = new QPushButton("&Print", this);
     bPrint->setObjectName("bPrint");
+    bProjects = new QPushButton("Proje&cts...", this);
+    bProjects->setObjectName("bProjects");
     bClose = new QPushButton("Close", this);
     bClose->setObjectName("bClose");
     buttons->addWidget(ttotal);
     buttons->addStretch();
     buttons->addWidget(bExport);
     buttons->addWidget(bPrint);
+    buttons->addWidget(bProjects);
     buttons->addWidget(bClose);
 
     auto* layout = new QVBoxLayout(this);
@@ -394,7 +397,12 @@ void ReportsWindow::buildcontrols() {
     connect(cMachine, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(bExport, &QPushButton::clicked, this, [this] { exportcommand(); });
     connect(bPrint, &QPushButton::clicked, this, [this] { printcommand(); });
+    connect(bProjects, &QPushButton::clicked, this, [] { ProjectsWindow::openprojects(); });
     connect(bClose, &QPushButton::clicked, this, &QWidget::close);
+    aAssign = new QAction("Assign to project...", table);
+    table->addAction(aAssign);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(aAssign, &QAction::triggered, this, [this] { assigncommand(); });
 }
 
 DateRange ReportsWindow::chosenrange() const {
@@ -519,6 +527,14 @@ void ReportsWindow::exportcommand() {
         svc.view->message("Zarn could not write the report " + path + ": " + failurereason(r) +
                               ".",
                           "Zarn", Buttons::Ok, Icon::Exclamation);
+}
+
+void ReportsWindow::assigncommand() {
+    const int row = table->currentIndex().row();
+    if (row < 0 || size_t(row) >= report_.rows.size()) return;
+    const ReportRow& r = report_.rows[size_t(row)];
+    if (r.program.isEmpty()) return; // a row by day has no task
+    ProjectsWindow::assign({r.program, QString::fromUtf8(r.title), QString::fromUtf8(r.child)});
 }
 
 void ReportsWindow::printcommand() {

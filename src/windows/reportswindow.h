@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QAction;
 class QComboBox;
 class QDateEdit;
 class QKeyEvent;
@@ -90,6 +91,7 @@ class ReportsWindow : public QWidget {
     std::function<QString(QString& filter)> askexportpath;
     void exportcommand();
     void printcommand();
+    void assigncommand(); // the Projects window with a rule from the current row's task
 
     QComboBox *cRange = nullptr, *cGroup = nullptr, *cMachine = nullptr;
     QDateEdit *tFrom = nullptr, *tTo = nullptr;
@@ -98,7 +100,8 @@ class ReportsWindow : public QWidget {
     QTabWidget* tabs = nullptr; // the report (its table and chart), the timeline
     TimelineView* timeline = nullptr;
     QLabel *ttotal = nullptr, *tfooter = nullptr;
-    QPushButton *bExport = nullptr, *bPrint = nullptr, *bClose = nullptr;
+    QPushButton *bExport = nullptr, *bPrint = nullptr, *bProjects = nullptr, *bClose = nullptr;
+    QAction* aAssign = nullptr; // on the table's rows: a rule made from the row's task
 
   protected:
     void keyPressEvent(QKeyEvent* event) override; // Escape closes it

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -503,12 +504,14 @@ void TimelineView::buildcontrols() {
                    &TimelineView::addcommand);
     aUndo = command("&Undo correction", QKeySequence("Ctrl+Z"), bUndo, "bUndo",
                     &TimelineView::undocommand);
+    aProject = command("Assign to pro&ject...", QKeySequence("Ctrl+J"), bProject, "bProject",
+                       &TimelineView::projectcommand);
     for (QWidget* w : {static_cast<QWidget*>(timeline), static_cast<QWidget*>(list)})
         w->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(tsummary, 1);
-    for (QPushButton* b : {bTask, bNotWork, bSplit, bAdd, bUndo})
+    for (QPushButton* b : {bTask, bNotWork, bSplit, bAdd, bUndo, bProject})
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -630,6 +633,7 @@ void TimelineView::enablecommands() {
     const std::vector<Span> spans = selectedspans();
     aTask->setEnabled(can && !spans.empty());
     aNotWork->setEnabled(can && !spans.empty());
+    aProject->setEnabled(can && !spans.empty());
     aSplit->setEnabled(can && spans.size() == 1 && spans[0].seconds >= 2);
     aAdd->setEnabled(can && from_.isValid() && from_ <= to_);
     aUndo->setEnabled(can && model.spans().undoable.has_value());
@@ -762,4 +766,31 @@ void TimelineView::undocommand() {
     c.undoes = last->id;
     send(c);
     reload();
+}
+
+void TimelineView::projectcommand() {
+    const std::vector<Span> spans = selectedspans();
+    if (!sink_ || spans.empty()) return;
+    auto* d = new QInputDialog(this);
+    d->setObjectName("ProjectDialog");
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle("Assign to project");
+    d->setLabelText(spans.size() == 1
+                        ? QString("The project of the span:")
+                        : "The project of " + counted(qsizetype(spans.size()), "span", "spans") +
+                              ":");
+    d->setTextValue(spans.front().project);
+    connect(d, &QInputDialog::textValueSelected, this, [this, spans](const QString& text) {
+        const QString project = text.trimmed();
+        if (project.isEmpty()) return;
+        for (const Span& s : spans) {
+            Correction c = ofspan(correction(CorrectionAction::Task, s.host, s.start, s.end(),
+                                             {s.program, s.title, s.child}),
+                                  s);
+            c.project = project;
+            send(c);
+        }
+        reload();
+    });
+    d->open();
 }

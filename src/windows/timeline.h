@@ -150,6 +150,7 @@ class TimelineView : public QWidget {
     void splitcommand();   // the selected span cut at a time
     void addcommand();     // a span of time away from the computer
     void undocommand();    // the last correction taken back
+    void projectcommand(); // a project for the selected spans, their tasks kept
 
     TimelineModel model;
     QItemSelectionModel selection{&model};
@@ -157,9 +158,9 @@ class TimelineView : public QWidget {
     QTableView* list = nullptr;
     QLabel* tsummary = nullptr;
     QPushButton *bTask = nullptr, *bNotWork = nullptr, *bSplit = nullptr, *bAdd = nullptr,
-                *bUndo = nullptr;
+                *bUndo = nullptr, *bProject = nullptr;
     QAction *aTask = nullptr, *aNotWork = nullptr, *aSplit = nullptr, *aAdd = nullptr,
-            *aUndo = nullptr;
+            *aUndo = nullptr, *aProject = nullptr;
 
   protected:
     void showEvent(QShowEvent* e) override;

@@ -1,13 +1,18 @@
 #include "windows/widgets.h"
 
+#include "persistence/history.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+
+#include <vector>
 
 int twips(int t) {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -48,6 +53,22 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
     return placed(new QPushButton(caption, parent), name, place);
+}
+
+void followhistory(QObject* owner, std::function<void()> fn) {
+    struct Follower {
+        QPointer<QObject> owner;
+        std::function<void()> fn;
+    };
+    static std::vector<Follower> followers;
+    followers.push_back({owner, std::move(fn)});
+    historychanged = [] {
+        std::erase_if(followers, [](const Follower& f) { return !f.owner; });
+        // A follower may open a window that follows too.
+        const std::vector<Follower> now = followers;
+        for (const Follower& f : now)
+            if (f.owner) f.fn();
+    };
 }
 
 void bringtofront(QWidget* w) {

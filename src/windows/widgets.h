@@ -6,8 +6,11 @@
 #include "core/view.h"
 
 #include <QFont>
+#include <QObject>
 #include <QRect>
 #include <QString>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -40,6 +43,10 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 // An open window of the program asked for again comes back in front:
 // restored when the user had minimised it, raised and given the focus.
 void bringtofront(QWidget* w);
+
+// Calls fn after each line the journal gets, for as long as owner lives:
+// the journal has one hook, and more than one window follows it.
+void followhistory(QObject* owner, std::function<void()> fn);
 
 // The program's message box, over parent or on its own: plain text, with its
 // icon and buttons. The answer, or the one that changes nothing when it is

@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -342,4 +343,26 @@ TEST_F(TimelineTest, NoSourceNoSpans) {
     EXPECT_EQ(view->tsummary->text(), "No spans recorded");
     for (QPushButton* b : {view->bTask, view->bNotWork, view->bSplit, view->bAdd, view->bUndo})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+// A project for just that span: its own task kept, only its ticks.
+TEST_F(TimelineTest, AssignToProjectCorrectsTheSpanWithItsTaskKept) {
+    click(row("alpha", at(22, 9, 30)));
+    view->bProject->click();
+    auto* d = dialog<QInputDialog>("ProjectDialog");
+    ASSERT_NE(d, nullptr);
+    d->setTextValue(" Zarn ");
+    d->accept();
+    ASSERT_EQ(made.size(), 1u);
+    const Correction& c = made[0];
+    EXPECT_EQ(c.action, CorrectionAction::Task);
+    EXPECT_EQ(c.project, "Zarn");
+    EXPECT_EQ(c.host, "alpha");
+    EXPECT_EQ(c.from, at(22, 9, 30));
+    EXPECT_EQ(c.to, at(22, 9, 40));
+    for (const auto& [task, of] :
+         {std::pair{c.program, c.ofprogram}, {c.title, c.oftitle}, {c.child, c.ofchild}})
+        EXPECT_EQ(task, of);
+    EXPECT_EQ(c.ofprogram, "/usr/bin/mail");
+    EXPECT_EQ(c.ofchild, "Reply");
 }
