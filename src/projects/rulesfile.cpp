@@ -53,11 +53,17 @@ RulesText readrules(const QString& folder, const QString& statefolder) {
             return r;
         }
     }
-    QByteArray copy;
-    if (readfrom(statefolder, copy) == 0) {
-        r.text = copy;
-        r.fromcopy = true;
-    }
+    const RulesText copy = readkeptrules(statefolder);
+    r.text = copy.text;
+    r.fromcopy = copy.fromcopy;
+    return r;
+}
+
+RulesText readkeptrules(const QString& statefolder) {
+    RulesText r;
+    r.error = readfrom(statefolder, r.text);
+    r.fromcopy = r.error == 0;
+    if (!r.fromcopy) r.text.clear();
     return r;
 }
 

@@ -1,0 +1,43 @@
+#include "platform/filewatch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace {
+
+// Watches the folder, and the file where it is there: a replace by rename
+// leaves the watcher on the old file, so each word arms it again.
+void arm(QFileSystemWatcher* w, const QString& folder, const QString& file) {
+    if (!w->directories().contains(folder) && QFileInfo(folder).isDir()) w->addPath(folder);
+    if (!w->files().contains(file) && QFileInfo(file).isFile()) w->addPath(file);
+}
+
+} // namespace
+
+FileWatch::FileWatch(const QString& folder, const QString& name, int lookms, QObject* parent)
+    : QObject(parent), thread_(new QThread) {
+    const QString dir = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString file = dir + "/" + name;
+    auto* w = new QFileSystemWatcher;
+    w->moveToThread(thread_);
+    connect(thread_, &QThread::finished, w, &QObject::deleteLater);
+    const auto changed = [this, w, dir, file] {
+        arm(w, dir, file);
+        emit maybechanged();
+    };
+    connect(w, &QFileSystemWatcher::directoryChanged, w, changed);
+    connect(w, &QFileSystemWatcher::fileChanged, w, changed);
+    thread_->start();
+    QMetaObject::invokeMethod(w, [w, dir, file] { arm(w, dir, file); }, Qt::QueuedConnection);
+    connect(&look_, &QTimer::timeout, this, &FileWatch::maybechanged);
+    look_.start(lookms);
+}
+
+FileWatch::~FileWatch() {
+    thread_->quit();
+    // A thread held by a hung mount is left to end with the process.
+    if (thread_->wait(QDeadlineTimer(1000))) delete thread_;
+}
