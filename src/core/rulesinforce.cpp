@@ -9,7 +9,9 @@
 #include "projects/rulesfile.h"
 
 #include <QFuture>
+#include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QPromise>
 
 #include <memory>
@@ -32,7 +34,7 @@ struct InForce {
     QByteArray text;
     ProjectRules rules;
     QHash<QString, Kept> kept; // by program, titles (this machine's tasks)
-    std::unique_ptr<FileWatch> watch;
+    QPointer<FileWatch> watch; // the application's, so it ends before the application
     bool reading = false; // a read runs, perhaps held by a hung folder
     bool again = false;   // the file may have changed since that read began
 };
@@ -61,7 +63,7 @@ void lookagain() {
     inforce.reading = true;
     auto promise = std::make_shared<QPromise<RulesText>>();
     promise->start();
-    promise->future().then(inforce.watch.get(), [](const RulesText& r) {
+    promise->future().then(inforce.watch.data(), [](const RulesText& r) {
         inforce.reading = false;
         userules(r);
         if (inforce.again) lookagain();
@@ -86,12 +88,13 @@ void startrules() {
     const std::optional<RulesText> r =
         first.run<RulesText>([folder, state] { return readrules(folder, state); });
     userules(r ? *r : readkeptrules(state));
-    inforce.watch = std::make_unique<FileWatch>(folder, rulesfilename, lookms);
-    QObject::connect(inforce.watch.get(), &FileWatch::maybechanged, [] { lookagain(); });
+    delete inforce.watch;
+    inforce.watch = new FileWatch(folder, rulesfilename, lookms, QCoreApplication::instance());
+    QObject::connect(inforce.watch.data(), &FileWatch::maybechanged, [] { lookagain(); });
 }
 
 void resetrules() {
-    inforce.watch.reset();
+    delete inforce.watch;
     inforce.reading = inforce.again = false;
     setrules({});
 }

@@ -18,12 +18,11 @@ void arm(QFileSystemWatcher* w, const QString& folder, const QString& file) {
 } // namespace
 
 FileWatch::FileWatch(const QString& folder, const QString& name, int lookms, QObject* parent)
-    : QObject(parent), thread_(new QThread) {
+    : QObject(parent), thread_(new QThread), watcher_(new QFileSystemWatcher) {
     const QString dir = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const QString file = dir + "/" + name;
-    auto* w = new QFileSystemWatcher;
+    QFileSystemWatcher* w = watcher_;
     w->moveToThread(thread_);
-    connect(thread_, &QThread::finished, w, &QObject::deleteLater);
     const auto changed = [this, w, dir, file] {
         arm(w, dir, file);
         emit maybechanged();
@@ -39,5 +38,7 @@ FileWatch::FileWatch(const QString& folder, const QString& name, int lookms, QOb
 FileWatch::~FileWatch() {
     thread_->quit();
     // A thread held by a hung mount is left to end with the process.
-    if (thread_->wait(QDeadlineTimer(1000))) delete thread_;
+    if (!thread_->wait(QDeadlineTimer(1000))) return;
+    delete watcher_; // its thread ended: no event of it runs any more
+    delete thread_;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+class QFileSystemWatcher;
 class QThread;
 
 class FileWatch : public QObject {
@@ -23,5 +24,6 @@ class FileWatch : public QObject {
     // The watcher lives on a thread of its own: arming it looks the path up,
     // which a hung mount would hold.
     QThread* thread_;
+    QFileSystemWatcher* watcher_;
     QTimer look_;
 };

@@ -29,6 +29,11 @@ int readfrom(const QString& folder, QByteArray& text) {
 }
 
 void keepcopy(const QString& statefolder, const QByteArray& text) {
+    // The folder is read again now and then: a copy that holds the text, or
+    // no copy for no rules, is left as it is.
+    QByteArray kept;
+    const int e = readfrom(statefolder, kept);
+    if (e == 0 ? kept == text : e == ENOENT && text.isEmpty()) return;
     int error = 0;
     const SafeFolder dir = SafeFolder::open(statefolder, error);
     if (dir.isopen()) dir.replace(rulesfilename, scratchname, text);
