@@ -197,7 +197,7 @@ void creditsample(const windowsample& s) {
     const Earns earns = follow(s);
     if (quitting) return;
     usesample(s);
-    if (s.own || earns == Earns::Nothing) return;
+    if (s.own || s.ignored || earns == Earns::Nothing) return;
     // A new entry waits until the user's presence is known: an idle tick
     // never pushes the oldest entry out of a full database.
     if (earns == Earns::TrialOrWait && !pws.isEmpty() && findentry() == 0 && !isexcluded(exename)) {

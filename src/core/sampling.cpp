@@ -2,6 +2,7 @@
 
 #include "core/away.h"
 #include "core/datefmt.h"
+#include "core/rulesinforce.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/taskdb.h"
@@ -93,6 +94,7 @@ windowsample readsample() {
     }
     s.exename = a.exe ? cuttext(cleantitle(*a.exe), 255) : failedexe;
     s.own = ownsample(a, s.exename);
+    applyrules(s);
     s.taken = svc.clock->now();
     notepresence(s);
     return s;

@@ -54,6 +54,7 @@ struct windowsample {
     int64_t wtask = 0;
     QDateTime taken;
     bool own = false; // a window of this program or of another copy of it
+    bool ignored = false; // a rule says it is never recorded
     // The user's presence when it was taken (core/away).
     double at = 0;          // monotonic seconds
     bool idle = false;      // without input for at least the absence threshold

@@ -1,6 +1,7 @@
 #include "core/trackerstatus.h"
 
 #include "core/away.h"
+#include "core/rulesinforce.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "journal/journalreader.h"
@@ -30,11 +31,6 @@ qint64 journalseconds(const QDate& day) {
     return sum;
 }
 
-// The project of a task: the one place where the rules will name it.
-QString projectof(const taskrecord&) {
-    return {};
-}
-
 } // namespace
 
 void notenocredit() {
@@ -46,7 +42,7 @@ void notecredit(int entry, const QDateTime& when) {
     noted.task.program = t.taskexe;
     noted.task.maintitle = t.tasktitle;
     noted.task.childtitle = t.taskchild;
-    noted.task.project = projectof(t);
+    noted.task.project = projectof(t.taskexe, t.tasktitle, t.taskchild);
     const QDate day = when.date();
     if (!noted.day.isValid() || day > noted.day) {
         // The journal has this tick's line already, and the day's runs before.

@@ -29,6 +29,11 @@ int readfrom(const QString& folder, QByteArray& text) {
 }
 
 void keepcopy(const QString& statefolder, const QByteArray& text) {
+    // The folder is read again now and then: a copy that holds the text, or
+    // no copy for no rules, is left as it is.
+    QByteArray kept;
+    const int e = readfrom(statefolder, kept);
+    if (e == 0 ? kept == text : e == ENOENT && text.isEmpty()) return;
     int error = 0;
     const SafeFolder dir = SafeFolder::open(statefolder, error);
     if (dir.isopen()) dir.replace(rulesfilename, scratchname, text);
@@ -53,11 +58,17 @@ RulesText readrules(const QString& folder, const QString& statefolder) {
             return r;
         }
     }
-    QByteArray copy;
-    if (readfrom(statefolder, copy) == 0) {
-        r.text = copy;
-        r.fromcopy = true;
-    }
+    const RulesText copy = readkeptrules(statefolder);
+    r.text = copy.text;
+    r.fromcopy = copy.fromcopy;
+    return r;
+}
+
+RulesText readkeptrules(const QString& statefolder) {
+    RulesText r;
+    r.error = readfrom(statefolder, r.text);
+    r.fromcopy = r.error == 0;
+    if (!r.fromcopy) r.text.clear();
     return r;
 }
 

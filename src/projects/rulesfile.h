@@ -20,6 +20,8 @@ struct RulesText {
 // The rules in folder, no link followed; when they cannot be read there, the
 // copy in statefolder (missing: none). A good read refreshes the copy.
 RulesText readrules(const QString& folder, const QString& statefolder);
+// The copy alone, for when the folder does not answer.
+RulesText readkeptrules(const QString& statefolder);
 
 // Replaces folder's rules with text when they are still those read as
 // version (empty: there were none); ESTALE when another save or a hand came

@@ -6,6 +6,7 @@
 #include "core/away.h"
 #include "core/busy.h"
 #include "core/datefmt.h"
+#include "core/rulesinforce.h"
 #include "core/sampling.h"
 #include "core/services.h"
 #include "core/sorting.h"
@@ -69,6 +70,7 @@ bool GridForm::load() {
         tasks.fill(blankrec);
         timer_.start(samplinginterval());
         loadsettings();
+        startrules();
         watchabsence();
         awaysettingschanged();
         fillsortchoices(sortindex());

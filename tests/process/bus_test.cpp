@@ -119,10 +119,13 @@ TEST_F(BusTest, PanelsReadTheTaskAreToldOfItsChangesAndSuspendTheRecording) {
 
     const Ran text = status("text");
     EXPECT_EQ(text.status, 0);
-    EXPECT_TRUE(text.out.startsWith("xterm — Second task · ") && text.out.endsWith(" today\n"))
+    // No rule gives it a project.
+    EXPECT_TRUE(text.out.startsWith("Uncategorised: xterm — Second task · ") &&
+                text.out.endsWith(" today\n"))
         << text.out.toStdString();
     const QJsonObject json = statusjson("json");
     EXPECT_EQ(json.value("MainTitle"), "Second task");
+    EXPECT_EQ(json.value("Project"), "Uncategorised");
     EXPECT_TRUE(json.value("Program").toString().endsWith("/xterm"));
     EXPECT_EQ(json.value("Suspended"), false);
     EXPECT_EQ(statusjson("waybar").value("class"), "working");

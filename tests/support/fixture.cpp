@@ -1,5 +1,6 @@
 #include "support/fixture.h"
 
+#include "core/rulesinforce.h"
 #include "persistence/history.h"
 #include "support/processes.h"
 
@@ -56,6 +57,7 @@ void ZarnTest::SetUp() {
 }
 
 void ZarnTest::TearDown() {
+    resetrules();
     resethistory(); // the journal's thread ends before the test's folder goes
     qunsetenv("XDG_STATE_HOME");
     svc = Services{};

@@ -1,0 +1,28 @@
+// The rules of projects.ini that the tick applies: read at start, and again
+// whenever the file may have changed (a watcher, and a slow look now and
+// then), on a thread of their own, so a hung history folder never holds a
+// tick; the last rules read hold meanwhile. A task is matched once and kept.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+struct windowsample;
+
+// The child title of a redacted task, its main title being its project:
+// reports read the mark to give the line that project.
+inline const QString redactedmark = QStringLiteral("[redacted]");
+
+// Reads the rules of the history folder (the copy in the state directory
+// where the folder does not answer soon) and watches the file.
+void startrules();
+// Puts text in force as the rules; every task is matched afresh.
+void setrules(QByteArrayView text);
+// No rules, and no watch.
+void resetrules();
+
+// A sample as it becomes a task: a redacted one's titles replaced, an
+// ignored one marked.
+void applyrules(windowsample& s);
+// The project of a task as the rules give it.
+QString projectof(const QString& program, const QString& title, const QString& child);
