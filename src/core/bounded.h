@@ -18,19 +18,22 @@
 inline constexpr int historyanswerms = 2000;
 
 // A read of the history folder that ended, or none when it made no progress
-// for the bound: then the thread is left to end with the mount or the
+// for the bound (or, uncounted, did not end within it): then the thread is left to end with the mount or the
 // process, and while it waits no other read of the folder is begun. A large
 // history that is read on never counts as hung.
 class BoundedRead {
   public:
     template <class T>
-    std::optional<T> run(std::function<T()> work, std::shared_ptr<const std::atomic<uint64_t>> progress,
+    std::optional<T> run(std::function<T()> work,
+                         std::shared_ptr<const std::atomic<uint64_t>> progress = nullptr,
                          int idlems = historyanswerms) {
         if (waiting_ && !waiting_->done()) return std::nullopt;
         auto job = std::make_shared<Job<T>>();
         waiting_ = job;
         std::thread([job, work = std::move(work)] { job->finish(work()); }).detach();
-        return job->wait(*progress, idlems);
+        // Without a count of its progress, a read is given the bound in all.
+        static const std::atomic<uint64_t> none{0};
+        return job->wait(progress ? *progress : none, idlems);
     }
 
   private:
