@@ -236,6 +236,12 @@ ProjectRules::Match ProjectRules::match(const TaskFields& task, int first) const
     return {};
 }
 
+QStringList ProjectRules::tags(const QString& project) const {
+    for (const auto& r : rules_)
+        if (r->project == project) return r->tags;
+    return {};
+}
+
 int ProjectRules::size() const {
     return int(rules_.size());
 }

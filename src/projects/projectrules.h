@@ -51,6 +51,9 @@ class ProjectRules {
     // expression that passes the bound on these fields counts as no match and
     // is named among the problems.
     Match match(const TaskFields& task, int first = 0) const;
+    // The tags of the first usable rule giving project: those of a span a
+    // correction or a redacted line gave that project.
+    QStringList tags(const QString& project) const;
     int size() const; // the usable rules
     int line(int rule) const; // where a usable rule begins in the file
     // Rules that could not be used, and expressions that passed the bound.
