@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -160,7 +161,7 @@ class Placing {
         if (!p.only.isEmpty()) only_ = projects.id(view(QByteArrayView(p.only.toUtf8())));
     }
     // The span's place; nullptr: not in the report (another project's).
-    const Placed* place(const SpanView& s, std::string_view program) {
+    const Placed* place(const SpanView& s, std::string_view program, int number) {
         const bool named = !s.project.isEmpty() || s.child == redactedchild;
         const QByteArrayView project = !s.project.isEmpty() ? s.project : s.title;
         key_.assign(1, named ? 'p' : 't');
@@ -172,9 +173,9 @@ class Placing {
         }
         const int id = cache_.id(key_);
         if (size_t(id) == placed_.size())
-            placed_.push_back(named ? byname(text(view(project))) : bymatch(s, program));
-        const Placed& p = placed_[size_t(id)];
-        return only_ >= 0 && p.project != only_ ? nullptr : &p;
+            placed_.push_back(named ? byname(text(view(project))) : bymatch(s, program, number));
+        const Placed* p = placed_[size_t(id)];
+        return only_ >= 0 && p->project != only_ ? nullptr : p;
     }
     std::vector<RuleProblem> problems() const { return p_.rules->problems(); }
     Interner projects, tags;
@@ -187,24 +188,35 @@ class Placing {
             key.append(part);
         }
     }
-    Placed placed(const QString& project, const QStringList& tagnames) {
-        Placed p{projects.id(view(QByteArrayView(project.toUtf8()))), {}};
+    const Placed* placed(const QString& project, const QStringList& tagnames) {
+        Placed& p = kinds_.emplace_back(Placed{projects.id(view(QByteArrayView(project.toUtf8()))), {}});
         for (const QString& t : tagnames)
             p.tags.push_back(tags.id(view(QByteArrayView(t.toUtf8()))));
         if (p.tags.empty()) p.tags.push_back(notag_);
-        return p;
+        return &p;
     }
-    Placed byname(const QString& project) { return placed(project, p_.rules->tags(project)); }
-    Placed bymatch(const SpanView& s, std::string_view program) {
-        const QString exe = text(program), title = QString::fromUtf8(s.title),
-                      child = QString::fromUtf8(s.child);
-        const ProjectRules::Match m = p_.rules->match({exe, title, child, hosts_[s.host]});
-        return placed(m.project, m.tags);
+    const Placed* byname(const QString& project) { return placed(project, p_.rules->tags(project)); }
+    const Placed* bymatch(const SpanView& s, std::string_view program, int number) {
+        // A program's text made once: it has thousands of tasks.
+        if (size_t(number) >= exes_.size()) exes_.resize(size_t(number) + 1);
+        QString& exe = exes_[size_t(number)];
+        if (exe.isNull()) exe = text(program);
+        const QString title = QString::fromUtf8(s.title), child = QString::fromUtf8(s.child);
+        const ProjectRules::Match m = p_.rules->match({exe, title, child, hosts_[s.host]}, memo_);
+        // Each rule's place made once: the texts of many tasks are one rule's.
+        if (size_t(m.rule + 1) >= ofrule_.size()) ofrule_.resize(size_t(m.rule + 2));
+        const Placed*& p = ofrule_[size_t(m.rule + 1)];
+        if (!p) p = placed(m.project, m.tags);
+        return p;
     }
     ReportProjects p_;
     const QStringList& hosts_;
     Interner cache_;
-    std::vector<Placed> placed_;
+    ProjectRules::Memo memo_;
+    std::deque<Placed> kinds_;            // each rule's and each name's, kept in place
+    std::vector<const Placed*> placed_;   // by the task's number in the cache
+    std::vector<const Placed*> ofrule_;   // by rule, none matching first
+    std::vector<QString> exes_;                 // by the program's number
     std::string key_;
     int notag_ = 0, only_ = -1;
 };
@@ -233,7 +245,7 @@ struct Sums {
 
     void add(const SpanView& s, int day, const Grouping& by) {
         const int program = programs.id(view(s.program));
-        const Placed* placed = placing ? placing->place(s, programs.key(program)) : nullptr;
+        const Placed* placed = placing ? placing->place(s, programs.key(program), program) : nullptr;
         if (placing && !placed) return;
         const int project = placed ? placed->project : -1;
         const int chart = by.chartprojects ? project : program;
