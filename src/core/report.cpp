@@ -407,7 +407,8 @@ void makechart(const Sums& sums, Report& r) {
     r.perday.assign(sums.daychart.size(), std::vector<qint64>(size_t(r.chartnames.size())));
     for (size_t d = 0; d < sums.daychart.size(); ++d)
         for (size_t p = 0; p < sums.daychart[d].size(); ++p)
-            r.perday[d][size_t(slot[p])] += sums.daychart[d][p];
+            // No slot for one of no time, when nothing else is "other".
+            if (size_t(slot[p]) < r.perday[d].size()) r.perday[d][size_t(slot[p])] += sums.daychart[d][p];
 }
 
 qint64 roundedminutes(qint64 seconds) {
