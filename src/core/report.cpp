@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -213,10 +214,10 @@ class Placing {
     const QStringList& hosts_;
     Interner cache_;
     ProjectRules::Memo memo_;
-    std::deque<Placed> kinds_;            // each rule's and each name's, kept in place
-    std::vector<const Placed*> placed_;   // by the task's number in the cache
-    std::vector<const Placed*> ofrule_;   // by rule, none matching first
-    std::vector<QString> exes_;                 // by the program's number
+    std::deque<Placed> kinds_;          // each rule's and each name's, kept in place
+    std::vector<const Placed*> placed_; // by the task's number in the cache
+    std::vector<const Placed*> ofrule_; // by rule, none matching first
+    std::vector<QString> exes_;         // by the program's number
     std::string key_;
     int notag_ = 0, only_ = -1;
 };
