@@ -3,7 +3,8 @@
 // by the same key). Each run is its own process, so that its peak memory is
 // its own; bench/journal.sh runs them side by side.
 //   journalbench make FOLDER          writes the year
-//   journalbench zarn FOLDER BY       the report (makereport), its time and peak memory
+//   journalbench zarn FOLDER BY       the report (makereport), its time and peak memory;
+//                                     by project and by tag with 50 rules
 //   journalbench bare FOLDER BY       the bare reader, the same
 //   journalbench output FOLDER BY     the report's text and CSV output, timed
 #include "core/report.h"
@@ -78,10 +79,31 @@ const Grouping& grouping(const char* name) {
     return *g;
 }
 
+// 50 rules as a person might keep them: wildcards on the program, the
+// titles' expressions, a machine's; the pages of the year fall through all
+// of them, uncategorised.
+QByteArray fiftyrules() {
+    QByteArray out;
+    for (int k = 0; k < 20; ++k)
+        out += QString("[Client %1]\nprogram = */tool%2\ntitle = Document %1*\ntags = billable\n\n")
+                   .arg(k)
+                   .arg(k * 2)
+                   .toUtf8();
+    for (int k = 0; k < 20; ++k)
+        out += QString("[Writing %1]\ntitle = re:^document %1\\d\\b.*draft\n\n").arg(k + 1).toUtf8();
+    for (int k = 0; k < 10; ++k)
+        out += QString("[Machine %1]\nhost = m%1\nprogram = *tool%2\n\n").arg(k).arg(k * 3 + 1).toUtf8();
+    return out;
+}
+
 void zarn(const QString& folder, const char* by) {
     QElapsedTimer timer;
     timer.start();
-    const Report r = makereport({folder, {}, {}}, {first, last}, grouping(by), {}, last);
+    const Grouping& g = grouping(by);
+    ReportProjects projects;
+    if (g.eachtag || g.chartprojects)
+        projects.rules = std::make_shared<ProjectRules>(ProjectRules::parse(fiftyrules()));
+    const Report r = makereport({folder, {}, {}}, {first, last}, g, {}, last, projects);
     std::printf("%lld ms, %zu rows, %lld s, peak %ld KiB\n", qint64(timer.elapsed()), r.rows.size(),
                 r.total, peakkib());
 }

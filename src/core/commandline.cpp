@@ -23,7 +23,7 @@
 namespace {
 
 const QStringList flags = {"--report", "--status", "--help", "--version"};
-const QStringList valued = {"--from", "--to", "--by", "--host", "--format"};
+const QStringList valued = {"--from", "--to", "--by", "--host", "--project", "--format"};
 
 // Qt's own options, which QCoreApplication, QGuiApplication, QApplication and
 // the xcb platform take off the command line (with one dash or two): those
@@ -65,7 +65,7 @@ QString helptext() {
            "       zarn --report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by " +
            groupingnames().join('|') +
            "]\n"
-           "                     [--host NAME] [--format text|csv|json]\n"
+           "                     [--host NAME] [--project NAME] [--format text|csv|json]\n"
            "       zarn --status [--format text|json|waybar]\n"
            "       zarn -h | --help | --version\n"
            "\n"
@@ -82,6 +82,8 @@ QString helptext() {
            oneof(described) +
            "\n"
            "  --host NAME       one machine's history (default: every machine together)\n"
+           "  --project NAME    only that project's time (projects.ini in the history\n"
+           "                    folder gives tasks their projects; else Uncategorised)\n"
            "  --format FORMAT   text (default), csv or json\n"
            "  --status          one line on what the running Zarn records now, and today's\n"
            "                    total; status 3 when none runs. --format: text (default),\n"
@@ -166,7 +168,7 @@ int refuse(const QString& text) {
 struct ReportOptions {
     std::optional<QDate> from = {}, to = {};
     const Grouping* by = nullptr;
-    QString format = {}, host = {};
+    QString format = {}, host = {}, project = {};
     QString refusal = {};
 };
 
@@ -188,6 +190,9 @@ ReportOptions reportoptions(const QMap<QString, QString>& values) {
     o.host = values.value("--host");
     if (values.contains("--host") && foldername(o.host) != o.host)
         return {.refusal = "--host takes a machine's name, not \"" + o.host + "\""};
+    o.project = values.value("--project");
+    if (values.contains("--project") && o.project.trimmed().isEmpty())
+        return {.refusal = "--project takes a project's name"};
     return o;
 }
 
@@ -205,7 +210,7 @@ ReportOutput reportoutput(const ReportOptions& o, const QDate& today) {
     if (range.from > range.to)
         return {2, {}, {"--from " + range.from.toString(Qt::ISODate) + " is after --to " +
                         range.to.toString(Qt::ISODate)}};
-    const FolderReport f = folderreport(range, *o.by, o.host, today);
+    const FolderReport f = folderreport(range, *o.by, o.host, today, o.project);
     const Report& r = f.report;
     // A folder not there holds no machine: that is what the user is told.
     const QString& missing = f.missing;
@@ -225,7 +230,9 @@ ReportOutput reportoutput(const ReportOptions& o, const QDate& today) {
     if (!f.hung.isEmpty())
         out.err << "zarn: the history folder " + f.hung +
                        " does not answer; the report holds only this machine's own journal";
-    if (!out.err.isEmpty() && (!missing.isEmpty() || !f.hung.isEmpty())) out.status = 1;
+    for (const QString& line : ruleproblemlines(r))
+        out.err << "zarn: " + line;
+    if (!missing.isEmpty() || !f.hung.isEmpty()) out.status = 1;
     return out;
 }
 
@@ -310,7 +317,7 @@ TrackerReport busreport(const QString& options) {
         const QString& a = words[i];
         const QString name = a.section('=', 0, 0);
         if (!valued.contains(name))
-            return {{}, "unknown option " + a + " (Report takes --from, --to, --by, --host)"};
+            return {{}, "unknown option " + a + " (Report takes --from, --to, --by, --host, --project)"};
         if (a.contains('='))
             values[name] = a.section('=', 1);
         else if (i + 1 < words.size())

@@ -4,6 +4,7 @@
 #include "persistence/history.h"
 #include "platform/fileio.h"
 #include "platform/desktop.h"
+#include "projects/rulesfile.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -13,8 +14,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +54,7 @@ class Interner {
         return int(keys_.size()) - 1;
     }
     std::string_view key(int id) const { return keys_[size_t(id)]; }
+    int size() const { return int(keys_.size()); }
     // The keys' bytes, to outlive the interner.
     std::shared_ptr<const void> release() {
         return std::make_shared<std::vector<std::unique_ptr<char[]>>>(std::move(blocks_));
@@ -138,16 +142,101 @@ struct SpanRow {
     qint64 seconds;
 };
 
+// How a redacted line keeps its project: the project's name as its main
+// title, this as its child title.
+
+// A span's project and tags, worked out once per distinct task.
+struct Placed {
+    int project;
+    std::vector<int> tags; // none: the report's "(no tag)"
+};
+
+// Gives spans their projects: by their corrections, by a redacted line's
+// main title, or by the rules' first match; a task's answer kept by its text.
+class Placing {
+  public:
+    Placing(const ReportProjects& p, const QStringList& hosts) : p_(p), hosts_(hosts) {
+        if (!p_.rules) p_.rules = std::make_shared<ProjectRules>();
+        notag_ = tags.id(view(QByteArrayView("(no tag)")));
+        if (!p.only.isEmpty()) only_ = projects.id(view(QByteArrayView(p.only.toUtf8())));
+    }
+    // The span's place; nullptr: not in the report (another project's).
+    const Placed* place(const SpanView& s, std::string_view program, int number) {
+        const bool named = !s.project.isEmpty() || s.child == QByteArrayView(redactedmark);
+        const QByteArrayView project = !s.project.isEmpty() ? s.project : s.title;
+        key_.assign(1, named ? 'p' : 't');
+        if (named) {
+            key_.append(project.data(), size_t(project.size()));
+        } else {
+            key_.append(reinterpret_cast<const char*>(&s.host), sizeof s.host);
+            taskkey(key_, program, s);
+        }
+        const int id = cache_.id(key_);
+        if (size_t(id) == placed_.size())
+            placed_.push_back(named ? byname(text(view(project))) : bymatch(s, program, number));
+        const Placed* p = placed_[size_t(id)];
+        return only_ >= 0 && p->project != only_ ? nullptr : p;
+    }
+    std::vector<RuleProblem> problems() const { return p_.rules->problems(); }
+    Interner projects, tags;
+
+  private:
+    static void taskkey(std::string& key, std::string_view program, const SpanView& s) {
+        for (const std::string_view part : {program, view(s.title), view(s.child)}) {
+            const uint32_t n = uint32_t(part.size());
+            key.append(reinterpret_cast<const char*>(&n), sizeof n);
+            key.append(part);
+        }
+    }
+    const Placed* placed(const QString& project, const QStringList& tagnames) {
+        Placed& p = kinds_.emplace_back(Placed{projects.id(view(QByteArrayView(project.toUtf8()))), {}});
+        for (const QString& t : tagnames)
+            p.tags.push_back(tags.id(view(QByteArrayView(t.toUtf8()))));
+        if (p.tags.empty()) p.tags.push_back(notag_);
+        return &p;
+    }
+    const Placed* byname(const QString& project) { return placed(project, p_.rules->tags(project)); }
+    const Placed* bymatch(const SpanView& s, std::string_view program, int number) {
+        // A program's text made once: it has thousands of tasks.
+        if (size_t(number) >= exes_.size()) exes_.resize(size_t(number) + 1);
+        QString& exe = exes_[size_t(number)];
+        if (exe.isNull()) exe = text(program);
+        const QString title = QString::fromUtf8(s.title), child = QString::fromUtf8(s.child);
+        const ProjectRules::Match m = p_.rules->match({exe, title, child, hosts_[s.host]}, memo_);
+        // Each rule's place made once: the texts of many tasks are one rule's.
+        if (size_t(m.rule + 1) >= ofrule_.size()) ofrule_.resize(size_t(m.rule + 2));
+        const Placed*& p = ofrule_[size_t(m.rule + 1)];
+        if (!p) p = placed(m.project, m.tags);
+        return p;
+    }
+    ReportProjects p_;
+    const QStringList& hosts_;
+    Interner cache_;
+    ProjectRules::Memo memo_;
+    std::deque<Placed> kinds_;          // each rule's and each name's, kept in place
+    std::vector<const Placed*> placed_; // by the task's number in the cache
+    std::vector<const Placed*> ofrule_; // by rule, none matching first
+    std::vector<QString> exes_;         // by the program's number
+    std::string key_;
+    int notag_ = 0, only_ = -1;
+};
+
 struct Sums {
     Interner programs, keys;
-    std::vector<qint64> perprogram, perkey;
+    std::vector<qint64> perkey;
+    // The chart's sums, of programs or (by project) projects.
+    std::vector<qint64> perchart;
+    std::vector<std::vector<qint64>> daychart; // [day][program or project]
     std::vector<SpanRow> spans;
-    std::vector<std::vector<qint64>> dayprogram; // [day][program]
     qint64 total = 0;
     std::string scratch;
-    std::vector<std::pair<std::string_view, int>> lastkey; // each program's last key, and its id
+    std::vector<std::pair<std::string_view, int>> lastkey; // each key's last, by its first number
+    std::optional<Placing> placing; // only when the report needs projects
 
-    explicit Sums(int days) : dayprogram(size_t(days)) {}
+    Sums(int days, const Report& r, const ReportProjects& projects) : daychart(size_t(days)) {
+        if (r.by->eachtag || r.by->chartprojects || !projects.only.isEmpty())
+            placing.emplace(projects, r.hosts);
+    }
 
     static void add(std::vector<qint64>& sums, int id, qint64 seconds) {
         if (size_t(id) >= sums.size()) sums.resize(size_t(id) + 1);
@@ -156,10 +245,21 @@ struct Sums {
 
     void add(const SpanView& s, int day, const Grouping& by) {
         const int program = programs.id(view(s.program));
-        add(perprogram, program, s.seconds);
-        add(dayprogram[size_t(day)], program, s.seconds);
+        const Placed* placed = placing ? placing->place(s, programs.key(program), program) : nullptr;
+        if (placing && !placed) return;
+        const int project = placed ? placed->project : -1;
+        const int chart = by.chartprojects ? project : program;
+        add(perchart, chart, s.seconds);
+        add(daychart[size_t(day)], chart, s.seconds);
         total += s.seconds;
-        by.key(scratch, {s, program, day});
+        if (by.eachtag) {
+            for (const int tag : placed->tags) {
+                by.key(scratch, {s, program, day, tag});
+                add(perkey, keyid(tag), s.seconds);
+            }
+            return;
+        }
+        by.key(scratch, {s, program, day, project});
         if (by.eachspan)
             spans.push_back({keys.append(scratch), s.host, s.start, s.end, s.offset, s.seconds});
         else
@@ -222,20 +322,30 @@ class Summing : public JournalVisitor {
     QDate today_;
 };
 
-std::vector<QString> programtexts(const Sums& sums) {
-    // Each program's text made once, shared by its rows.
-    std::vector<QString> programs(sums.perprogram.size());
-    for (size_t p = 0; p < programs.size(); ++p)
-        programs[p] = text(sums.programs.key(int(p)));
-    return programs;
+std::vector<QString> texts(const Interner& keys) {
+    std::vector<QString> out(size_t(keys.size()));
+    for (size_t k = 0; k < out.size(); ++k)
+        out[k] = text(keys.key(int(k)));
+    return out;
 }
+
+// The texts rows are named by, each made once and shared by its rows.
+struct Names {
+    std::vector<QString> programs, projects, tags;
+    explicit Names(const Sums& sums) : programs(texts(sums.programs)) {
+        if (!sums.placing) return;
+        projects = texts(sums.placing->projects);
+        tags = texts(sums.placing->tags);
+    }
+    RowNames of(const Report& r) const { return {programs, r.from, r.by->eachtag ? tags : projects}; }
+};
 
 // By span: a row each, in the order of their starts.
 void makespanrows(Sums& sums, Report& r) {
     std::stable_sort(sums.spans.begin(), sums.spans.end(),
                      [](const SpanRow& a, const SpanRow& b) { return a.start < b.start; });
-    const std::vector<QString> programs = programtexts(sums);
-    const RowNames names{programs, r.from};
+    const Names texts(sums);
+    const RowNames names = texts.of(r);
     auto times = std::make_shared<std::vector<SpanTimes>>();
     times->reserve(sums.spans.size());
     r.rows.reserve(sums.spans.size());
@@ -263,8 +373,8 @@ void makerows(Sums& sums, Report& r) {
         if (totals[size_t(a)] != totals[size_t(b)]) return totals[size_t(a)] > totals[size_t(b)];
         return a < b;
     });
-    const std::vector<QString> programs = programtexts(sums);
-    const RowNames names{programs, r.from};
+    const Names texts(sums);
+    const RowNames names = texts.of(r);
     r.rows.reserve(order.size());
     for (const int id : order) {
         ReportRow& row = r.rows.emplace_back();
@@ -276,25 +386,29 @@ void makerows(Sums& sums, Report& r) {
 }
 
 void makechart(const Sums& sums, Report& r) {
-    std::vector<int> order(sums.perprogram.size());
-    std::iota(order.begin(), order.end(), 0);
+    const Interner& keys = r.by->chartprojects ? sums.placing->projects : sums.programs;
+    // A program of another project's spans only (--project) has no time.
+    std::vector<int> order;
+    for (size_t k = 0; k < sums.perchart.size(); ++k)
+        if (sums.perchart[k] != 0) order.push_back(int(k));
     std::sort(order.begin(), order.end(), [&](int a, int b) {
-        if (sums.perprogram[size_t(a)] != sums.perprogram[size_t(b)])
-            return sums.perprogram[size_t(a)] > sums.perprogram[size_t(b)];
-        return sums.programs.key(a) < sums.programs.key(b);
+        if (sums.perchart[size_t(a)] != sums.perchart[size_t(b)])
+            return sums.perchart[size_t(a)] > sums.perchart[size_t(b)];
+        return keys.key(a) < keys.key(b);
     });
     const size_t shown = std::min(order.size(), size_t(chartprograms));
-    std::vector<int> slot(order.size(), int(shown)); // the rest go together
+    std::vector<int> slot(sums.perchart.size(), int(shown)); // the rest go together
     for (size_t i = 0; i < shown; ++i) {
         slot[size_t(order[i])] = int(i);
-        r.chartnames << text(sums.programs.key(order[i]));
+        r.chartnames << text(keys.key(order[i]));
     }
     const bool rest = order.size() > shown;
-    if (rest) r.chartnames << "Other programs";
-    r.perday.assign(sums.dayprogram.size(), std::vector<qint64>(size_t(r.chartnames.size())));
-    for (size_t d = 0; d < sums.dayprogram.size(); ++d)
-        for (size_t p = 0; p < sums.dayprogram[d].size(); ++p)
-            r.perday[d][size_t(slot[p])] += sums.dayprogram[d][p];
+    if (rest) r.chartnames << (r.by->chartprojects ? "Other projects" : "Other programs");
+    r.perday.assign(sums.daychart.size(), std::vector<qint64>(size_t(r.chartnames.size())));
+    for (size_t d = 0; d < sums.daychart.size(); ++d)
+        for (size_t p = 0; p < sums.daychart[d].size(); ++p)
+            // No slot for one of no time, when nothing else is "other".
+            if (size_t(slot[p]) < r.perday[d].size()) r.perday[d][size_t(slot[p])] += sums.daychart[d][p];
 }
 
 qint64 roundedminutes(qint64 seconds) {
@@ -492,8 +606,29 @@ DateRange namedrange(NamedRange range, const QDate& today, Qt::DayOfWeek firstda
     return {today, today};
 }
 
+namespace {
+
+// By a name each span is given: its project, or each of its tags.
+Grouping bygroup(const QString& label, bool tags) {
+    return {
+        .name = label.toLower(),
+        .label = label,
+        .columns = {label},
+        .key = [](std::string& key, const KeyedSpan& l) { numberkey(key, l.group); },
+        .namerow = [](ReportRow& row, std::string_view key,
+                      const RowNames& names) { row.group = names.groups[size_t(keynumber(key))]; },
+        .cells = [](const ReportRow& row) { return QStringList{row.group}; },
+        .eachtag = tags,
+        .chartprojects = !tags,
+    };
+}
+
+} // namespace
+
+const Grouping byproject = bygroup("Project", false), bytag = bygroup("Tag", true);
+
 std::vector<const Grouping*>& reportgroupings() {
-    static std::vector<const Grouping*> table{&byprogram, &bytask, &byday, &byspan};
+    static std::vector<const Grouping*> table{&byprogram, &bytask, &byday, &byspan, &byproject, &bytag};
     return table;
 }
 
@@ -524,16 +659,22 @@ T ownedread(BoundedRead& reads, JournalPlaces places, const std::function<T(cons
 
 } // namespace
 
+std::shared_ptr<const ProjectRules> currentrules(const QString& historyfolder) {
+    const RulesText t = readrules(historyfolder, statedirectory(), false);
+    return std::make_shared<const ProjectRules>(ProjectRules::parse(t.text));
+}
+
 FolderReport folderreport(const DateRange& range, const Grouping& by, const QString& host,
-                          const QDate& today) {
+                          const QDate& today, const QString& project) {
     static BoundedRead reads;
     // Where the settings name a folder of their own, it may not be mounted.
     const QString named = historyfoldersetting.isEmpty() ? QString() : historyfolder();
     const Grouping* g = &by;
     // The thread may outlive this call: it holds copies alone.
-    const auto read = [range, g, host, today, named](const JournalPlaces& p) {
+    const auto read = [range, g, host, today, named, project](const JournalPlaces& p) {
         FolderReport f;
-        f.report = makereport(p, range, *g, host, today);
+        // A folder that hangs was given up on: the copy of the rules instead.
+        f.report = makereport(p, range, *g, host, today, {currentrules(p.history), project});
         if (!p.history.isEmpty() && !named.isEmpty() && !isdirectory(named)) f.missing = named;
         return f;
     };
@@ -553,16 +694,19 @@ JournalRead folderspans(const JournalQuery& query, QString& hung) {
 }
 
 Report makereport(const JournalPlaces& places, const DateRange& range, const Grouping& by,
-                  const QString& host, const QDate& today) {
+                  const QString& host, const QDate& today, const ReportProjects& projects) {
     Report r;
     r.from = range.from;
     r.to = range.to;
     r.by = &by;
     r.host = host;
-    Sums sums(int(range.from.daysTo(range.to)) + 1);
+    r.project = projects.only;
+    Sums sums(int(range.from.daysTo(range.to)) + 1, r, projects);
     Summing summing(sums, r, today);
     readjournal(places, {range.from, range.to, host, today}, summing, r.hosts, r.skipped);
     r.total = sums.total;
+    r.overtotal = std::accumulate(sums.perkey.begin(), sums.perkey.end(), qint64(0)) > r.total;
+    if (sums.placing) r.ruleproblems = sums.placing->problems();
     makerows(sums, r);
     shareminutes(r.rows);
     makechart(sums, r);
@@ -606,8 +750,8 @@ QString rangetext(const Report& r) {
     const QString days = r.from == r.to ? r.from.toString(Qt::ISODate)
                                         : r.from.toString(Qt::ISODate) + " to " +
                                               r.to.toString(Qt::ISODate);
-    return days + ", " + (r.host.isEmpty() ? QString("all machines") : r.host) + ", by " +
-           r.by->name;
+    return days + ", " + (r.host.isEmpty() ? QString("all machines") : r.host) +
+           (r.project.isEmpty() ? QString() : ", project " + r.project) + ", by " + r.by->name;
 }
 
 QString footer(const Report& r) {
@@ -623,7 +767,16 @@ QString footer(const Report& r) {
                      ".";
     for (const QString& u : k.unreadable + k.notread)
         lines << "Not read: " + u + ".";
+    if (r.overtotal)
+        lines << "A span with several tags counts under each: the rows add up to more than the total.";
     return lines.join('\n');
+}
+
+QStringList ruleproblemlines(const Report& r) {
+    QStringList lines;
+    for (const RuleProblem& p : r.ruleproblems)
+        lines << rulesfilename + " " + p.text;
+    return lines;
 }
 
 QStringList reportheadings(const Grouping& by) {
@@ -703,6 +856,7 @@ QByteArray reportjson(const Report& r) {
                     {"to", r.to.toString(Qt::ISODate)},
                     {"by", r.by->name},
                     {"host", r.host.isEmpty() ? QJsonValue() : QJsonValue(r.host)},
+                    {"project", r.project.isEmpty() ? QJsonValue() : QJsonValue(r.project)},
                     {"hosts", QJsonArray::fromStringList(r.hosts)},
                     {"rows", rows},
                     {"total", QJsonObject{{"seconds", double(r.total)},

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "journal/journalreader.h"
+#include "projects/projectrules.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,6 +38,7 @@ struct ReportRow {
     QString program;             // one text for all the rows of a program
     QByteArrayView title, child; // by task: UTF-8, in the report's texts
     QDate day;                   // by day
+    QString group;               // by project or by tag: its name
     qint64 seconds = 0;
     // As shown: rounded so that the rows add up to the total's minutes.
     qint64 minutes = 0;
@@ -48,12 +50,15 @@ struct KeyedSpan {
     const SpanView& span;
     int program; // its program's number in the report
     int day;     // days after the range's first
+    // By project: its project's number; by tag: the tag it counts under now.
+    int group;
 };
 
 // What a row's key is named by.
 struct RowNames {
     const std::vector<QString>& programs; // the programs' texts, by number
     QDate from;                           // the range's first day
+    const std::vector<QString>& groups; // by project or by tag: their names, by number
 };
 
 // One way of grouping a report: a row of the table below.
@@ -72,17 +77,19 @@ struct Grouping {
     // a text, and the one under them in plain type; -1: none.
     int printed = 0, printedbelow = -1, printedunder = -1;
     bool eachspan = false; // every span its own row, named by its key
+    bool eachtag = false;  // a span counts under each of its tags, once a tag
+    bool chartprojects = false; // the chart stacks projects rather than programs
 };
 
-extern const Grouping byprogram, bytask, byday, byspan;
+extern const Grouping byprogram, bytask, byday, byspan, byproject, bytag;
 // The groupings in the order the Reports window lists them and --by names
 // them, the default first. One added here is in both, and in every form of
 // the report.
 std::vector<const Grouping*>& reportgroupings();
 const Grouping* groupingnamed(const QString& name); // nullptr: none has that name
 
-// The chart stacks this many programs, the ones with the most time, and the
-// rest as one.
+// The chart stacks this many programs (or projects), the ones with the most
+// time, and the rest as one.
 inline constexpr int chartprograms = 5;
 
 struct Report {
@@ -96,10 +103,25 @@ struct Report {
     std::shared_ptr<const std::vector<SpanTimes>> spans; // what the rows by span point into
     qint64 total = 0;
     QStringList hosts; // the machines the history folder holds, by name
-    QStringList chartnames; // the programs of the chart, then "Other programs" when there are more
+    // The programs of the chart (by project: the projects), then "Other
+    // programs" ("Other projects") when there are more.
+    QStringList chartnames;
     std::vector<std::vector<qint64>> perday; // each day of the range: seconds of each chart name
     JournalSkipped skipped; // lines and files skipped, the old month files' too
+    QString project;        // only this project's time; empty: all of it
+    bool overtotal = false; // by tag: the rows add up to more than the total
+    std::vector<RuleProblem> ruleproblems; // the rules that could not be used
 };
+
+// What gives the report's spans their projects and tags.
+struct ReportProjects {
+    std::shared_ptr<const ProjectRules> rules; // null: none, every task uncategorised
+    QString only; // only this project's time; empty: all of it
+};
+
+// The rules of the history folder (the state directory's copy when it is out
+// of reach), read now: small, and changed by hand or by another machine.
+std::shared_ptr<const ProjectRules> currentrules(const QString& historyfolder);
 
 // Where this program's reports read: the history folder, and this machine's
 // local journal in the state directory.
@@ -113,13 +135,14 @@ struct FolderReport {
     QString hung;    // the folder that did not answer
 };
 FolderReport folderreport(const DateRange& range, const Grouping& by, const QString& host,
-                          const QDate& today);
+                          const QDate& today, const QString& project = {});
 // The spans of the days of the query alike, every machine's, corrections applied.
 JournalRead folderspans(const JournalQuery& query, QString& hung);
 // Reads the places' journal and old month files for the range and sums them;
-// a line dated after today is skipped and counted.
+// a line dated after today is skipped and counted. A span's project: its
+// correction's, the one a redacted line names, or the rules' first match.
 Report makereport(const JournalPlaces& places, const DateRange& range, const Grouping& by,
-                  const QString& host, const QDate& today);
+                  const QString& host, const QDate& today, const ReportProjects& projects = {});
 
 // Minutes as "3 hrs 5 mins", "1 hr", "0 min".
 QString minutestext(qint64 minutes);
@@ -131,6 +154,7 @@ QString durationtext(qint64 seconds);
 void shareminutes(std::vector<ReportRow>& rows);
 QString rangetext(const Report& r); // "2026-12-01 to 2026-12-22, all machines, by program"
 QString footer(const Report& r);    // what was skipped, a line each; empty when nothing
+QStringList ruleproblemlines(const Report& r); // "projects.ini line 4: ...", a line each
 // The columns of a report table: their headings and a row's cells.
 QStringList reportheadings(const Grouping& by);
 QStringList reportcells(const ReportRow& row, const Grouping& by);

@@ -104,12 +104,12 @@ void applyrules(windowsample& s) {
     s.ignored = k.action == RuleAction::Ignore;
     if (k.action != RuleAction::Redact) return;
     s.pws = k.project;
-    s.ws = redactedmark;
+    s.ws = QString::fromLatin1(redactedmark);
     s.wtl = int(s.ws.size());
     s.pwtl = int(s.pws.size());
 }
 
 QString projectof(const QString& program, const QString& title, const QString& child) {
-    if (child == redactedmark) return title;
+    if (child == QLatin1StringView(redactedmark)) return title;
     return matchof(program, title, child).project;
 }

@@ -11,7 +11,6 @@ struct windowsample;
 
 // The child title of a redacted task, its main title being its project:
 // reports read the mark to give the line that project.
-inline const QString redactedmark = QStringLiteral("[redacted]");
 
 // Reads the rules of the history folder (the copy in the state directory
 // where the folder does not answer soon) and watches the file.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 const QString uncategorised = QStringLiteral("Uncategorised");
 
@@ -49,6 +50,7 @@ struct Expression {
     pcre2_code* code = nullptr;
     pcre2_match_data* data = nullptr;
     pcre2_match_context* context = nullptr;
+    bool jit = false; // compiled to machine code
     Expression() = default;
     Expression(const Expression&) = delete;
     Expression& operator=(const Expression&) = delete;
@@ -60,6 +62,26 @@ struct Expression {
 };
 
 enum class Outcome { Yes, No, Bounded };
+
+// A field's value in the forms the conditions test, each made at most once a
+// match: a year's report matches hundreds of thousands of tasks.
+class FieldValue {
+  public:
+    explicit FieldValue(const QString& text) : text_(text) {}
+    const QString& folded() {
+        if (!folded_) folded_ = text_.toCaseFolded();
+        return *folded_;
+    }
+    const QByteArray& utf8() {
+        if (!utf8_) utf8_ = text_.toUtf8();
+        return *utf8_;
+    }
+
+  private:
+    const QString& text_;
+    std::optional<QString> folded_;
+    std::optional<QByteArray> utf8_;
+};
 
 QString pcreerror(int code) {
     PCRE2_UCHAR buf[256];
@@ -81,13 +103,14 @@ struct ProjectRules::Rule {
     RuleAction action = RuleAction::Project;
     std::array<Condition, Fields> when;
 
-    Outcome test(Field f, const QString& value) const {
+    Outcome test(Field f, FieldValue& value) const {
         const Condition& c = when[f];
         if (!c.set) return Outcome::Yes;
-        if (!c.re) return globmatch(c.glob, value.toCaseFolded()) ? Outcome::Yes : Outcome::No;
-        const QByteArray utf8 = value.toUtf8();
-        const int r = pcre2_match(c.re->code, reinterpret_cast<PCRE2_SPTR>(utf8.constData()),
-                                  size_t(utf8.size()), 0, 0, c.re->data, c.re->context);
+        if (!c.re) return globmatch(c.glob, value.folded()) ? Outcome::Yes : Outcome::No;
+        const QByteArray& utf8 = value.utf8();
+        const auto match = c.re->jit ? pcre2_jit_match : pcre2_match;
+        const int r = match(c.re->code, reinterpret_cast<PCRE2_SPTR>(utf8.constData()),
+                            size_t(utf8.size()), 0, 0, c.re->data, c.re->context);
         if (r >= 0) return Outcome::Yes;
         return r == PCRE2_ERROR_NOMATCH ? Outcome::No : Outcome::Bounded;
     }
@@ -124,6 +147,9 @@ QString setcondition(ProjectRules::Rule::Condition& c, const QString& value) {
     if (!e->code)
         return "the expression " + value.mid(3) + " cannot be used: " + pcreerror(code) +
                " at character " + QString::number(offset + 1);
+    // Compiled to machine code where the library can, many times faster;
+    // the match limit holds there too.
+    e->jit = pcre2_jit_compile(e->code, PCRE2_JIT_COMPLETE) == 0;
     e->data = pcre2_match_data_create(1, nullptr);
     e->context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(e->context, matchlimit);
@@ -216,23 +242,66 @@ ProjectRules ProjectRules::parse(QByteArrayView text) {
     return out;
 }
 
-ProjectRules::Match ProjectRules::match(const TaskFields& task, int first) const {
-    const std::array<const QString*, Fields> values = {&task.program, &task.title, &task.child, &task.host};
-    for (int i = std::max(0, first); i < int(rules_.size()); ++i) {
-        const Rule& r = *rules_[size_t(i)];
-        bool all = true;
-        for (int f = 0; f < Fields && all; ++f) {
-            const Outcome o = r.test(Field(f), *values[size_t(f)]);
-            if (o == Outcome::Bounded) {
-                const QString text = where(r.line, r.project) + "the expression on the " +
-                                     fieldwords[size_t(f)] + " passed its bound of matching work; passed over";
-                if (std::none_of(bounded_.begin(), bounded_.end(), [&](const RuleProblem& p) { return p.text == text; }))
-                    bounded_.push_back({r.line, text});
-            }
-            all = o == Outcome::Yes;
-        }
-        if (all) return {i, r.project, r.tags, r.action};
+namespace {
+
+// A rule's condition on one field; one that passed its bound named once.
+Outcome tested(const ProjectRules::Rule& r, int field, FieldValue& value,
+               std::vector<RuleProblem>& bounded) {
+    const Outcome o = r.test(Field(field), value);
+    if (o == Outcome::Bounded) {
+        const QString text = where(r.line, r.project) + "the expression on the " +
+                             fieldwords[size_t(field)] + " passed its bound of matching work; passed over";
+        if (std::none_of(bounded.begin(), bounded.end(), [&](const RuleProblem& p) { return p.text == text; }))
+            bounded.push_back({r.line, text});
     }
+    return o;
+}
+
+ProjectRules::Match found(const ProjectRules::Rule& r, int rule) {
+    return {rule, r.project, r.tags, r.action};
+}
+
+} // namespace
+
+ProjectRules::Match ProjectRules::match(const TaskFields& task, int first) const {
+    std::array<FieldValue, Fields> values = {FieldValue(task.program), FieldValue(task.title),
+                                             FieldValue(task.child), FieldValue(task.host)};
+    for (int i = std::max(0, first); i < int(rules_.size()); ++i) {
+        bool all = true;
+        for (int f = 0; f < Fields && all; ++f)
+            all = tested(*rules_[size_t(i)], f, values[size_t(f)], bounded_) == Outcome::Yes;
+        if (all) return found(*rules_[size_t(i)], i);
+    }
+    return {};
+}
+
+ProjectRules::Match ProjectRules::match(const TaskFields& task, Memo& memo) const {
+    constexpr std::array<Field, 3> repeating = {Program, Child, Host};
+    const std::array<const QString*, 3> texts = {&task.program, &task.child, &task.host};
+    std::array<const std::vector<uint8_t>*, 3> known{};
+    for (size_t k = 0; k < repeating.size(); ++k) {
+        auto found = memo.seen_[k].constFind(*texts[k]);
+        if (found == memo.seen_[k].cend()) {
+            FieldValue value(*texts[k]);
+            std::vector<uint8_t> yes(rules_.size());
+            for (size_t i = 0; i < rules_.size(); ++i)
+                yes[i] = tested(*rules_[i], repeating[k], value, bounded_) == Outcome::Yes;
+            found = memo.seen_[k].insert(*texts[k], std::move(yes));
+        }
+        known[k] = &*found;
+    }
+    FieldValue title(task.title);
+    for (size_t i = 0; i < rules_.size(); ++i) {
+        if ((*known[0])[i] && (*known[1])[i] && (*known[2])[i] &&
+            tested(*rules_[i], Title, title, bounded_) == Outcome::Yes)
+            return found(*rules_[i], int(i));
+    }
+    return {};
+}
+
+QStringList ProjectRules::tags(const QString& project) const {
+    for (const auto& r : rules_)
+        if (r->project == project) return r->tags;
     return {};
 }
 

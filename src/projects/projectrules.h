@@ -7,9 +7,12 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,6 +54,17 @@ class ProjectRules {
     // expression that passes the bound on these fields counts as no match and
     // is named among the problems.
     Match match(const TaskFields& task, int first = 0) const;
+    // Kept across many matches (a year's report): each program's, child
+    // title's and machine's outcome on every rule, worked out once, since
+    // few of them repeat in a great many tasks.
+    class Memo {
+        friend class ProjectRules;
+        std::array<QHash<QString, std::vector<uint8_t>>, 3> seen_;
+    };
+    Match match(const TaskFields& task, Memo& memo) const;
+    // The tags of the first usable rule giving project: those of a span a
+    // correction or a redacted line gave that project.
+    QStringList tags(const QString& project) const;
     int size() const; // the usable rules
     int line(int rule) const; // where a usable rule begins in the file
     // Rules that could not be used, and expressions that passed the bound.

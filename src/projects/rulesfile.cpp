@@ -41,12 +41,12 @@ void keepcopy(const QString& statefolder, const QByteArray& text) {
 
 } // namespace
 
-RulesText readrules(const QString& folder, const QString& statefolder) {
+RulesText readrules(const QString& folder, const QString& statefolder, bool keep) {
     RulesText r;
     r.error = readfrom(folder, r.text);
     if (r.error == 0) {
         r.version = versionof(r.text);
-        keepcopy(statefolder, r.text);
+        if (keep) keepcopy(statefolder, r.text);
         return r;
     }
     if (r.error == ENOENT) {
@@ -54,7 +54,7 @@ RulesText readrules(const QString& folder, const QString& statefolder) {
         // Not there as a file, though the folder is: no rules, and none kept.
         int e = 0;
         if (SafeFolder::open(folder, e).isopen()) {
-            keepcopy(statefolder, {});
+            if (keep) keepcopy(statefolder, {});
             return r;
         }
     }

@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QString>
 
+// A redacted task's child title: its main title is then its project's name.
+inline constexpr char redactedmark[] = "[redacted]";
+
 inline const QString rulesfilename = QStringLiteral("projects.ini");
 
 struct RulesText {
@@ -18,8 +21,9 @@ struct RulesText {
 };
 
 // The rules in folder, no link followed; when they cannot be read there, the
-// copy in statefolder (missing: none). A good read refreshes the copy.
-RulesText readrules(const QString& folder, const QString& statefolder);
+// copy in statefolder (missing: none). A good read refreshes the copy unless
+// keep is false (a report, which writes nothing).
+RulesText readrules(const QString& folder, const QString& statefolder, bool keep = true);
 // The copy alone, for when the folder does not answer.
 RulesText readkeptrules(const QString& statefolder);
 

@@ -491,6 +491,7 @@ void ReportsWindow::remake() {
         notes << "The history folder " + read.hung +
                      " does not answer: the report holds only this machine's own journal.";
     if (const QString f = footer(report_); !f.isEmpty()) notes << f;
+    notes << ruleproblemlines(report_);
     showfooter(notes.join('\n'));
 }
 

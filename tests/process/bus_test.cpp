@@ -154,7 +154,7 @@ TEST_F(BusTest, PanelsReadTheTaskAreToldOfItsChangesAndSuspendTheRecording) {
     } refused[] = {
         {"--by nonsense", run(env, ZARN_BINARY, {"--report", "--by", "nonsense"}).err},
         {"--from 2027-02-30", run(env, ZARN_BINARY, {"--report", "--from", "2027-02-30"}).err},
-        {"--output /tmp/x", "zarn: unknown option --output (Report takes --from, --to, --by, --host)\n"},
+        {"--output /tmp/x", "zarn: unknown option --output (Report takes --from, --to, --by, --host, --project)\n"},
     };
     for (const auto& r : refused) {
         const QDBusMessage error = report(r.options);

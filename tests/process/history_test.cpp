@@ -115,7 +115,8 @@ TEST_F(CommandLine, HelpAndVersionNeedNoDisplay) {
     const Outcome help = zarn(home, {"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* option :
-         {"--report", "--from", "--to", "--by", "--host", "--format", "-h, --help", "--version"})
+         {"--report", "--from", "--to", "--by", "--host", "--project", "--format", "-h, --help",
+          "--version"})
         EXPECT_TRUE(help.out.contains(QString("  ") + option)) << option;
     const Outcome version = zarn(home, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -138,12 +139,12 @@ TEST_F(CommandLine, ByTakesTheGroupingsOfTheTable) {
     }
     const Outcome help = zarn(home, {"--help"});
     EXPECT_TRUE(help.out.contains("\n       zarn --report [--from YYYY-MM-DD] [--to YYYY-MM-DD] "
-                                  "[--by program|task|day|span]\n"))
+                                  "[--by program|task|day|span|project|tag]\n"))
         << help.out.toStdString();
     EXPECT_TRUE(
-        help.out.contains("\n  --by KIND         group by program (default), task, day or span\n"));
+        help.out.contains("\n  --by KIND         group by program (default), task, day, span, project or tag\n"));
     EXPECT_EQ(zarn(home, {"--report", "--by", "week"}).err,
-              "zarn: --by takes program, task, day or span, not \"week\"\n");
+              "zarn: --by takes program, task, day, span, project or tag, not \"week\"\n");
 }
 
 TEST_F(CommandLine, ABadOptionOrDateIsOneLineThatNamesItAndStatusTwo) {
@@ -219,6 +220,49 @@ TEST_F(CommandLine, TheReportReadsBackInEachFormatAndWritesNothing) {
                         "\n"
                         "Skipped: 1 damaged line.\n");
     EXPECT_EQ(everything(home.dir.path()), before);
+}
+
+// projects.ini in the shared folder gives the report its projects, read at
+// each report: a broken rule named on standard error, the others applied;
+// the rows by project add up to the total; a change by hand in the next.
+TEST_F(CommandLine, ProjectsComeFromTheRulesOfTheFolderAtEachReport) {
+    const auto rules = [&](const QByteArray& text) {
+        QFile f(shared + "/projects.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    const auto rows = [](const Outcome& r) {
+        QStringList out;
+        qint64 sum = 0;
+        const QJsonObject doc = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        for (const QJsonValue row : doc["rows"].toArray()) {
+            out << row["project"].toString() + row["tag"].toString() + row["main_title"].toString() +
+                       " " + QString::number(row["seconds"].toInteger());
+            sum += row["seconds"].toInteger();
+        }
+        if (sum != doc["total"]["seconds"].toInteger()) out << "total " + QString::number(sum);
+        return out;
+    };
+    rules("[Writing]\nprogram = *editor\ntags = billable\n\n[Broken]\ntitle = re:(\n");
+    const Outcome byproject = report({"--by", "project", "--format", "json"});
+    ASSERT_EQ(byproject.status, 0) << byproject.err.toStdString();
+    EXPECT_EQ(rows(byproject), (QStringList{"Writing 4800", "Uncategorised 600"}));
+    EXPECT_TRUE(byproject.err.contains("\nzarn: projects.ini line 6 ([Broken]): the expression ( cannot "
+                                       "be used"))
+        << byproject.err.toStdString();
+    EXPECT_EQ(rows(report({"--by", "tag", "--format", "json"})), (QStringList{"billable 4800", "(no tag) 600"}));
+
+    const Outcome one = report({"--by", "task", "--project", "Uncategorised"});
+    ASSERT_EQ(one.status, 0);
+    EXPECT_TRUE(one.out.startsWith("Zarn report: 2020-03-01 to 2020-03-31, all machines, project "
+                                   "Uncategorised, by task\n"));
+    EXPECT_TRUE(one.out.contains("\nTotal                                   10 mins\n")) << one.out.toStdString();
+    EXPECT_FALSE(one.out.contains("editor"));
+
+    rules("[Mail]\nprogram = */mail\n");
+    const Outcome edited = report({"--by", "project", "--format", "json"});
+    EXPECT_EQ(rows(edited), (QStringList{"Uncategorised 4800", "Mail 600"}));
+    EXPECT_EQ(edited.err, "Skipped: 1 damaged line.\n");
 }
 
 // The shared folder not mounted: the report says so beside what it could

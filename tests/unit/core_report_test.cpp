@@ -1,6 +1,7 @@
 // Reports of the history folder: the ranges, the sums of several machines,
 // lines that cannot be trusted, and the three forms a report takes.
 #include "core/report.h"
+#include "journal/journalformat.h"
 #include "persistence/history.h"
 #include "support/fixture.h"
 
@@ -349,4 +350,116 @@ TEST_F(Reports, CsvAndJsonReadBackAsTheReport) {
             }
         }
     }
+}
+
+namespace {
+
+// Rules in file order; the last one cannot be used.
+const QByteArray rules = "[Mail]\n"
+                         "program = */mail\n"
+                         "[Docs]\n"
+                         "title = re:^(draft|plan)\\b\n"
+                         "tags = billable, writing\n"
+                         "[Alpha notes]\n"
+                         "program = *editor\n"
+                         "title = Notes*\n"
+                         "host = alpha\n"
+                         "tags = billable\n"
+                         "[Notes]\n"
+                         "title = notes*\n"
+                         "[Broken]\n"
+                         "title = re:(\n";
+
+} // namespace
+
+// Each task of the table in a report of its project alone (--project), and
+// the report by project adding up to the total; a correction's project wins
+// over the rules, a redacted line keeps the project its title names.
+TEST_F(Reports, RulesGiveEachTaskItsProject) {
+    const struct {
+        const char *host, *exe, *title, *child, *project;
+        int seconds;
+    } cases[] = {
+        {"alpha", "/usr/bin/mail", "Inbox", "", "Mail", 60},                 // a wildcard
+        {"alpha", "/usr/bin/editor", "PLAN for Q1", "", "Docs", 120},         // an expression, any case
+        {"alpha", "/usr/bin/editor", "Plans", "", "Uncategorised", 180},      // \b: no word "plan"
+        {"alpha", "/usr/bin/editor", "Notes today", "", "Alpha notes", 240},  // all conditions
+        {"beta", "/usr/bin/editor", "Notes today", "", "Notes", 300},         // another machine
+        {"beta", "/usr/bin/mail", "Notes", "", "Mail", 360},                  // the first match
+        {"beta", "/usr/bin/browser", "News", "", "Uncategorised", 420},       // none
+        {"beta", "/usr/bin/browser", "Clientwork", "[redacted]", "Clientwork", 480},
+        {"beta", "/usr/bin/browser", "Mail", "[redacted]", "Mail", 540},
+    };
+    QMap<QString, QByteArray> months;
+    QMap<QString, qint64> perproject;
+    for (const auto& c : cases)
+        months[c.host] += line("2026-12-21", c.exe, c.title, c.seconds, c.child);
+    for (auto m = months.begin(); m != months.end(); ++m)
+        put(m.key(), "2026-12", m.value());
+    // Alpha's journal: a tick the rules give Alpha notes, corrected to Clientwork.
+    const QDateTime nine(QDate(2026, 12, 22), QTime(9, 0));
+    QFile day(folder() + "alpha/2026-12-22.csv");
+    ASSERT_TRUE(day.open(QIODevice::WriteOnly));
+    day.write(journalheading + journalline({nine, 600, "/usr/bin/editor", "Notes today", {}, TickKind::Tick, 1}));
+    day.close();
+    QFile corrections(folder() + "alpha/corrections.csv");
+    ASSERT_TRUE(corrections.open(QIODevice::WriteOnly));
+    Correction c;
+    c.made = c.from = nine;
+    c.to = nine.addSecs(600);
+    c.host = "alpha";
+    c.program = "/usr/bin/editor";
+    c.title = "Notes today";
+    c.project = "Clientwork";
+    c.id = 1;
+    corrections.write(correctionsheading + correctionline(c));
+    corrections.close();
+
+    const auto report = [&](const Grouping& by, const QString& only = {}) {
+        return makereport({folder(), {}, {}}, {QDate(2026, 12, 21), QDate(2026, 12, 22)}, by, {}, today,
+                          {std::make_shared<ProjectRules>(ProjectRules::parse(rules)), only});
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const Report r = report(bytask, c.project);
+        EXPECT_TRUE(std::any_of(r.rows.begin(), r.rows.end(), [&](const ReportRow& row) {
+            return row.title == QByteArray(c.title) && row.program == c.exe;
+        }));
+        perproject[c.project] += c.seconds;
+    }
+    perproject["Clientwork"] += 600;
+    const Report r = report(byproject);
+    QMap<QString, qint64> rows;
+    qint64 sum = 0;
+    for (const ReportRow& row : r.rows) {
+        rows[row.group] = row.seconds;
+        sum += row.seconds;
+    }
+    EXPECT_EQ(rows, perproject);
+    EXPECT_EQ(sum, r.total);
+    EXPECT_EQ(r.chartnames, (QStringList{"Clientwork", "Mail", "Uncategorised", "Notes", "Alpha notes",
+                                         "Other projects"}));
+    ASSERT_EQ(r.ruleproblems.size(), 1u);
+    EXPECT_EQ(ruleproblemlines(r),
+              QStringList{"projects.ini line 14 ([Broken]): the expression ( cannot be used: missing "
+                          "closing parenthesis at character 2; the rule is passed over"});
+    EXPECT_EQ(report(byprogram, "Nothing of that name").total, 0);
+}
+
+// A span counts under each of its tags, untagged time under "(no tag)"; the
+// footer says the rows add up to more than the total.
+TEST_F(Reports, ByTagCountsASpanUnderEachOfItsTags) {
+    put("alpha", "2026-12",
+        line("2026-12-21", "/usr/bin/editor", "Draft one", 600) +
+            line("2026-12-21", "/usr/bin/editor", "Notes", 300) +
+            line("2026-12-21", "/usr/bin/browser", "News", 60));
+    const Report r = makereport({folder(), {}, {}}, {QDate(2026, 12, 21), QDate(2026, 12, 21)}, bytag, {},
+                                today, {std::make_shared<ProjectRules>(ProjectRules::parse(rules)), {}});
+    QStringList rows;
+    for (const ReportRow& row : r.rows)
+        rows << row.group + " " + QString::number(row.seconds);
+    EXPECT_EQ(rows, (QStringList{"billable 900", "writing 600", "(no tag) 60"}));
+    EXPECT_EQ(r.total, 960);
+    EXPECT_TRUE(footer(r).contains("add up to more than the total")) << footer(r).toStdString();
+    EXPECT_FALSE(footer(make(QDate(2026, 12, 21), QDate(2026, 12, 21), bytag)).contains("more than"));
 }

@@ -2,6 +2,7 @@
 // entry or the bus, an ignored one earns nothing, a task is given its
 // project, and a change of the file is picked up while the program runs.
 #include "core/rulesinforce.h"
+#include "projects/rulesfile.h"
 #include "core/sampling.h"
 #include "core/trackerstatus.h"
 #include "persistence/history.h"
@@ -83,7 +84,7 @@ TEST_F(RulesInForceTest, AChangeOfTheFileIsPickedUpAndTheCopyHoldsWithoutTheFold
     // By hand, while the program runs: the next ticks are redacted.
     writerules(rules);
     EXPECT_TRUE(QTest::qWaitFor([] { takesample(); return trackerstatus().maintitle == "Private"; }));
-    EXPECT_EQ(trackerstatus().childtitle, redactedmark);
+    EXPECT_EQ(trackerstatus().childtitle, QString::fromLatin1(redactedmark));
     // A folder out of reach: the copy in the state directory still redacts.
     resetrules();
     historyfoldersetting = path("away");

@@ -190,9 +190,9 @@ TEST_F(ReportsWindowTest, AGroupingAddedToTheTableIsListedAndReported) {
     EXPECT_EQ(fakeprinter.calls.filter("print \"editor\" at ").size(), 1)
         << fakeprinter.calls.join('\n').toStdString();
     EXPECT_EQ(groupingnamed("file"), &byfile);
-    EXPECT_TRUE(helptext().contains("[--by program|task|day|span|file]\n"));
+    EXPECT_TRUE(helptext().contains("[--by program|task|day|span|project|tag|file]\n"));
     EXPECT_TRUE(helptext().contains(
-        "  --by KIND         group by program (default), task, day, span or file\n"));
+        "  --by KIND         group by program (default), task, day, span, project, tag or file\n"));
 }
 
 // As the command line: a "to" before "from" is refused, not turned round.
