@@ -480,7 +480,9 @@ void ReportsWindow::remake() {
     header->setSectionResizeMode(last, QHeaderView::Fixed);
     header->resizeSection(last, table->fontMetrics().horizontalAdvance("8888 hrs 59 mins") + 16);
     chart->setreport(report_);
-    timeline->setrange(range.from, range.to, host, report_.chartnames, historyhost);
+    // Bars are coloured by program: a chart of projects leaves the timeline to rank them.
+    timeline->setrange(range.from, range.to, host,
+                       report_.by->chartprojects ? QStringList() : report_.chartnames, historyhost);
     ttotal->setText("Total: " + durationtext(report_.total));
     QStringList notes;
     if (!read.missing.isEmpty())

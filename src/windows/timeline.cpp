@@ -537,6 +537,26 @@ void TimelineView::setjournal(SpanSource source, CorrectionSink sink) {
     if (isVisible()) reload();
 }
 
+namespace {
+
+// The programs of the most time, as a chart of programs names them: for
+// when the chart stacks something else (projects).
+QStringList programranking(const std::vector<Span>& spans) {
+    QHash<QString, qint64> seconds;
+    for (const Span& s : spans) seconds[s.program] += s.seconds;
+    QStringList programs = seconds.keys();
+    std::sort(programs.begin(), programs.end(), [&](const QString& a, const QString& b) {
+        return seconds[a] != seconds[b] ? seconds[a] > seconds[b] : a < b;
+    });
+    if (programs.size() > chartprograms) {
+        programs.resize(chartprograms);
+        programs << "Other programs";
+    }
+    return programs;
+}
+
+} // namespace
+
 void TimelineView::setrange(QDate from, QDate to, const QString& host,
                             const QStringList& chartnames, const QString& ownhost) {
     from_ = from;
@@ -571,7 +591,8 @@ void TimelineView::reload() {
         std::erase_if(data.away, [this](const AwayStretch& a) { return a.host != host_; });
     }
     const qsizetype spans = qsizetype(data.spans.size()), away = qsizetype(data.away.size());
-    model.setspans(std::move(data), chartnames_, days > 1);
+    const QStringList names = chartnames_.isEmpty() ? programranking(data.spans) : chartnames_;
+    model.setspans(std::move(data), names, days > 1);
     sizecolumns(days > 1);
     timeline->layoutdays(from_, to_);
     QItemSelection again;

@@ -7,6 +7,7 @@
 #include "persistence/history.h"
 #include "platform/desktop.h"
 #include "support/formfixture.h"
+#include "windows/chartcolours.h"
 #include "windows/reportswindow.h"
 
 #include <QAction>
@@ -431,4 +432,23 @@ TEST_F(ReportsWindowTest, ATimelineCorrectionChangesTheReportAndIsUndone) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w->ttotal->text(), "Total: 1 hr 2 mins");
     EXPECT_FALSE(w->timeline->bUndo->isEnabled());
+}
+
+// Grouped by project, the chart stacks projects; the timeline's bars keep
+// their programs' colours, each program its own.
+TEST_F(ReportsWindowTest, TheTimelineColoursProgramsWhateverTheChartStacks) {
+    windows.set("Notes", "/usr/bin/editor");
+    takesample();
+    clock.advance(60);
+    windows.set("Inbox", "/usr/bin/mail");
+    takesample();
+    clock.advance(60);
+    ReportsWindow* w = open();
+    w->cGroup->setCurrentIndex(w->cGroup->findText("Project"));
+    ASSERT_TRUE(w->report().by->chartprojects);
+    w->tabs->setCurrentWidget(w->timeline);
+    const TimelineModel& m = w->timeline->model;
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_NE(m.colour(0), m.colour(1));
+    EXPECT_NE(m.colour(0), chartcolour(-1)) << "not the grey of the rest";
 }
