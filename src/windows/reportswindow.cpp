@@ -371,7 +371,11 @@ void ReportsWindow::buildcontrols() {
     bProjects->setObjectName("bProjects");
     bClose = new QPushButton("Close", this);
     bClose->setObjectName("bClose");
+    bAllProjects = new QPushButton(this);
+    bAllProjects->setObjectName("bAllProjects");
+    bAllProjects->hide();
     buttons->addWidget(ttotal);
+    buttons->addWidget(bAllProjects);
     buttons->addStretch();
     buttons->addWidget(bExport);
     buttons->addWidget(bPrint);
@@ -399,6 +403,11 @@ void ReportsWindow::buildcontrols() {
     connect(bPrint, &QPushButton::clicked, this, [this] { printcommand(); });
     connect(bProjects, &QPushButton::clicked, this, [] { ProjectsWindow::openprojects(); });
     connect(bClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(table, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { openrow(i.row()); });
+    connect(bAllProjects, &QPushButton::clicked, this, [this] {
+        project_.clear();
+        refresh();
+    });
     aAssign = new QAction("Assign to project...", table);
     table->addAction(aAssign);
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -469,7 +478,9 @@ void ReportsWindow::remake() {
     }
     const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
     FolderReport read = folderreport(range, *cGroup->currentData().value<const Grouping*>(), host,
-                                     svc.clock->now().date());
+                                     svc.clock->now().date(), project_);
+    bAllProjects->setText("Project " + project_ + ": show all");
+    bAllProjects->setVisible(!project_.isEmpty());
     report_ = std::move(read.report);
     model_.setreport(&report_);
     fillmachines();
@@ -495,6 +506,14 @@ void ReportsWindow::remake() {
     if (const QString f = footer(report_); !f.isEmpty()) notes << f;
     notes << ruleproblemlines(report_);
     showfooter(notes.join('\n'));
+}
+
+void ReportsWindow::openrow(int row) {
+    if (report_.by != &byproject || row < 0 || size_t(row) >= report_.rows.size()) return;
+    project_ = report_.rows[size_t(row)].group;
+    const int bytaskrow = cGroup->findData(QVariant::fromValue(&bytask));
+    if (cGroup->currentIndex() == bytaskrow) refresh();
+    else cGroup->setCurrentIndex(bytaskrow); // which reads the range anew
 }
 
 void ReportsWindow::showfooter(const QString& text) {

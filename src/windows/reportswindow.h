@@ -92,6 +92,8 @@ class ReportsWindow : public QWidget {
     void exportcommand();
     void printcommand();
     void assigncommand(); // the Projects window with a rule from the current row's task
+    // A project's row opens its tasks: the report by task of that project alone.
+    void openrow(int row);
 
     QComboBox *cRange = nullptr, *cGroup = nullptr, *cMachine = nullptr;
     QDateEdit *tFrom = nullptr, *tTo = nullptr;
@@ -101,6 +103,7 @@ class ReportsWindow : public QWidget {
     TimelineView* timeline = nullptr;
     QLabel *ttotal = nullptr, *tfooter = nullptr;
     QPushButton *bExport = nullptr, *bPrint = nullptr, *bProjects = nullptr, *bClose = nullptr;
+    QPushButton* bAllProjects = nullptr; // shown while one project's tasks are: back to all
     QAction* aAssign = nullptr; // on the table's rows: a rule made from the row's task
 
   protected:
@@ -117,6 +120,7 @@ class ReportsWindow : public QWidget {
     void showfooter(const QString& text);
 
     Report report_;
+    QString project_; // the project whose tasks alone are shown; empty: all
     ReportModel model_;
     bool following_ = false; // a remake is on its way
     static QPointer<ReportsWindow> current_;

@@ -452,3 +452,21 @@ TEST_F(ReportsWindowTest, TheTimelineColoursProgramsWhateverTheChartStacks) {
     EXPECT_NE(m.colour(0), m.colour(1));
     EXPECT_NE(m.colour(0), chartcolour(-1)) << "not the grey of the rest";
 }
+
+// A project's row opens its tasks; the button beside the total shows all again.
+TEST_F(ReportsWindowTest, AProjectsRowOpensItsTasks) {
+    ReportsWindow* w = open();
+    w->cGroup->setCurrentIndex(w->cGroup->findText("Project"));
+    ASSERT_EQ(shown(w), QStringList{"Uncategorised|1 hr"});
+    EXPECT_FALSE(w->bAllProjects->isVisible());
+    w->table->setFocus();
+    w->table->setCurrentIndex(w->table->model()->index(0, 0));
+    QTest::keyClick(w->table, Qt::Key_Return);
+    EXPECT_EQ(w->cGroup->currentText(), "Task");
+    EXPECT_EQ(w->report().project, "Uncategorised");
+    EXPECT_EQ(w->report().rows.size(), 2u);
+    ASSERT_TRUE(w->bAllProjects->isVisible());
+    w->bAllProjects->click();
+    EXPECT_TRUE(w->report().project.isEmpty());
+    EXPECT_FALSE(w->bAllProjects->isVisible());
+}
