@@ -82,12 +82,17 @@ void setrules(QByteArrayView text) {
     inforce.kept.clear();
 }
 
-void startrules() {
+RulesText boundedrules() {
+    static BoundedRead reads;
     const QString folder = historyfolder(), state = statedirectory();
-    BoundedRead first;
     const std::optional<RulesText> r =
-        first.run<RulesText>([folder, state] { return readrules(folder, state); });
-    userules(r ? *r : readkeptrules(state));
+        reads.run<RulesText>([folder, state] { return readrules(folder, state); });
+    return r ? *r : readkeptrules(state);
+}
+
+void startrules() {
+    const QString folder = historyfolder();
+    userules(boundedrules());
     delete inforce.watch;
     inforce.watch = new FileWatch(folder, rulesfilename, lookms, QCoreApplication::instance());
     QObject::connect(inforce.watch.data(), &FileWatch::maybechanged, [] { lookagain(); });

@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+struct RulesText;
+
 struct windowsample;
 
 // The child title of a redacted task, its main title being its project:
@@ -15,6 +17,9 @@ struct windowsample;
 // Reads the rules of the history folder (the copy in the state directory
 // where the folder does not answer soon) and watches the file.
 void startrules();
+// projects.ini as readrules() reads it, waited for a bounded time: a folder
+// that does not answer gives the copy kept in the state directory.
+RulesText boundedrules();
 // Puts text in force as the rules; every task is matched afresh.
 void setrules(QByteArrayView text);
 // No rules, and no watch.

@@ -1,5 +1,7 @@
 #include "windows/projectswindow.h"
 
+#include "core/rulesinforce.h"
+
 #include "core/report.h"
 #include "core/services.h"
 #include "persistence/errorlog.h"
@@ -303,7 +305,7 @@ void ProjectsWindow::buildcontrols() {
 }
 
 void ProjectsWindow::reload() {
-    const RulesText r = readrules(historyfolder(), statedirectory());
+    const RulesText r = boundedrules();
     version_ = r.version;
     setstatus({});
     // Through the cursor: what was in the editor stays one undo away.
@@ -541,7 +543,7 @@ void ProjectsWindow::changeEvent(QEvent* event) {
     // hand; the text is read again only when nothing in it waits for a save.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (etext->document()->isModified() ||
-            readrules(historyfolder(), statedirectory()).version == version_)
+            boundedrules().version == version_)
             readweek();
         else
             reload();
