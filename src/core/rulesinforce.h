@@ -11,9 +11,6 @@ struct RulesText;
 
 struct windowsample;
 
-// The child title of a redacted task, its main title being its project:
-// reports read the mark to give the line that project.
-
 // Reads the rules of the history folder (the copy in the state directory
 // where the folder does not answer soon) and watches the file.
 void startrules();

@@ -530,6 +530,8 @@ void ProjectsWindow::savecommand() {
         setstatus("projects.ini could not be saved: " + failurereason(r) + ".");
         return;
     }
+    // In force from the save on: a redacting rule never waits for the watcher.
+    setrules(etext->toPlainText().toUtf8());
     etext->document()->setModified(false);
     setstatus("Saved.");
 }

@@ -4,6 +4,7 @@
 // and the task brought in from the grid's popup and the Reports window.
 #include "persistence/history.h"
 #include "support/formfixture.h"
+#include "core/rulesinforce.h"
 #include "windows/projectswindow.h"
 #include "windows/reportswindow.h"
 
@@ -173,6 +174,8 @@ TEST_F(ProjectsWindowTest, AnUncategorisedTaskBecomesARuleWithOneClick) {
     w->bSave->click();
     EXPECT_EQ(file(), w->etext->toPlainText().toUtf8());
     EXPECT_EQ(w->tstatus->text(), "Saved.");
+    // In force at once, before any watcher has told of the file.
+    EXPECT_EQ(projectof("/usr/bin/term", "bash", ""), "New project");
 }
 
 // Written behind the window's back: the save refuses, says so in the window
