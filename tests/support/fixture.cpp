@@ -42,11 +42,8 @@ int runasnobody(const QString& filter, const QString& value) {
 }
 
 void ZarnTest::SetUp() {
-    resetstate();
     ASSERT_TRUE(dir.isValid());
-    windir = dir.path();
-    logfilepath = dir.path() + "/";
-    logfile = logfilepath + "zarn.log";
+    freshstate();
     shortdatefmt = "yyyymmdd";
     timesep = ":";
     shellname = "XXX";
@@ -54,6 +51,13 @@ void ZarnTest::SetUp() {
     svc = Services{&clock, &windows, &sound, &view, &fakeprinter, &absence};
     // Autosave files go to the test's directory too.
     qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path() + "/state"));
+}
+
+void ZarnTest::freshstate() {
+    resetstate();
+    windir = dir.path();
+    logfilepath = dir.path() + "/";
+    logfile = logfilepath + "zarn.log";
 }
 
 void ZarnTest::TearDown() {

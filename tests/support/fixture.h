@@ -28,6 +28,9 @@ class ZarnTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+    // The program's state as at its start, its files still in the test's
+    // directory.
+    void freshstate();
 
     QString path(const QString& name) const { return dir.path() + "/" + name; }
     QByteArray readall(const QString& name) const;

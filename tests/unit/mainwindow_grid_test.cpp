@@ -153,7 +153,7 @@ TEST_F(Grid, ANewTaskTouchesItsRowAlone) {
     EXPECT_EQ(shown(), incremental);
 
     // The next row of a database with room: the grid grows by it.
-    resetstate();
+    freshstate();
     for (const char* title : {"a", "b", "c"})
         addentry(title, 2);
     form->refreshgrid();
@@ -177,7 +177,7 @@ TEST_F(Grid, TicksOutOfSightAreDrawnWhenTheWindowIsShown) {
         {[](GridForm& f) { f.hide(); }, [](GridForm& f) { f.show(); }},
     };
     for (const auto& [putaway, showagain] : ways) {
-        resetstate();
+        freshstate();
         fulldatabase();
         lastused = 11;
         form->refreshgrid();
