@@ -95,7 +95,9 @@ void startrules() {
     userules(boundedrules());
     delete inforce.watch;
     inforce.watch = new FileWatch(folder, rulesfilename, lookms, QCoreApplication::instance());
-    QObject::connect(inforce.watch.data(), &FileWatch::maybechanged, [] { lookagain(); });
+    // The watcher tells from its own thread: the look is made on this one.
+    QObject::connect(inforce.watch.data(), &FileWatch::maybechanged, inforce.watch.data(),
+                     [] { lookagain(); });
 }
 
 void resetrules() {
