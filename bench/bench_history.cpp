@@ -46,7 +46,7 @@ QByteArray day(const QDate& d, int machine) {
         const int seconds = 30 * (1 + (i * 7919 + n * 104729 + machine) % 120);
         out += date + ',';
         for (const QString& t : {exe, title, i % 5 ? QString() : QString("Save As")}) {
-            appendcsvtext(out, t);
+            appendcsvfield(out, t.toUtf8());
             out += ',';
         }
         out += QByteArray::number(seconds) + ",08:00:00,17:30:00\r\n";

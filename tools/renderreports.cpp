@@ -3,6 +3,7 @@
 // [timeline.png], the second its Timeline tab on made-up spans of the week.
 #include "core/services.h"
 #include "core/state.h"
+#include "journal/journalformat.h"
 #include "persistence/history.h"
 #include "platform/clock.h"
 #include "windows/reportswindow.h"
@@ -48,7 +49,7 @@ QByteArray lines(const QDate& day, int share) {
         if (seconds <= 0) continue;
         out += day.toString(Qt::ISODate).toLatin1() + ",";
         for (const char* text : {w.exe, w.title, ""}) {
-            appendcsvtext(out, text);
+            appendcsvfield(out, text);
             out += ',';
         }
         out += QByteArray::number(seconds) + ",09:00:00,17:00:00\r\n";

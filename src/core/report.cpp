@@ -816,11 +816,11 @@ QByteArray reportcsv(const Report& r) {
     for (const ReportRow& row : r.rows) {
         const QStringList cells = reportcells(row, *r.by);
         for (qsizetype c = 0; c + 1 < cells.size(); ++c) {
-            appendcsvtext(out, cells[c]);
+            appendcsvfield(out, cells[c].toUtf8());
             out += ',';
         }
         out += QByteArray::number(row.seconds) + ',';
-        appendcsvtext(out, cells.last());
+        appendcsvfield(out, cells.last().toUtf8());
         out += "\r\n";
     }
     return out;

@@ -1,5 +1,7 @@
 #include "exports/exports.h"
 
+#include "journal/journalformat.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,18 +124,16 @@ QString isotime(const QDateTime& t) {
     return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-QByteArray csvfield(const QString& text) {
-    return '"' + text.toUtf8().replace('"', "\"\"") + '"';
-}
-
 QByteArray csv(const std::vector<ExportSpan>& spans) {
     QByteArray out = "start,end,seconds,machine,program,main title,child title,project,tags\r\n";
     for (const ExportSpan& s : spans) {
         const Span& p = s.span;
         out += isotime(p.start).toLatin1() + ',' + isotime(p.end()).toLatin1() + ',' +
                QByteArray::number(p.seconds);
-        for (const QString& f : {p.host, p.program, p.title, p.child, s.project, s.tags.join(',')})
-            out += ',' + csvfield(f);
+        for (const QString& f : {p.host, p.program, p.title, p.child, s.project, s.tags.join(',')}) {
+            out += ',';
+            appendcsvfield(out, f.toUtf8());
+        }
         out += "\r\n";
     }
     return out;

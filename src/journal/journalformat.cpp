@@ -32,17 +32,6 @@ void appendnumber(QByteArray& out, int64_t value, int width = 0) {
     while (n > 0) out += buf[--n];
 }
 
-// Digits at [from, from + n) as a number; -1 when any is none.
-int digits(QByteArrayView text, qsizetype from, int n) {
-    int value = 0;
-    for (qsizetype i = from; i < from + n; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 // A whole decimal number, a minus allowed; false when the text is none or
 // leaves 18 digits.
 bool number(QByteArrayView text, int64_t& out) {
@@ -73,46 +62,12 @@ bool validday(int y, int m, int d) {
     return m != 2 || d < 29 || (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0));
 }
 
-// The next field from pos: a quoted text (a doubled quote undone into
-// scratch) or a bare one up to the next comma. False when a quote is left
-// open or text follows the closing quote.
-bool field(QByteArrayView text, qsizetype& pos, QByteArrayView& out, QByteArray& scratch) {
-    if (pos >= text.size() || text[pos] != '"') {
-        const void* comma = std::memchr(text.data() + pos, ',', size_t(text.size() - pos));
-        const qsizetype end = comma ? static_cast<const char*>(comma) - text.data() : text.size();
-        out = text.sliced(pos, end - pos);
-        pos = end;
-        return true;
-    }
-    const qsizetype start = ++pos;
-    bool doubled = false;
-    for (;;) {
-        const void* found = std::memchr(text.data() + pos, '"', size_t(text.size() - pos));
-        if (!found) return false;
-        const qsizetype quote = static_cast<const char*>(found) - text.data();
-        if (quote + 1 < text.size() && text[quote + 1] == '"') {
-            doubled = true;
-            pos = quote + 2;
-            continue;
-        }
-        out = text.sliced(start, quote - start);
-        pos = quote + 1;
-        break;
-    }
-    if (pos < text.size() && text[pos] != ',') return false;
-    if (doubled) {
-        scratch = out.toByteArray().replace("\"\"", "\"");
-        out = scratch;
-    }
-    return true;
-}
-
 // Splits a line into exactly n fields; false when it holds another number.
 template <size_t n>
 bool splitfields(QByteArrayView text, std::array<QByteArrayView, n>& f, QByteArray* scratch) {
     qsizetype pos = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (!field(text, pos, f[i], scratch[i])) return false;
+        if (!readcsvfield(text, pos, f[i], scratch[i])) return false;
         if (i + 1 < n) {
             if (pos >= text.size()) return false;
             ++pos; // the comma
@@ -145,6 +100,47 @@ bool timefield(QByteArrayView text, QDateTime& out) {
 }
 
 } // namespace
+
+int readdigits(QByteArrayView text, qsizetype from, int n) {
+    int value = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool readcsvfield(QByteArrayView text, qsizetype& pos, QByteArrayView& out, QByteArray& scratch) {
+    if (pos >= text.size() || text[pos] != '"') {
+        const void* comma = std::memchr(text.data() + pos, ',', size_t(text.size() - pos));
+        const qsizetype end = comma ? static_cast<const char*>(comma) - text.data() : text.size();
+        out = text.sliced(pos, end - pos);
+        pos = end;
+        return true;
+    }
+    const qsizetype start = ++pos;
+    bool doubled = false;
+    for (;;) {
+        const void* found = std::memchr(text.data() + pos, '"', size_t(text.size() - pos));
+        if (!found) return false;
+        const qsizetype quote = static_cast<const char*>(found) - text.data();
+        if (quote + 1 < text.size() && text[quote + 1] == '"') {
+            doubled = true;
+            pos = quote + 2;
+            continue;
+        }
+        out = text.sliced(start, quote - start);
+        pos = quote + 1;
+        break;
+    }
+    if (pos < text.size() && text[pos] != ',') return false;
+    if (doubled) {
+        scratch = out.toByteArray().replace("\"\"", "\"");
+        out = scratch;
+    }
+    return true;
+}
 
 void appendcsvfield(QByteArray& out, QByteArrayView utf8) {
     out += '"';
@@ -181,8 +177,8 @@ bool parseisotime(QByteArrayView t, int64_t& epoch, int32_t& offset) {
     // "YYYY-MM-DDThh:mm:ss" and "Z" or "+hh:mm"
     if (t.size() != 20 && t.size() != 25) return false;
     if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':') return false;
-    const int y = digits(t, 0, 4), mo = digits(t, 5, 2), d = digits(t, 8, 2);
-    const int h = digits(t, 11, 2), mi = digits(t, 14, 2), s = digits(t, 17, 2);
+    const int y = readdigits(t, 0, 4), mo = readdigits(t, 5, 2), d = readdigits(t, 8, 2);
+    const int h = readdigits(t, 11, 2), mi = readdigits(t, 14, 2), s = readdigits(t, 17, 2);
     if (y < 1970 || !validday(y, mo, d) || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
         return false;
     if (t.size() == 20) {
@@ -190,7 +186,7 @@ bool parseisotime(QByteArrayView t, int64_t& epoch, int32_t& offset) {
         offset = 0;
     } else {
         if ((t[19] != '+' && t[19] != '-') || t[22] != ':') return false;
-        const int oh = digits(t, 20, 2), om = digits(t, 23, 2);
+        const int oh = readdigits(t, 20, 2), om = readdigits(t, 23, 2);
         if (oh < 0 || oh > 14 || om < 0 || om > 59) return false;
         offset = (oh * 3600 + om * 60) * (t[19] == '-' ? -1 : 1);
     }
@@ -223,7 +219,7 @@ bool TickParser::start(QByteArrayView t, TickView& out) {
         std::memcmp(t.data(), lastday_, 10) != 0 || std::memcmp(t.data() + 19, lastoffset_, 6) != 0) {
         if (!parseisotime(t, out.start, out.offset)) return false;
         if (t.size() == 25) {
-            const int h = digits(t, 11, 2), m = digits(t, 14, 2), s = digits(t, 17, 2);
+            const int h = readdigits(t, 11, 2), m = readdigits(t, 14, 2), s = readdigits(t, 17, 2);
             std::memcpy(lastday_, t.data(), 10);
             std::memcpy(lastoffset_, t.data() + 19, 6);
             lastmidnight_ = out.start - (h * 3600 + m * 60 + s);
@@ -231,7 +227,7 @@ bool TickParser::start(QByteArrayView t, TickView& out) {
         }
         return true;
     }
-    const int h = digits(t, 11, 2), m = digits(t, 14, 2), s = digits(t, 17, 2);
+    const int h = readdigits(t, 11, 2), m = readdigits(t, 14, 2), s = readdigits(t, 17, 2);
     if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
     out.start = lastmidnight_ + h * 3600 + m * 60 + s;
     out.offset = lastoffsetseconds_;

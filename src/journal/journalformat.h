@@ -101,6 +101,12 @@ LineResult parsecorrection(QByteArrayView text, Correction& out);
 
 // A text field: quoted, a quote inside it doubled.
 void appendcsvfield(QByteArray& out, QByteArrayView utf8);
+// The next field from pos: a quoted text (a doubled quote undone into
+// scratch) or a bare one up to the next comma. False when a quote is left
+// open or text follows the closing quote.
+bool readcsvfield(QByteArrayView text, qsizetype& pos, QByteArrayView& out, QByteArray& scratch);
+// Digits at [from, from + n) as a number; -1 when any is none.
+int readdigits(QByteArrayView text, qsizetype from, int n);
 // ISO 8601 local time with its offset, "2027-01-01T09:30:00+01:00".
 void appendisotime(QByteArray& out, const QDateTime& t);
 // The Unix seconds and offset of such a text; false when it is none.

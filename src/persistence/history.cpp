@@ -1,5 +1,7 @@
 #include "persistence/history.h"
 
+#include "journal/journalformat.h"
+
 #include "core/sampling.h"
 #include "platform/fileio.h"
 #include "platform/profile.h"
@@ -34,21 +36,10 @@ bool nextline(QByteArrayView data, qsizetype& pos, QByteArrayView& line) {
     return true;
 }
 
-// Digits at [from, from + n) of text as a number; -1 when any is none.
-int digits(QByteArrayView text, qsizetype from, int n) {
-    int value = 0;
-    for (qsizetype i = from; i < from + n; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 // "hh:mm:ss" as seconds since midnight; -1 when it is no time of day.
 int timeofday(QByteArrayView text) {
     if (text.size() != 8 || text[2] != ':' || text[5] != ':') return -1;
-    const int h = digits(text, 0, 2), m = digits(text, 3, 2), s = digits(text, 6, 2);
+    const int h = readdigits(text, 0, 2), m = readdigits(text, 3, 2), s = readdigits(text, 6, 2);
     if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return -1;
     return h * 3600 + m * 60 + s;
 }
@@ -56,21 +47,11 @@ int timeofday(QByteArrayView text) {
 // "YYYY-MM-DD"; an invalid date when it is none.
 QDate isodate(QByteArrayView text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return {};
-    const int y = digits(text, 0, 4), m = digits(text, 5, 2), d = digits(text, 8, 2);
+    const int y = readdigits(text, 0, 4), m = readdigits(text, 5, 2), d = readdigits(text, 8, 2);
     return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
 }
 
 } // namespace
-
-void appendcsvtext(QByteArray& out, const QString& text) {
-    out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    if (utf8.contains('"'))
-        out += QByteArray(utf8).replace("\"", "\"\"");
-    else
-        out += utf8;
-    out += '"';
-}
 
 void readhistorysettings(const Profile& ini) {
     historyfoldersetting = cleantitle(ini.string("history", "folder", "")).trimmed();
@@ -108,42 +89,12 @@ QString monthname(const QDate& day) {
 HistoryReader::HistoryReader(QByteArrayView data, const QDate& month, const QDate& today)
     : data_(data), year_(month.year()), month_(month.month()), today_(today) {}
 
-bool HistoryReader::field(QByteArrayView text, qsizetype& pos, QByteArrayView& out,
-                          QByteArray& scratch) {
-    if (pos >= text.size() || text[pos] != '"') {
-        qsizetype end = text.indexOf(',', pos);
-        if (end < 0) end = text.size();
-        out = text.sliced(pos, end - pos);
-        pos = end;
-        return true;
-    }
-    const qsizetype start = ++pos;
-    bool doubled = false;
-    for (;;) {
-        const qsizetype quote = text.indexOf('"', pos);
-        if (quote < 0) return false; // open to the end of the line: torn
-        if (quote + 1 < text.size() && text[quote + 1] == '"') {
-            doubled = true;
-            pos = quote + 2;
-            continue;
-        }
-        out = text.sliced(start, quote - start);
-        pos = quote + 1;
-        break;
-    }
-    if (doubled) {
-        scratch = out.toByteArray().replace("\"\"", "\"");
-        out = scratch;
-    }
-    return true;
-}
-
 HistoryReader::Result HistoryReader::parse(QByteArrayView text, historyline& line) {
     if (text.trimmed().isEmpty()) return Blank;
     QByteArrayView f[7];
     qsizetype pos = 0;
     for (int i = 0; i < 7; ++i) {
-        if (!field(text, pos, f[i], scratch_[i])) return Damaged;
+        if (!readcsvfield(text, pos, f[i], scratch_[i])) return Damaged;
         if (i < 6) {
             if (pos >= text.size() || text[pos] != ',') return Damaged;
             ++pos;
@@ -160,7 +111,7 @@ HistoryReader::Result HistoryReader::parse(QByteArrayView text, historyline& lin
         std::copy(f[0].begin(), f[0].end(), lastdate_);
         lastday_ = line.day;
     }
-    const int seconds = f[4].size() >= 1 && f[4].size() <= 5 ? digits(f[4], 0, int(f[4].size())) : -1;
+    const int seconds = f[4].size() >= 1 && f[4].size() <= 5 ? readdigits(f[4], 0, int(f[4].size())) : -1;
     line.first = timeofday(f[5]);
     line.last = timeofday(f[6]);
     if (seconds < 0 || seconds > daysseconds || line.first < 0 || line.last < line.first)

@@ -38,8 +38,6 @@ QString foldername(const QString& host);
 // --- the file format
 extern const QByteArray historyheading; // with its CR LF
 QString monthname(const QDate& day);    // "YYYY-MM", the file's name without ".csv"
-// A text field of a CSV line: quoted, a quote inside it doubled.
-void appendcsvtext(QByteArray& out, const QString& text);
 
 // One line of a history file. The texts are views into the file, or into the
 // reader's scratch where a doubled quote had to be undone: valid until the
@@ -68,7 +66,6 @@ class HistoryReader {
     Result parse(QByteArrayView text, historyline& line);
 
   private:
-    bool field(QByteArrayView text, qsizetype& pos, QByteArrayView& out, QByteArray& scratch);
     QByteArrayView data_;
     qsizetype pos_ = 0;
     int year_, month_;

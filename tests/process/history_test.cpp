@@ -62,7 +62,7 @@ QStringList everything(const QString& dir) {
 QByteArray line(const char* day, const char* exe, const char* title, int seconds) {
     QByteArray out = QByteArray(day) + ",";
     for (const char* text : {exe, title, ""}) {
-        appendcsvtext(out, text);
+        appendcsvfield(out, text);
         out += ',';
     }
     return out + QByteArray::number(seconds) + ",09:00:00,17:00:00\r\n";

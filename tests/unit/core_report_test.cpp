@@ -20,7 +20,7 @@ QByteArray line(const QString& day, const QString& exe, const QString& title, in
     QByteArray out;
     out += day.toUtf8() + ",";
     for (const QString& t : {exe, title, child}) {
-        appendcsvtext(out, t);
+        appendcsvfield(out, t.toUtf8());
         out += ',';
     }
     return out + QByteArray::number(seconds) + ",09:00:00,17:00:00\r\n";
