@@ -22,7 +22,7 @@
 
 namespace {
 
-const QStringList flags = {"--report", "--status", "--help", "--version"};
+const QStringList flags = {"--report", "--export", "--status", "--help", "--version"};
 const QStringList valued = {"--from", "--to", "--by", "--host", "--project", "--format"};
 
 // Qt's own options, which QCoreApplication, QGuiApplication, QApplication and
@@ -50,6 +50,15 @@ QStringList groupingnames() {
     return names;
 }
 
+// The export's formats, as --format takes them with --export.
+const QStringList exportformatnames = {"ical", "timewarrior", "csv", "json"};
+const ExportFormat exportformats[] = {ExportFormat::ICal, ExportFormat::Timewarrior, ExportFormat::Csv,
+                                      ExportFormat::Json};
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("CommandLine", text);
+}
+
 // "a, b or c"
 QString oneof(const QStringList& names) {
     if (names.size() < 2) return names.join("");
@@ -66,6 +75,9 @@ QString helptext() {
            groupingnames().join('|') +
            "]\n"
            "                     [--host NAME] [--project NAME] [--format text|csv|json]\n"
+           "       zarn --export --format " + exportformatnames.join('|') +
+           " [--from YYYY-MM-DD]\n"
+           "                     [--to YYYY-MM-DD] [--host NAME] [--project NAME]\n"
            "       zarn --status [--format text|json|waybar]\n"
            "       zarn -h | --help | --version\n"
            "\n"
@@ -84,7 +96,11 @@ QString helptext() {
            "  --host NAME       one machine's history (default: every machine together)\n"
            "  --project NAME    only that project's time (projects.ini in the history\n"
            "                    folder gives tasks their projects; else Uncategorised)\n"
-           "  --format FORMAT   text (default), csv or json\n"
+           "  --format FORMAT   text (default), csv or json\n" +
+           tr("  --export          print the spans of the range (--from, --to, --host and\n"
+              "                    --project as the report takes them) as a timesheet and end;\n"
+              "                    --format: ical (iCalendar events), timewarrior (the JSON of\n"
+              "                    timew export), csv or json (a span a line or an object)\n") +
            "  --status          one line on what the running Zarn records now, and today's\n"
            "                    total; status 3 when none runs. --format: text (default),\n"
            "                    json, or waybar (a custom module's JSON)\n"
@@ -139,13 +155,18 @@ CommandLine readcommandline(const QStringList& args) {
         out.asked = CommandLine::Version;
     else if (given.contains("--report"))
         out.asked = CommandLine::Report;
+    else if (given.contains("--export"))
+        out.asked = CommandLine::Export;
     else if (given.contains("--status"))
         out.asked = CommandLine::Status;
     for (const QString& name : out.values.keys()) {
-        if (out.asked == CommandLine::Report || (out.asked == CommandLine::Status && name == "--format"))
+        if (out.asked == CommandLine::Report || (out.asked == CommandLine::Export && name != "--by") ||
+            (out.asked == CommandLine::Status && name == "--format"))
             continue;
-        return refused(name + (name == "--format" ? " goes with --report or --status"
-                                                  : " goes with --report"));
+        const char* with = name == "--format" ? "%1 goes with --report, --export or --status"
+                           : name == "--by"   ? "%1 goes with --report"
+                                              : "%1 goes with --report or --export";
+        return refused(tr(with).arg(name));
     }
     return out;
 }
@@ -164,15 +185,18 @@ int refuse(const QString& text) {
     return 2;
 }
 
-// The report's options, checked: what to report, or the line that says why not.
+// The report's or the export's options, checked: what to report, or the
+// line that says why not.
 struct ReportOptions {
     std::optional<QDate> from = {}, to = {};
     const Grouping* by = nullptr;
     QString format = {}, host = {}, project = {};
+    std::optional<ExportFormat> exported = {}; // an export's format; none: a report
     QString refusal = {};
 };
 
-ReportOptions reportoptions(const QMap<QString, QString>& values) {
+// The range's options, as the report and the export take them.
+ReportOptions rangeoptions(const QMap<QString, QString>& values) {
     ReportOptions o;
     for (const char* option : {"--from", "--to"}) {
         if (!values.contains(option)) continue;
@@ -181,18 +205,38 @@ ReportOptions reportoptions(const QMap<QString, QString>& values) {
         if (!d) return {.refusal = QString(option) + " takes a date as YYYY-MM-DD, not \"" + v + "\""};
         (QString(option) == "--from" ? o.from : o.to) = d;
     }
-    o.by = groupingnamed(values.value("--by", groupingnames().first()));
-    if (!o.by)
-        return {.refusal = "--by takes " + oneof(groupingnames()) + ", not \"" + values["--by"] + "\""};
-    o.format = values.value("--format", "text");
-    if (o.format != "text" && o.format != "csv" && o.format != "json")
-        return {.refusal = "--format takes text, csv or json, not \"" + o.format + "\""};
     o.host = values.value("--host");
     if (values.contains("--host") && foldername(o.host) != o.host)
         return {.refusal = "--host takes a machine's name, not \"" + o.host + "\""};
     o.project = values.value("--project");
     if (values.contains("--project") && o.project.trimmed().isEmpty())
         return {.refusal = "--project takes a project's name"};
+    return o;
+}
+
+ReportOptions reportoptions(const QMap<QString, QString>& values) {
+    ReportOptions o = rangeoptions(values);
+    if (!o.refusal.isEmpty()) return o;
+    o.by = groupingnamed(values.value("--by", groupingnames().first()));
+    if (!o.by)
+        return {.refusal = "--by takes " + oneof(groupingnames()) + ", not \"" + values["--by"] + "\""};
+    o.format = values.value("--format", "text");
+    if (o.format != "text" && o.format != "csv" && o.format != "json")
+        return {.refusal = "--format takes text, csv or json, not \"" + o.format + "\""};
+    return o;
+}
+
+ReportOptions exportoptions(const QMap<QString, QString>& values) {
+    ReportOptions o = rangeoptions(values);
+    if (!o.refusal.isEmpty()) return o;
+    if (!values.contains("--format"))
+        return {.refusal = tr("--export needs --format %1").arg(oneof(exportformatnames))};
+    o.format = values.value("--format");
+    const qsizetype n = exportformatnames.indexOf(o.format);
+    if (n < 0)
+        return {.refusal = tr("--format with --export takes %1, not \"%2\"")
+                               .arg(oneof(exportformatnames), o.format)};
+    o.exported = exportformats[n];
     return o;
 }
 
@@ -210,7 +254,9 @@ ReportOutput reportoutput(const ReportOptions& o, const QDate& today) {
     if (range.from > range.to)
         return {2, {}, {"--from " + range.from.toString(Qt::ISODate) + " is after --to " +
                         range.to.toString(Qt::ISODate)}};
-    const FolderReport f = folderreport(range, *o.by, o.host, today, o.project);
+    const bool exporting = o.exported.has_value();
+    const FolderReport f = exporting ? folderexport(range, o.host, today, o.project)
+                                     : folderreport(range, *o.by, o.host, today, o.project);
     const Report& r = f.report;
     // A folder not there holds no machine: that is what the user is told.
     const QString& missing = f.missing;
@@ -220,24 +266,34 @@ ReportOutput reportoutput(const ReportOptions& o, const QDate& today) {
     if (o.format == "text") {
         out.out = reporttext(r);
     } else {
-        out.out = o.format == "csv" ? reportcsv(r) : reportjson(r);
+        out.out = exporting          ? exportspans(f.spans, *o.exported, svc.clock->now())
+                  : o.format == "csv" ? reportcsv(r)
+                                      : reportjson(r);
         // Standard output stays plain CSV; JSON says it in its own field too.
         if (const QString f = footer(r); !f.isEmpty()) out.err << f;
     }
     if (!missing.isEmpty())
-        out.err << "zarn: the history folder " + missing +
-                       " ([history] folder in zarn.ini) is not there; the report holds none of it";
+        out.err << (exporting ? tr("zarn: the history folder %1 ([history] folder in zarn.ini) is "
+                                   "not there; the export holds none of it")
+                              : tr("zarn: the history folder %1 ([history] folder in zarn.ini) is "
+                                   "not there; the report holds none of it"))
+                       .arg(missing);
     if (!f.hung.isEmpty())
-        out.err << "zarn: the history folder " + f.hung +
-                       " does not answer; the report holds only this machine's own journal";
+        out.err << (exporting ? tr("zarn: the history folder %1 does not answer; the export holds "
+                                   "only this machine's own journal")
+                              : tr("zarn: the history folder %1 does not answer; the report holds "
+                                   "only this machine's own journal"))
+                       .arg(f.hung);
     for (const QString& line : ruleproblemlines(r))
         out.err << "zarn: " + line;
     if (!missing.isEmpty() || !f.hung.isEmpty()) out.status = 1;
     return out;
 }
 
+// --report and --export.
 int report(const CommandLine& args) {
-    const ReportOptions o = reportoptions(args.values);
+    const ReportOptions o =
+        args.asked == CommandLine::Export ? exportoptions(args.values) : reportoptions(args.values);
     if (!o.refusal.isEmpty()) return refuse(o.refusal);
     static SystemClock clock;
     svc.clock = &clock;
@@ -345,7 +401,8 @@ int commandline(int argc, char** argv, const std::function<int()>& version) {
     case CommandLine::Refused: return refuse(asked.refusal);
     case CommandLine::Help: writestdout(helptext().toUtf8()); return 0;
     case CommandLine::Version: return version();
-    case CommandLine::Report: return report(asked);
+    case CommandLine::Report:
+    case CommandLine::Export: return report(asked);
     case CommandLine::Status: {
         // The bus's own thread runs with the application, and ends with it.
         QCoreApplication app(argc, argv);

@@ -1,5 +1,5 @@
 // The program's own command line: --report prints a report of the history
-// and ends, --status asks the running copy what it records, --help (-h) and
+// and ends, --export the spans of its range as a timesheet, --status asks the running copy what it records, --help (-h) and
 // --version say what they say. All of them need no display, take no lock and
 // write no file, so they work beside a running copy.
 // Qt's own options are Qt's; any other argument is refused before anything runs.
@@ -14,10 +14,10 @@
 #include <functional>
 
 struct CommandLine {
-    enum Asked { Start, Help, Version, Report, Status, Refused };
+    enum Asked { Start, Help, Version, Report, Export, Status, Refused };
     Asked asked = Start;
     QString refusal;               // Refused: the line that says why, naming the argument
-    QMap<QString, QString> values; // the report's options, by their names
+    QMap<QString, QString> values; // the report's (or the export's) options, by their names
 };
 
 // What the arguments after the program's name ask for.

@@ -1,6 +1,7 @@
 #include "core/report.h"
 
 #include "core/bounded.h"
+#include "core/sampling.h"
 #include "persistence/history.h"
 #include "platform/fileio.h"
 #include "platform/desktop.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -149,6 +151,7 @@ struct SpanRow {
 struct Placed {
     int project;
     std::vector<int> tags; // none: the report's "(no tag)"
+    bool redacted = false; // by a rule made after its lines were written
 };
 
 // Gives spans their projects: by their corrections, by a redacted line's
@@ -178,6 +181,17 @@ class Placing {
         return only_ >= 0 && p->project != only_ ? nullptr : p;
     }
     std::vector<RuleProblem> problems() const { return p_.rules->problems(); }
+    // As exported: none for no project or no tag.
+    QString projectname(const Placed& p) const {
+        const QString name = text(projects.key(p.project));
+        return name == uncategorised ? QString() : name;
+    }
+    QStringList tagnames(const Placed& p) const {
+        QStringList out;
+        for (const int t : p.tags)
+            if (t != notag_) out << text(tags.key(t));
+        return out;
+    }
     Interner projects, tags;
 
   private:
@@ -188,8 +202,9 @@ class Placing {
             key.append(part);
         }
     }
-    const Placed* placed(const QString& project, const QStringList& tagnames) {
-        Placed& p = kinds_.emplace_back(Placed{projects.id(view(QByteArrayView(project.toUtf8()))), {}});
+    const Placed* placed(const QString& project, const QStringList& tagnames, bool redacted = false) {
+        Placed& p = kinds_.emplace_back(
+            Placed{projects.id(view(QByteArrayView(project.toUtf8()))), {}, redacted});
         for (const QString& t : tagnames)
             p.tags.push_back(tags.id(view(QByteArrayView(t.toUtf8()))));
         if (p.tags.empty()) p.tags.push_back(notag_);
@@ -206,7 +221,7 @@ class Placing {
         // Each rule's place made once: the texts of many tasks are one rule's.
         if (size_t(m.rule + 1) >= ofrule_.size()) ofrule_.resize(size_t(m.rule + 2));
         const Placed*& p = ofrule_[size_t(m.rule + 1)];
-        if (!p) p = placed(m.project, m.tags);
+        if (!p) p = placed(m.project, m.tags, m.action == RuleAction::Redact);
         return p;
     }
     ReportProjects p_;
@@ -320,6 +335,34 @@ class Summing : public JournalVisitor {
     Sums& sums_;
     Report& r_;
     QDate today_;
+};
+
+// Each span of the range's days as exported, its project and tags given.
+class Exporting : public JournalVisitor {
+  public:
+    Exporting(Report& r, const ReportProjects& projects, std::vector<ExportSpan>& out)
+        : r_(r), placing_(projects, r.hosts), out_(out) {}
+
+    void span(const SpanView& s) override {
+        if (s.day < r_.from || s.day > r_.to) return;
+        const int program = programs_.id(view(s.program));
+        const Placed* p = placing_.place(s, programs_.key(program), program);
+        if (!p) return;
+        ExportSpan e{spanof(s, r_.hosts), placing_.projectname(*p), placing_.tagnames(*p)};
+        // As the tick writes a redacted task: its project's name for its titles.
+        if (p->redacted) {
+            e.span.title = e.project;
+            e.span.child = QString::fromLatin1(redactedmark);
+        }
+        out_.push_back(std::move(e));
+    }
+    std::vector<RuleProblem> problems() const { return placing_.problems(); }
+
+  private:
+    Report& r_;
+    Placing placing_;
+    Interner programs_;
+    std::vector<ExportSpan>& out_;
 };
 
 std::vector<QString> texts(const Interner& keys) {
@@ -664,17 +707,17 @@ std::shared_ptr<const ProjectRules> currentrules(const QString& historyfolder) {
     return std::make_shared<const ProjectRules>(ProjectRules::parse(t.text));
 }
 
-FolderReport folderreport(const DateRange& range, const Grouping& by, const QString& host,
-                          const QDate& today, const QString& project) {
-    static BoundedRead reads;
+namespace {
+
+// make's report of the folder, read as ownedread reads; make holds copies
+// alone, as the thread may outlive the call.
+FolderReport folderread(BoundedRead& reads,
+                        const std::function<void(FolderReport&, const JournalPlaces&)>& make) {
     // Where the settings name a folder of their own, it may not be mounted.
     const QString named = historyfoldersetting.isEmpty() ? QString() : historyfolder();
-    const Grouping* g = &by;
-    // The thread may outlive this call: it holds copies alone.
-    const auto read = [range, g, host, today, named, project](const JournalPlaces& p) {
+    const auto read = [named, make](const JournalPlaces& p) {
         FolderReport f;
-        // A folder that hangs was given up on: the copy of the rules instead.
-        f.report = makereport(p, range, *g, host, today, {currentrules(p.history), project});
+        make(f, p);
         if (!p.history.isEmpty() && !named.isEmpty() && !isdirectory(named)) f.missing = named;
         return f;
     };
@@ -682,6 +725,27 @@ FolderReport folderreport(const DateRange& range, const Grouping& by, const QStr
     FolderReport out = ownedread<FolderReport>(reads, reportplaces(), read, hung);
     if (hung) out.hung = historyfolder();
     return out;
+}
+
+} // namespace
+
+FolderReport folderreport(const DateRange& range, const Grouping& by, const QString& host,
+                          const QDate& today, const QString& project) {
+    static BoundedRead reads;
+    const Grouping* g = &by;
+    return folderread(reads, [range, g, host, today, project](FolderReport& f, const JournalPlaces& p) {
+        // A folder that hangs was given up on: the copy of the rules instead.
+        f.report = makereport(p, range, *g, host, today, {currentrules(p.history), project});
+    });
+}
+
+FolderReport folderexport(const DateRange& range, const QString& host, const QDate& today,
+                          const QString& project) {
+    static BoundedRead reads;
+    const Pace pace{historytick, samplinginterval()};
+    return folderread(reads, [range, host, today, project, pace](FolderReport& f, const JournalPlaces& p) {
+        f.report = makeexport(p, range, host, today, {currentrules(p.history), project}, pace, f.spans);
+    });
 }
 
 JournalRead folderspans(const JournalQuery& query, QString& hung) {
@@ -710,6 +774,22 @@ Report makereport(const JournalPlaces& places, const DateRange& range, const Gro
     makerows(sums, r);
     shareminutes(r.rows);
     makechart(sums, r);
+    return r;
+}
+
+Report makeexport(const JournalPlaces& places, const DateRange& range, const QString& host,
+                  const QDate& today, const ReportProjects& projects, const Pace& pace,
+                  std::vector<ExportSpan>& spans) {
+    Report r;
+    r.from = range.from;
+    r.to = range.to;
+    r.host = host;
+    r.project = projects.only;
+    spans.clear();
+    Exporting exporting(r, projects, spans);
+    readjournal(places, {range.from, range.to, host, today}, exporting, r.hosts, r.skipped);
+    r.ruleproblems = exporting.problems();
+    spans = mergespans(std::move(spans), pace);
     return r;
 }
 

@@ -5,6 +5,7 @@
 // and from the old month files' day totals. No widgets.
 #pragma once
 
+#include "exports/exports.h"
 #include "journal/journalreader.h"
 #include "projects/projectrules.h"
 
@@ -133,9 +134,14 @@ struct FolderReport {
     Report report;
     QString missing; // the folder the settings name, not there (not mounted)
     QString hung;    // the folder that did not answer
+    std::vector<ExportSpan> spans; // folderexport's
 };
 FolderReport folderreport(const DateRange& range, const Grouping& by, const QString& host,
                           const QDate& today, const QString& project = {});
+// The range's spans as makeexport gives them, at this program's pace, read
+// as folderreport reads; the report holds no rows.
+FolderReport folderexport(const DateRange& range, const QString& host, const QDate& today,
+                          const QString& project = {});
 // The spans of the days of the query alike, every machine's, corrections applied.
 JournalRead folderspans(const JournalQuery& query, QString& hung);
 // Reads the places' journal and old month files for the range and sums them;
@@ -143,6 +149,15 @@ JournalRead folderspans(const JournalQuery& query, QString& hung);
 // correction's, the one a redacted line names, or the rules' first match.
 Report makereport(const JournalPlaces& places, const DateRange& range, const Grouping& by,
                   const QString& host, const QDate& today, const ReportProjects& projects = {});
+
+// The spans of the range's days as exported (merged at pace), their projects
+// and tags as makereport gives them, none for Uncategorised or "(no tag)"; a
+// task a rule redacts has its project's name for its titles, as the tick
+// writes it. The old month files' day totals have no times: they are in
+// none. The report: what was read (machines, skipped lines, rule problems), no rows.
+Report makeexport(const JournalPlaces& places, const DateRange& range, const QString& host,
+                  const QDate& today, const ReportProjects& projects, const Pace& pace,
+                  std::vector<ExportSpan>& spans);
 
 // Minutes as "3 hrs 5 mins", "1 hr", "0 min".
 QString minutestext(qint64 minutes);

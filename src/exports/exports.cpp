@@ -120,16 +120,21 @@ QByteArray timewarrior(const std::vector<ExportSpan>& spans) {
 
 // --- spans as CSV and JSON
 
+// As the journal writes its times: the offset always as +hh:mm, UTC too.
 QString isotime(const QDateTime& t) {
-    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
+    QByteArray out;
+    appendisotime(out, t);
+    return QString::fromLatin1(out);
 }
 
 QByteArray csv(const std::vector<ExportSpan>& spans) {
     QByteArray out = "start,end,seconds,machine,program,main title,child title,project,tags\r\n";
     for (const ExportSpan& s : spans) {
         const Span& p = s.span;
-        out += isotime(p.start).toLatin1() + ',' + isotime(p.end()).toLatin1() + ',' +
-               QByteArray::number(p.seconds);
+        appendisotime(out, p.start);
+        out += ',';
+        appendisotime(out, p.end());
+        out += ',' + QByteArray::number(p.seconds);
         for (const QString& f : {p.host, p.program, p.title, p.child, s.project, s.tags.join(',')}) {
             out += ',';
             appendcsvfield(out, f.toUtf8());

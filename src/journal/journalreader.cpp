@@ -262,18 +262,7 @@ class Reading {
 class Collect : public JournalVisitor {
   public:
     explicit Collect(JournalRead& out) : out_(out) {}
-    void span(const SpanView& v) override {
-        Span s;
-        s.host = out_.hosts[v.host];
-        s.start = QDateTime::fromSecsSinceEpoch(v.start, Qt::OffsetFromUTC, v.offset);
-        s.seconds = v.seconds;
-        s.program = QString::fromUtf8(v.program);
-        s.title = QString::fromUtf8(v.title);
-        s.child = QString::fromUtf8(v.child);
-        s.project = QString::fromUtf8(v.project);
-        s.corrected = v.corrected;
-        out_.spans.push_back(std::move(s));
-    }
+    void span(const SpanView& v) override { out_.spans.push_back(spanof(v, out_.hosts)); }
     void away(const AwayView& v) override {
         out_.away.push_back({out_.hosts[v.host],
                              QDateTime::fromSecsSinceEpoch(v.start, Qt::OffsetFromUTC, v.offset),
@@ -285,6 +274,19 @@ class Collect : public JournalVisitor {
 };
 
 } // namespace
+
+Span spanof(const SpanView& v, const QStringList& hosts) {
+    Span s;
+    s.host = hosts[v.host];
+    s.start = QDateTime::fromSecsSinceEpoch(v.start, Qt::OffsetFromUTC, v.offset);
+    s.seconds = v.seconds;
+    s.program = QString::fromUtf8(v.program);
+    s.title = QString::fromUtf8(v.title);
+    s.child = QString::fromUtf8(v.child);
+    s.project = QString::fromUtf8(v.project);
+    s.corrected = v.corrected;
+    return s;
+}
 
 JournalName journalname(const QString& name, QDate& date) {
     if (name == "corrections.csv") return JournalName::Corrections;

@@ -99,6 +99,8 @@ struct JournalRead {
     JournalSkipped skipped;
 };
 JournalRead readspans(const JournalPlaces& places, const JournalQuery& query);
+// A span handed on as a plain value; hosts: those read.
+Span spanof(const SpanView& v, const QStringList& hosts);
 // The corrections of one machine's local journal still in force, the later
 // made last: the last is what an undo takes back.
 std::vector<Correction> heldcorrections(const QString& ownjournal);

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -528,26 +529,64 @@ void ReportsWindow::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
 }
 
+// What Export writes: the report's table, or the spans of its range as a timesheet.
+struct ExportKind {
+    QString filter;
+    QString ending;
+    std::optional<ExportFormat> spans; // none: the report's table
+    bool json = false;                 // the report's table as JSON
+};
+
+namespace {
+
+std::vector<ExportKind> exportkinds() {
+    return {{ReportsWindow::tr("CSV files (*.csv)"), ".csv", {}, false},
+            {ReportsWindow::tr("JSON files (*.json)"), ".json", {}, true},
+            {ReportsWindow::tr("iCalendar events (*.ics)"), ".ics", ExportFormat::ICal},
+            {ReportsWindow::tr("Timewarrior JSON (*.json)"), ".json", ExportFormat::Timewarrior},
+            {ReportsWindow::tr("Spans as CSV (*.csv)"), ".csv", ExportFormat::Csv},
+            {ReportsWindow::tr("Spans as JSON (*.json)"), ".json", ExportFormat::Json}};
+}
+
+// The kind of the filter chosen, unless the name ends as another kind does:
+// the first of those then. A name without such an ending gets the filter's.
+ExportKind exportkind(QString& path, const QString& filter) {
+    const std::vector<ExportKind> kinds = exportkinds();
+    const auto chosen = std::find_if(kinds.begin(), kinds.end(),
+                                     [&](const ExportKind& k) { return k.filter == filter; });
+    const ExportKind& asked = chosen == kinds.end() ? kinds.front() : *chosen;
+    if (path.endsWith(asked.ending, Qt::CaseInsensitive)) return asked;
+    for (const ExportKind& k : kinds)
+        if (path.endsWith(k.ending, Qt::CaseInsensitive)) return k;
+    path += asked.ending;
+    return asked;
+}
+
+} // namespace
+
+QByteArray ReportsWindow::exported(const ExportKind& kind) const {
+    if (!kind.spans) return kind.json ? reportjson(report_) : reportcsv(report_);
+    const QDateTime now = svc.clock->now();
+    const FolderReport f = folderexport({report_.from, report_.to}, report_.host, now.date(), project_);
+    return exportspans(f.spans, *kind.spans, now);
+}
+
 void ReportsWindow::exportcommand() {
-    const QString csv = "CSV files (*.csv)", json = "JSON files (*.json)";
-    QString filter = csv;
+    QStringList filters;
+    for (const ExportKind& k : exportkinds())
+        filters << k.filter;
+    QString filter = filters.first();
     const QString suggested =
         logfilepath + "zarn-report-" + report_.from.toString(Qt::ISODate) + ".csv";
     const QString chosen = askexportpath ? askexportpath(filter)
                                          : QFileDialog::getSaveFileName(
-                                               this, "Export report", suggested,
-                                               csv + ";;" + json, &filter);
+                                               this, tr("Export report"), suggested,
+                                               filters.join(";;"), &filter);
     if (chosen.isEmpty()) return;
-    // The name's ending says the format; without one, the filter does and adds it.
     QString path = chosen;
-    bool asjson = path.endsWith(".json", Qt::CaseInsensitive);
-    if (!asjson && !path.endsWith(".csv", Qt::CaseInsensitive)) {
-        asjson = filter == json;
-        path += asjson ? ".json" : ".csv";
-    }
-    if (const int r = writefileatomic(path, asjson ? reportjson(report_) : reportcsv(report_)))
-        svc.view->message("Zarn could not write the report " + path + ": " + failurereason(r) +
-                              ".",
+    const ExportKind kind = exportkind(path, filter);
+    if (const int r = writefileatomic(path, exported(kind)))
+        svc.view->message(tr("Zarn could not write the report %1: %2.").arg(path, failurereason(r)),
                           "Zarn", Buttons::Ok, Icon::Exclamation);
 }
 

@@ -1,7 +1,7 @@
 // The Reports window: the history of a range of days by program, task or
 // day, on all machines or one, as a table with its total and a chart of the
 // days stacked by the programs with the most time; exported as CSV or JSON,
-// and printed; and the range's timeline of spans, with corrections made
+// its range's spans as iCalendar, Timewarrior, CSV or JSON, and printed; and the range's timeline of spans, with corrections made
 // from it. Not modal: the recording goes on while it is open.
 #pragma once
 
@@ -22,6 +22,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+struct ExportKind;
 
 // The rows of the report, shown as they are.
 class ReportModel : public QAbstractTableModel {
@@ -118,6 +119,7 @@ class ReportsWindow : public QWidget {
     void remake();
     void follow(); // a remake once the change in hand is through
     void showfooter(const QString& text);
+    QByteArray exported(const ExportKind& kind) const; // what Export writes
 
     Report report_;
     QString project_; // the project whose tasks alone are shown; empty: all

@@ -7,7 +7,7 @@
 namespace {
 
 const char* asked(CommandLine::Asked a) {
-    static const char* const names[] = {"start", "help", "version", "report", "status", "refused"};
+    static const char* const names[] = {"start", "help", "version", "report", "export", "status", "refused"};
     return names[a];
 }
 
@@ -77,10 +77,12 @@ TEST(CommandLineTest, QtsOptionsStartTheProgramAndAnythingElseIsRefusedByName) {
         {{"--help=yes"}, CommandLine::Refused, "--help takes no value"},
         {{"--from", "2026-01-01", "-style", "Fusion"},
          CommandLine::Refused,
-         "--from goes with --report"},
+         "--from goes with --report or --export"},
         {{"--status", "--format", "waybar"}, CommandLine::Status},
         {{"--status", "--by", "task"}, CommandLine::Refused, "--by goes with --report"},
-        {{"--format", "json"}, CommandLine::Refused, "--format goes with --report or --status"},
+        {{"--format", "json"}, CommandLine::Refused, "--format goes with --report, --export or --status"},
+        {{"--export", "--format", "ical", "--project", "Acme"}, CommandLine::Export},
+        {{"--export", "--by", "task"}, CommandLine::Refused, "--by goes with --report"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -128,6 +128,10 @@ print(sum(int(r['seconds']) for r in rows), sum(s['seconds'] for s in spans),
     j.close();
     EXPECT_EQ(run("/usr/bin/python3", {"-c", script, c.fileName(), j.fileName()}),
               "2400 2400 True 2027-01-04T09:00:00+01:00 2027-01-04T10:10:00+01:00 billable\n");
+    // UTC as the journal writes it, never as "Z".
+    const std::vector<ExportSpan> utc = {span("d", "2027-01-04T09:00:00Z", 30, "x")};
+    EXPECT_TRUE(exportspans(utc, ExportFormat::Csv, {}).contains("\n2027-01-04T09:00:00+00:00,2027-01-04T09:00:30+00:00,30,"));
+    EXPECT_EQ(QJsonDocument::fromJson(exportspans(utc, ExportFormat::Json, {}))[0]["end"], "2027-01-04T09:00:30+00:00");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
@@ -391,6 +392,52 @@ TEST_F(ReportsWindowTest, ExportWritesCsvOrJsonWhereTheDialogSays) {
     w->exportcommand();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, "Zarn could not write the report " + path("missing/out.csv") +
+                                 ": No such file or directory.");
+}
+
+// The spans of the range as a timesheet, in each form: the filter chosen
+// says which, unless the name ends as another does.
+TEST_F(ReportsWindowTest, ExportWritesTheRangesSpansInEachForm) {
+    windows.set("Notes", "/usr/bin/editor");
+    for (int i = 0; i < 4; ++i) {
+        takesample();
+        clock.advance(30);
+    }
+    ReportsWindow* w = open();
+    const auto seconds = [](const QByteArray& json) {
+        qint64 sum = 0;
+        for (const QJsonValue v : QJsonDocument::fromJson(json).array()) sum += v["seconds"].toInteger();
+        return sum;
+    };
+    const struct {
+        QString chosen, filter, written, holds;
+    } cases[] = {
+        {path("t.ics"), "CSV files (*.csv)", path("t.ics"), "SUMMARY:Notes\r\n"},
+        {path("t"), "Timewarrior JSON (*.json)", path("t.json"), "\"tags\":[\"Notes\"]"},
+        {path("s"), "Spans as CSV (*.csv)", path("s.csv"), ",120,\"alpha\",\"/usr/bin/editor\",\"Notes\","},
+        {path("s.json"), "Spans as JSON (*.json)", path("s.json"), "\"main title\": \"Notes\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written.toStdString());
+        w->askexportpath = [&c](QString& filter) {
+            filter = c.filter;
+            return c.chosen;
+        };
+        w->exportcommand();
+        const QByteArray written = readall(QFileInfo(c.written).fileName());
+        EXPECT_TRUE(written.contains(c.holds.toUtf8())) << written.toStdString();
+        EXPECT_EQ(QFile::permissions(c.written),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+    EXPECT_EQ(seconds(readall("s.json")), 120) << "the four ticks, one span";
+    EXPECT_TRUE(boxes.isEmpty());
+    w->askexportpath = [this](QString& filter) {
+        filter = "iCalendar events (*.ics)";
+        return path("missing/out");
+    };
+    w->exportcommand();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, "Zarn could not write the report " + path("missing/out.ics") +
                                  ": No such file or directory.");
 }
 
