@@ -60,6 +60,14 @@ class ReportsWindowTest : public FormTest {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(historyheading + lines);
     }
+    // Four ticks of the editor's Notes, credited to this machine's journal.
+    void notesticks() {
+        windows.set("Notes", "/usr/bin/editor");
+        for (int i = 0; i < 4; ++i) {
+            takesample();
+            clock.advance(30);
+        }
+    }
     QAction* reportsaction() const {
         for (QAction* a : form->mFile->actions())
             if (a->text() == "Rep&orts...") return a;
@@ -107,11 +115,7 @@ TEST_F(ReportsWindowTest, TheFileMenuOpensItWithCtrlR) {
 
 // Opened after ticks not saved yet, it saves nothing; it offers every machine.
 TEST_F(ReportsWindowTest, ItSavesNothingAndOffersEveryMachine) {
-    windows.set("Notes", "/usr/bin/editor");
-    for (int i = 0; i < 4; ++i) {
-        takesample();
-        clock.advance(30);
-    }
+    notesticks();
     ASSERT_TRUE(dbchanged);
     ReportsWindow* w = open();
     EXPECT_TRUE(dbchanged) << "the log is not saved by it";
@@ -234,11 +238,7 @@ TEST_F(ReportsWindowTest, ItFollowsTheTimeAsItIsCredited) {
     put("gamma", line("2026-12-22", "/usr/bin/tool", "T", 600));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(w), before) << "nothing happened yet";
-    windows.set("Notes", "/usr/bin/editor");
-    for (int i = 0; i < 4; ++i) {
-        takesample();
-        clock.advance(30);
-    }
+    notesticks();
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown(w).contains("/usr/bin/editor|52 mins")) << shown(w).join(' ').toStdString();
     EXPECT_TRUE(shown(w).contains("/usr/bin/tool|10 mins")) << shown(w).join(' ').toStdString();
@@ -267,11 +267,7 @@ TEST_F(ReportsWindowTest, ItFollowsTheTimeAsItIsCredited) {
 // box holds the ticks.
 TEST_F(ReportsWindowTest, AHistoryFolderNotThereIsSaidAndThisRunStillShown) {
     historyfoldersetting = path("Sync/zarn");
-    windows.set("Notes", "/usr/bin/editor");
-    for (int i = 0; i < 4; ++i) {
-        takesample();
-        clock.advance(30);
-    }
+    notesticks();
     ReportsWindow* w = open();
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(shown(w), QStringList{"/usr/bin/editor|2 mins"});
@@ -398,11 +394,7 @@ TEST_F(ReportsWindowTest, ExportWritesCsvOrJsonWhereTheDialogSays) {
 // The spans of the range as a timesheet, in each form: the filter chosen
 // says which, unless the name ends as another does.
 TEST_F(ReportsWindowTest, ExportWritesTheRangesSpansInEachForm) {
-    windows.set("Notes", "/usr/bin/editor");
-    for (int i = 0; i < 4; ++i) {
-        takesample();
-        clock.advance(30);
-    }
+    notesticks();
     ReportsWindow* w = open();
     const auto seconds = [](const QByteArray& json) {
         qint64 sum = 0;
@@ -458,11 +450,7 @@ TEST_F(ReportsWindowTest, PrintGoesToThePrinterAsTheDatabaseDoes) {
 // The timeline on the real journal: this run's ticks are a span; marked not
 // work through the window, the report loses them, and the undo brings them back.
 TEST_F(ReportsWindowTest, ATimelineCorrectionChangesTheReportAndIsUndone) {
-    windows.set("Notes", "/usr/bin/editor");
-    for (int i = 0; i < 4; ++i) {
-        takesample();
-        clock.advance(30);
-    }
+    notesticks();
     ReportsWindow* w = open();
     EXPECT_EQ(w->ttotal->text(), "Total: 1 hr 2 mins");
     w->tabs->setCurrentWidget(w->timeline);
