@@ -23,29 +23,6 @@
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    QString out, err;
-};
-
-// The program on the command line, with no display to be had.
-Outcome zarn(const ProgramHome& home, const QStringList& args) {
-    QProcessEnvironment env =
-        homeenvironment(QProcessEnvironment::systemEnvironment(), home.dir.path());
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(ZARN_BINARY, args);
-    Outcome r;
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.status = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
 // Every file below a folder with its size, so a test sees that nothing was written.
 QStringList everything(const QString& dir) {
     QStringList out;
@@ -115,7 +92,7 @@ TEST_F(CommandLine, HelpAndVersionNeedNoDisplay) {
     const Outcome help = zarn(home, {"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* option :
-         {"--report", "--from", "--to", "--by", "--host", "--project", "--format", "-h, --help",
+         {"--report", "--export", "--from", "--to", "--by", "--host", "--project", "--format", "-h, --help",
           "--version"})
         EXPECT_TRUE(help.out.contains(QString("  ") + option)) << option;
     const Outcome version = zarn(home, {"--version"});
@@ -162,6 +139,10 @@ TEST_F(CommandLine, ABadOptionOrDateIsOneLineThatNamesItAndStatusTwo) {
         {{"--report", "--host", "../etc"}, "--host"},
         {{"--report", "--host", "nosuch"}, "nosuch"},
         {{"--report", "--from", "2026-12-22", "--to", "2026-12-01"}, "--from"},
+        {{"--export"}, "--format"},
+        {{"--export", "--format", "text"}, "text"},
+        {{"--export", "--format", "ical", "--host", "nosuch"}, "nosuch"},
+        {{"--export", "--format", "csv", "--by", "task"}, "--by"},
         {{"--from", "2026-01-01"}, "--from"},
         {{"--help=yes"}, "--help"},
         // Neither the program's nor Qt's, where no start could follow anyway.

@@ -95,3 +95,20 @@ QByteArray ProgramHome::read(const QString& path) const {
 QString ProgramHome::setting(const QString& section, const QString& key) const {
     return profilestring(file("zarn.ini"), section, key, "<absent>");
 }
+
+Outcome zarn(const ProgramHome& home, const QStringList& args, int tickms) {
+    QProcessEnvironment env =
+        homeenvironment(QProcessEnvironment::systemEnvironment(), home.dir.path(), tickms);
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(ZARN_BINARY, args);
+    Outcome r;
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit) return r;
+    r.status = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}

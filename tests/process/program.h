@@ -49,3 +49,12 @@ struct ProgramHome {
     QByteArray read(const QString& path) const;
     QString setting(const QString& section, const QString& key) const;
 };
+
+// What the program printed on the command line, and its status; -1 when it
+// did not end by itself.
+struct Outcome {
+    int status = -1;
+    QString out, err;
+};
+// The program on the command line, with no display to be had, at the pace of tickms.
+Outcome zarn(const ProgramHome& home, const QStringList& args, int tickms = 200);

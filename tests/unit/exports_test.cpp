@@ -1,10 +1,9 @@
 #include "exports/exports.h"
+#include "support/readers.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,17 +48,6 @@ TEST(Exports, SpansOfOneProjectOrTaskRunOnAcrossShortPauses) {
     EXPECT_EQ(q[0].span.seconds, 330);
 }
 
-QByteArray run(const QString& program, const QStringList& args, const QByteArray& input = {},
-               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(30000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return p.readAllStandardOutput();
-}
 
 const std::vector<ExportSpan> known = {
     span("desk", "2027-01-04T09:00:00+01:00", 1800, "report, \"draft\"; v2", "Acme", {"billable"}),
@@ -77,7 +65,7 @@ for e in cal.walk('VEVENT'):
     s, t = e.decoded('DTSTART'), e.decoded('DTEND')
     print(e['UID'], s.isoformat(), int((t - s).total_seconds()), e['SUMMARY'], sep='|')
 )";
-    const QStringList events = QString::fromUtf8(run("/usr/bin/python3", {"-c", script}, ics)).split('\n', Qt::SkipEmptyParts);
+    const QStringList events = QString::fromUtf8(outputof("/usr/bin/python3", {"-c", script}, ics)).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(events.size(), 2);
     EXPECT_TRUE(events[0].contains("|2027-01-04T08:00:00+00:00|1800|Acme")) << events[0].toStdString();
     EXPECT_TRUE(events[1].endsWith("|600|" + known[1].span.title)) << events[1].toStdString();
@@ -95,20 +83,8 @@ for e in cal.walk('VEVENT'):
 }
 
 TEST(Exports, TimewarriorReplayedIntoItsOwnDatabaseExportsTheSame) {
-    QTemporaryDir db;
-    QDir().mkpath(db.filePath("data"));
-    QFile(db.filePath("timewarrior.cfg")).open(QIODevice::WriteOnly);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TIMEWARRIORDB", db.path());
     const QByteArray ours = exportspans(known, ExportFormat::Timewarrior, {});
-    // Debian 12's timew has no import: each interval is tracked by hand.
-    for (const QJsonValue v : QJsonDocument::fromJson(ours).array()) {
-        QStringList args = {"track", v["start"].toString(), "-", v["end"].toString()};
-        for (const QJsonValue t : v["tags"].toArray()) args << t.toString();
-        run("timew", args, {}, env);
-    }
-    EXPECT_EQ(QJsonDocument::fromJson(run("timew", {"export"}, {}, env)), QJsonDocument::fromJson(ours))
-        << ours.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(timewreplay(ours)), QJsonDocument::fromJson(ours)) << ours.toStdString();
 }
 
 TEST(Exports, CsvAndJsonSpansParseToTheSameSums) {
@@ -126,7 +102,7 @@ print(sum(int(r['seconds']) for r in rows), sum(s['seconds'] for s in spans),
     j.write(exportspans(known, ExportFormat::Json, {}));
     c.close();
     j.close();
-    EXPECT_EQ(run("/usr/bin/python3", {"-c", script, c.fileName(), j.fileName()}),
+    EXPECT_EQ(outputof("/usr/bin/python3", {"-c", script, c.fileName(), j.fileName()}),
               "2400 2400 True 2027-01-04T09:00:00+01:00 2027-01-04T10:10:00+01:00 billable\n");
     // UTC as the journal writes it, never as "Z".
     const std::vector<ExportSpan> utc = {span("d", "2027-01-04T09:00:00Z", 30, "x")};
