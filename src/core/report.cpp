@@ -181,6 +181,13 @@ class Placing {
         return only_ >= 0 && p->project != only_ ? nullptr : p;
     }
     std::vector<RuleProblem> problems() const { return p_.rules->problems(); }
+    // Whether a rule redacts the span's task now, whatever project it was given.
+    bool redacts(const SpanView& s, std::string_view program) {
+        if (s.child == QByteArrayView(redactedmark)) return false; // redacted as it was written
+        const QString exe = text(program), title = QString::fromUtf8(s.title),
+                      child = QString::fromUtf8(s.child);
+        return p_.rules->match({exe, title, child, hosts_[s.host]}, memo_).action == RuleAction::Redact;
+    }
     // As exported: none for no project or no tag.
     QString projectname(const Placed& p) const {
         const QString name = text(projects.key(p.project));
@@ -350,7 +357,7 @@ class Exporting : public JournalVisitor {
         if (!p) return;
         ExportSpan e{spanof(s, r_.hosts), placing_.projectname(*p), placing_.tagnames(*p)};
         // As the tick writes a redacted task: its project's name for its titles.
-        if (p->redacted) {
+        if (p->redacted || (!s.project.isEmpty() && placing_.redacts(s, programs_.key(program)))) {
             e.span.title = e.project;
             e.span.child = QString::fromLatin1(redactedmark);
         }

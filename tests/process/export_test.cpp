@@ -89,7 +89,8 @@ void write(const QString& path, const QByteArray& data) {
 } // namespace
 
 // Two machines' history with the projects' rules, a task a rule redacts
-// since, and a span added by a correction.
+// since (a span of it given a project by hand too), and a span added by a
+// correction.
 TEST_F(Export, AKnownHistoryReadsBackInEveryFormAsTheReportSumsIt) {
     const QString shared = home.dir.path() + "/Sync/zarn";
     home.ini("[history]\nfolder=" + shared.toUtf8() + "\n");
@@ -98,7 +99,8 @@ TEST_F(Export, AKnownHistoryReadsBackInEveryFormAsTheReportSumsIt) {
     write(shared + "/desk/2020-03-04.csv",
           journalheading + tick("09:00:00", "/usr/bin/editor", "Plan", 1) +
               tick("09:00:30", "/usr/bin/editor", "Outline", 2) + tick("09:01:00", "/usr/bin/mail", "Inbox", 3) +
-              tick("09:01:30", "/usr/bin/editor", "Plan", 4) + tick("09:02:00", "/usr/bin/vault", "Bank statement", 5));
+              tick("09:01:30", "/usr/bin/editor", "Plan", 4) + tick("09:02:00", "/usr/bin/vault", "Bank statement", 5) +
+              tick("09:02:30", "/usr/bin/vault", "Bank statement", 6));
     write(shared + "/laptop/2020-03-04.csv", journalheading + tick("11:00:00", "/usr/bin/editor", "Draft", 1));
     Correction added;
     added.made = QDateTime::fromString("2020-03-04T12:00:00+01:00", Qt::ISODate);
@@ -109,18 +111,29 @@ TEST_F(Export, AKnownHistoryReadsBackInEveryFormAsTheReportSumsIt) {
     added.title = "Standup";
     added.project = "Meetings";
     added.id = 1;
-    write(shared + "/desk/corrections.csv", correctionsheading + correctionline(added));
+    // The first of the vault's ticks given a project by hand: still redacted.
+    Correction audit = added;
+    audit.from = QDateTime::fromString("2020-03-04T09:02:00+01:00", Qt::ISODate);
+    audit.to = audit.from.addSecs(30);
+    audit.action = CorrectionAction::Task;
+    audit.program = "/usr/bin/vault";
+    audit.title = "Bank statement";
+    audit.project = "Audit";
+    audit.id = 2;
+    write(shared + "/desk/corrections.csv",
+          correctionsheading + correctionline(added) + correctionline(audit));
 
     const QStringList range = {"--from", "2020-03-04", "--to", "2020-03-04"};
     exportall(range, 30000);
     const QString read = readback(range, 30000);
-    EXPECT_TRUE(read.startsWith("780 780 780 780 780 ")) << read.toStdString();
+    EXPECT_TRUE(read.startsWith("810 810 810 810 810 ")) << read.toStdString();
     // The editor's ticks around the mail are one project's, apart.
-    EXPECT_EQ(read.count('@'), 6) << read.toStdString();
+    EXPECT_EQ(read.count('@'), 7) << read.toStdString();
     for (const char* format : {"ical", "timewarrior", "csv", "json"}) {
         const QByteArray text = exported(format);
         EXPECT_FALSE(text.contains("Bank statement")) << format;
         EXPECT_TRUE(text.contains("Private")) << format;
+        EXPECT_TRUE(text.contains("Audit")) << format;
         EXPECT_TRUE(text.contains("Meetings")) << format;
     }
     EXPECT_TRUE(exported("csv").contains(",\"Writing\",\"billable,draft\"\r\n")) << exported("csv").toStdString();
