@@ -163,9 +163,10 @@ CommandLine readcommandline(const QStringList& args) {
         if (out.asked == CommandLine::Report || (out.asked == CommandLine::Export && name != "--by") ||
             (out.asked == CommandLine::Status && name == "--format"))
             continue;
-        const char* with = name == "--format" ? "%1 goes with --report, --export or --status"
-                           : name == "--by"   ? "%1 goes with --report"
-                                              : "%1 goes with --report or --export";
+        const char* with = name == "--format"
+                               ? QT_TRANSLATE_NOOP("CommandLine", "%1 goes with --report, --export or --status")
+                           : name == "--by" ? QT_TRANSLATE_NOOP("CommandLine", "%1 goes with --report")
+                                            : QT_TRANSLATE_NOOP("CommandLine", "%1 goes with --report or --export");
         return refused(tr(with).arg(name));
     }
     return out;
