@@ -7,6 +7,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
 
 namespace {
 
@@ -18,6 +19,10 @@ constexpr int answerms = 2000;
 StatusAnswer askstatus() {
     const QString address = sessionbusaddress();
     if (address.isEmpty()) return {std::nullopt, false, "Zarn is not running (no session bus)"};
+    // Qt ends its bus thread in an exit handler, which may still be reading a
+    // message when the table of registered types, made later and so ended
+    // first, is gone. Touching that table now makes it outlive the thread.
+    QMetaType::fromType<QDBusVariant>().id();
     QDBusConnection bus = QDBusConnection::connectToBus(address, "zarn-status");
     StatusAnswer out;
     if (!bus.isConnected()) {
