@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program needs to build and run; with
-# "--tests", also those the tests and benchmarks need. Only what is missing.
+# "--package", also those scripts/make-deb.sh builds the Debian package with;
+# with "--tests", those and what the tests and benchmarks need (the package's
+# checks among them). Only what is missing.
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
@@ -10,10 +12,14 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sv
 tests=(libgtest-dev libbenchmark-dev xvfb openbox xdotool xterm x11-utils x11-xserver-utils tk cups
        cups-filters poppler-utils clang libclang-rt-14-dev libglib2.0-bin
        sway foot xwayland wtype python3-dbus dbus kwin-wayland gnome-shell timewarrior python3-icalendar
-       bindfs strace)
+       bindfs strace lintian desktop-file-utils appstream man-db groff-base)
+package=(build-essential dpkg-dev debhelper fakeroot)
 
 want=("${build[@]}")
-[ "${1:-}" = "--tests" ] && want+=("${tests[@]}")
+case "${1:-}" in
+  --package) want+=("${package[@]}") ;;
+  --tests) want+=("${package[@]}" "${tests[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do

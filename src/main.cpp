@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
     drawoversocket();
     QApplication app(argc, argv);
     app.setApplicationName("Zarn");
+    // The app id: the desktop finds the menu entry, its icon and name, by it.
+    app.setDesktopFileName("org.zarn.Zarn");
     app.setQuitOnLastWindowClosed(false);
     // A second copy ends as any program does: only the running one saves.
     if (!onlycopy()) return 1;
