@@ -49,3 +49,20 @@ struct ProgramHome {
     QByteArray read(const QString& path) const;
     QString setting(const QString& section, const QString& key) const;
 };
+
+// A directory read-only for everyone, root too: a read-only bind mount of
+// itself, until the object goes or end() is called.
+class ReadOnly {
+  public:
+    explicit ReadOnly(const QString& dir);
+    ~ReadOnly() { end(); }
+    bool ok() const { return ok_; }
+    void end();
+
+  private:
+    QByteArray at_;
+    bool ok_ = false;
+};
+
+// The process stands stopped, as SIGSTOP leaves it.
+bool stopped(qint64 pid);
