@@ -195,7 +195,7 @@ Outcome Loader::logfailed(int r) {
             svc.view->message("ERROR 76: That path doesn't exist." + logfilepath, "Zarn",
                               Buttons::Ok, Icon::None);
             movelogtodefault();
-            // A log already standing in the Windows directory is loaded, not emptied.
+            // A log already standing in the default directory is loaded, not emptied.
             newlog_ = kept_ = false;
             return Outcome::Again;
         }
