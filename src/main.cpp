@@ -16,9 +16,9 @@
 #include "platform/windowsources/windowsources.h"
 #include "windows/gridform.h"
 #include "windows/programstart.h"
+#include "windows/widgets.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -50,20 +50,6 @@ int printversion(int argc, char** argv) {
     return 0;
 }
 
-namespace {
-
-// A note that asks nothing: the program goes on recording while it is open.
-// Standard error has it too, for whoever started Zarn from a terminal.
-void tellonce(const QString& text) {
-    writestderr("zarn: " + text);
-    auto* box = new QMessageBox(QMessageBox::Information, "Zarn", text, QMessageBox::Ok);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     // A report, the help and the version need no display and no lock; an
     // argument neither the program nor Qt knows ends it before anything runs.
@@ -88,7 +74,7 @@ int main(int argc, char** argv) {
     SystemClock clock;
     Desktop desktop(ZarnName::Take);
     ChosenWindowSystem windows(desktop, {maxtextlength});
-    windows.tell = tellonce;
+    windows.tell = shownote;
     // Said at once where whoever started Zarn looks: what the session loses
     // until the other lets the name go.
     if (ZarnBus* zarn = desktop.zarnbus())

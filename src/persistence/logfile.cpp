@@ -11,6 +11,7 @@
 #include "persistence/save.h"
 #include "platform/desktop.h"
 #include "platform/fileio.h"
+#include "settings/dataplace.h"
 #include "settings/settings.h"
 
 #include <QDir>
@@ -194,7 +195,7 @@ Outcome Loader::logfailed(int r) {
             svc.view->message("ERROR 76: That path doesn't exist." + logfilepath, "Zarn",
                               Buttons::Ok, Icon::None);
             movelogtodefault();
-            // A log already standing in the Windows directory is loaded, not emptied.
+            // A log already standing in the default directory is loaded, not emptied.
             newlog_ = kept_ = false;
             return Outcome::Again;
         }
@@ -229,7 +230,7 @@ void loadatstartup() {
     const QStringList autosaves = autosavecandidates();
     if (newlogthistime == 0) {
         // The recovered database belongs to the log that its run knew.
-        if (load(autosaves, false)) setknownlog(autosavelog(tempfilename));
+        if (load(autosaves, false)) setknownlog(movedlog(autosavelog(tempfilename)));
         return;
     }
     // The log retires on purpose: it is archived, and the first save replaces
@@ -239,7 +240,7 @@ void loadatstartup() {
         return;
     }
     if (quitting) return;
-    setknownlog(autosavelog(tempfilename));
+    setknownlog(movedlog(autosavelog(tempfilename)));
     const QString previous = tempfilename;
     // When the save fails, the entries stay, recovered, for this run's autosave file.
     if (savedatabase(false) != 0) return;

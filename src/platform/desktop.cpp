@@ -30,6 +30,12 @@ QString defaultwindir() {
     return dir;
 }
 
+// Tests set ZARN_WINDIR so that no real place is touched: the data stay there too.
+QString datadirectory() {
+    return qEnvironmentVariableIsEmpty("ZARN_WINDIR") ? xdg("XDG_DATA_HOME", "/.local/share") + "/zarn"
+                                                      : QString();
+}
+
 QString statedirectory() {
     return xdg("XDG_STATE_HOME", "/.local/state") + "/zarn";
 }

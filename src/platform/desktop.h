@@ -12,6 +12,7 @@ class QIcon;
 
 QString defaultwindir();       // $ZARN_WINDIR, else $XDG_CONFIG_HOME/zarn
 QString statedirectory();      // $XDG_STATE_HOME/zarn
+QString datadirectory();       // $XDG_DATA_HOME/zarn; empty while $ZARN_WINDIR holds the data
 QString localeshortdate();     // LC_TIME's date as a pattern such as "dd/MM/yy"; empty if none
 QString localetimeseparator(); // LC_TIME's separator of hours and minutes; empty if none
 QString desktopshell();        // program name of the running desktop shell; empty if none

@@ -102,27 +102,25 @@ SafeFolder SafeFolder::sub(const QString& name, bool create, int& error) const {
 }
 
 FileHandle SafeFolder::openread(const QString& name, int& error) const {
-    if (!plainname(name)) {
-        error = EINVAL;
-        return {};
-    }
-    // Non-blocking, so a FIFO planted under a file's name never holds the reader up.
-    const int fd = ::openat(dir_.fd(), local(name).constData(),
-                            O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    FileHandle h = regular(fd, error);
-    if (h.isopen()) fcntl(h.fd(), F_SETFL, fcntl(h.fd(), F_GETFL) & ~O_NONBLOCK);
-    return h;
+    return openregular(name, O_RDONLY, error);
 }
 
 FileHandle SafeFolder::openappend(const QString& name, int& error) const {
+    return openregular(name, O_RDWR | O_APPEND | O_CREAT, error);
+}
+
+FileHandle SafeFolder::openwrite(const QString& name, int& error) const {
+    return openregular(name, O_WRONLY | O_CREAT | O_TRUNC, error);
+}
+
+FileHandle SafeFolder::openregular(const QString& name, int flags, int& error) const {
     if (!plainname(name)) {
         error = EINVAL;
         return {};
     }
+    // Non-blocking, so a FIFO planted under a file's name never holds the program up.
     const int fd = ::openat(dir_.fd(), local(name).constData(),
-                            O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK |
-                                O_NOCTTY,
-                            0600);
+                            flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
     FileHandle h = regular(fd, error);
     if (h.isopen()) fcntl(h.fd(), F_SETFL, fcntl(h.fd(), F_GETFL) & ~O_NONBLOCK);
     return h;
@@ -155,6 +153,40 @@ int SafeFolder::replace(const QString& name, const QString& scratch, QByteArrayV
         ::unlinkat(dir_.fd(), tmp.constData(), 0);
         return error;
     }
+    return ::fsync(dir_.fd()) == 0 ? 0 : errno;
+}
+
+int SafeFolder::rename(const QString& from, const QString& to) const {
+    if (!plainname(from) || !plainname(to)) return EINVAL;
+    return ::renameat(dir_.fd(), local(from).constData(), dir_.fd(), local(to).constData()) == 0
+               ? 0
+               : errno;
+}
+
+int SafeFolder::remove(const QString& name, Kind kind) const {
+    if (!plainname(name)) return EINVAL;
+    const int flags = kind == Kind::Folder ? AT_REMOVEDIR : 0;
+    return ::unlinkat(dir_.fd(), local(name).constData(), flags) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+QByteArray SafeFolder::linktarget(const QString& name, int& error) const {
+    if (!plainname(name)) {
+        error = EINVAL;
+        return {};
+    }
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlinkat(dir_.fd(), local(name).constData(), target.data(), target.size());
+    error = n < 0 ? errno : n >= target.size() ? ENAMETOOLONG : 0;
+    target.truncate(error == 0 ? n : 0);
+    return target;
+}
+
+int SafeFolder::makelink(const QByteArray& target, const QString& name) const {
+    if (!plainname(name)) return EINVAL;
+    return ::symlinkat(target.constData(), dir_.fd(), local(name).constData()) == 0 ? 0 : errno;
+}
+
+int SafeFolder::flush() const {
     return ::fsync(dir_.fd()) == 0 ? 0 : errno;
 }
 

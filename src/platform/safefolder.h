@@ -62,6 +62,17 @@ class SafeFolder {
     // the writer's own, so a write cut short leaves at most that one behind,
     // taken up again by the next); flushed, the folder too.
     int replace(const QString& name, const QString& scratch, QByteArrayView data) const;
+    // A new or emptied regular file inside, for writing, made 0600.
+    FileHandle openwrite(const QString& name, int& error) const;
+    // One name inside given another, replacing what had it (a link, not what it names).
+    int rename(const QString& from, const QString& to) const;
+    // One entry removed: a file or link itself, or an empty folder; 0 also when it is gone.
+    int remove(const QString& name, Kind kind) const;
+    // What a link inside names, as it stands.
+    QByteArray linktarget(const QString& name, int& error) const;
+    // A link inside naming target; EEXIST when the name is taken.
+    int makelink(const QByteArray& target, const QString& name) const;
+    int flush() const; // the folder's entries flushed to disk; 0 or errno
     // Every entry but "." and "..", with its kind as it is (a link stays a link).
     std::vector<Entry> entries(int& error) const;
     // The device and inode of the folder: the same folder again, or another
@@ -70,6 +81,8 @@ class SafeFolder {
 
   private:
     explicit SafeFolder(FileHandle dir) : dir_(std::move(dir)) {}
+    // A regular file inside opened with flags (made 0600 where they create it).
+    FileHandle openregular(const QString& name, int flags, int& error) const;
     FileHandle dir_;
 };
 

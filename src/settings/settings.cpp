@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "persistence/history.h"
+#include "settings/dataplace.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/fileio.h"
@@ -41,7 +42,10 @@ QString presentkey(int k) {
 QString logdirectory(QString dir) {
     dir = dir.trimmed();
     // No log belongs in the root directory: an empty path means the default.
-    if (dir.isEmpty()) return windir + "/";
+    if (dir.isEmpty()) {
+        const QString data = datadirectory();
+        return (data.isEmpty() ? windir : data) + "/";
+    }
     // A relative path would follow wherever the program was started from.
     if (!dir.startsWith('/')) dir = windir + "/" + dir;
     return dir.endsWith('/') ? dir : dir + "/";
@@ -93,7 +97,8 @@ void migratesettings() {
     const QString value =
         cleantitle(profilestring(old, "database", "logfilepath", "zz+z")).trimmed();
     if (value == "zz+z") return;
-    const QString p = logdirectory(value);
+    // Those versions kept a log of no directory beside their settings.
+    const QString p = value.isEmpty() ? windir + "/" : logdirectory(value);
     // Never replaces a file that already has the new name.
     renamenoreplace(p + "veldmark.log", p + "zarn.log");
     renamenoreplace(old, inipath());
@@ -104,7 +109,7 @@ void loadsettings() {
     auto text = [&](const char* section, const char* key, const QString& def, int limit = -1) {
         return cleantitle(ini.string(section, key, def, limit));
     };
-    logfilepath = logdirectory(text("database", "logfilepath", windir));
+    logfilepath = placeoflog(text("database", "logfilepath", ""));
     lastnewlog = leadingnumber(text("autosave", "newlogfile", today(), 14));
     tempfilename = text("autosave", "tempfile", "");
     if (!tempfilename.isEmpty()) loadfromautosave = true;

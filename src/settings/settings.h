@@ -7,7 +7,7 @@
 QString inipath(); // windir + "/zarn.ini"
 QString logpath(); // logfilepath + "zarn.log"
 // A log directory as read or typed: trimmed, absolute (a relative one lies in
-// windir), ending in "/"; empty means the default, windir.
+// windir), ending in "/"; empty means the default: datadirectory(), or windir while that holds the data.
 QString logdirectory(QString dir);
 // A lost log directory: the log moves to the default directory, in zarn.ini too.
 void movelogtodefault();

@@ -19,6 +19,7 @@
 #include "platform/instance.h"
 #include "platform/windowsources/windowshelf.h"
 #include "platform/windowsources/windowsystem.h"
+#include "settings/dataplace.h"
 #include "settings/settings.h"
 #include "windows/startupwindow.h"
 #include "windows/widgets.h"
@@ -61,6 +62,7 @@ bool GridForm::load() {
     ownexe = ownexepath();
     ownerh1 = uint32_t(ownpid());
 
+    QString note;
     // A quit that arrives now waits until the database is loaded.
     {
         BusyGuard guard;
@@ -70,6 +72,7 @@ bool GridForm::load() {
         tasks.fill(blankrec);
         timer_.start(samplinginterval());
         loadsettings();
+        note = settledataplace();
         startrules();
         watchabsence();
         awaysettingschanged();
@@ -92,6 +95,7 @@ bool GridForm::load() {
     move(centred(size()).topLeft());
     buildtray();
     startminimised();
+    if (!note.isEmpty()) shownote(note);
     ownerh1 = svc.windows->sample().window;
     return !quitting;
 }

@@ -1,6 +1,7 @@
 #include "windows/widgets.h"
 
 #include "persistence/history.h"
+#include "platform/console.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -116,4 +117,12 @@ Answer showmessage(QWidget* parent, const QString& text, const QString& title, B
     case QMessageBox::Cancel: return Answer::Cancel;
     default: return nochange(buttons); // closed without a button
     }
+}
+
+void shownote(const QString& text) {
+    writestderr("zarn: " + text);
+    auto* box = new QMessageBox(QMessageBox::Information, "Zarn", text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }

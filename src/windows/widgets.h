@@ -53,3 +53,6 @@ void followhistory(QObject* owner, std::function<void()> fn);
 // closed without a button.
 Answer showmessage(QWidget* parent, const QString& text, const QString& title, Buttons buttons,
                    Icon icon);
+// A note that asks nothing: the program goes on recording while it is open.
+// Standard error has it too, for whoever started Zarn from a terminal.
+void shownote(const QString& text);

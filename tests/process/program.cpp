@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include <signal.h>
+#include <sys/mount.h>
 
 QProcessEnvironment homeenvironment(QProcessEnvironment env, const QString& home, int tickms) {
     env.insert("ZARN_WINDIR", home + "/win");
@@ -111,4 +112,23 @@ Outcome zarn(const ProgramHome& home, const QStringList& args, int tickms) {
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+ReadOnly::ReadOnly(const QString& dir) : at_(QFile::encodeName(dir)) {
+    ok_ = ::mount(at_.constData(), at_.constData(), nullptr, MS_BIND, nullptr) == 0;
+    if (ok_)
+        ok_ = ::mount(nullptr, at_.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                      nullptr) == 0;
+}
+
+void ReadOnly::end() {
+    while (::umount(at_.constData()) == 0) {
+    }
+}
+
+bool stopped(qint64 pid) {
+    QFile stat("/proc/" + QString::number(pid) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
 }

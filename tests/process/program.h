@@ -58,3 +58,20 @@ struct Outcome {
 };
 // The program on the command line, with no display to be had, at the pace of tickms.
 Outcome zarn(const ProgramHome& home, const QStringList& args, int tickms = 200);
+
+// A directory read-only for everyone, root too: a read-only bind mount of
+// itself, until the object goes or end() is called.
+class ReadOnly {
+  public:
+    explicit ReadOnly(const QString& dir);
+    ~ReadOnly() { end(); }
+    bool ok() const { return ok_; }
+    void end();
+
+  private:
+    QByteArray at_;
+    bool ok_ = false;
+};
+
+// The process stands stopped, as SIGSTOP leaves it.
+bool stopped(qint64 pid);

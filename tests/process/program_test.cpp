@@ -25,18 +25,9 @@
 #include <functional>
 
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
-
-// The process stands stopped, as SIGSTOP leaves it.
-bool stopped(qint64 pid) {
-    QFile stat("/proc/" + QString::number(pid) + "/stat");
-    if (!stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
-}
 
 QByteArray entries(const QString& title, int count) {
     QByteArray out;
@@ -53,28 +44,6 @@ QStringList listing(const QString& dir) {
                    QString::number(f.lastModified().toMSecsSinceEpoch());
     return out;
 }
-
-// A directory read-only for everyone, root too: a read-only bind mount of
-// itself, until the object goes or end() is called.
-class ReadOnly {
-  public:
-    explicit ReadOnly(const QString& dir) : at_(QFile::encodeName(dir)) {
-        ok_ = ::mount(at_.constData(), at_.constData(), nullptr, MS_BIND, nullptr) == 0;
-        if (ok_)
-            ok_ = ::mount(nullptr, at_.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                          nullptr) == 0;
-    }
-    ~ReadOnly() { end(); }
-    bool ok() const { return ok_; }
-    void end() {
-        while (::umount(at_.constData()) == 0) {
-        }
-    }
-
-  private:
-    QByteArray at_;
-    bool ok_ = false;
-};
 
 class ProgramTest : public ::testing::Test {
   protected:

@@ -49,8 +49,9 @@ void ZarnTest::SetUp() {
     shellname = "XXX";
     ownexe = "/opt/zarn/zarn";
     svc = Services{&clock, &windows, &sound, &view, &fakeprinter, &absence};
-    // Autosave files go to the test's directory too.
+    // Autosave files go to the test's directory too, and so does the default log directory.
     qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path() + "/state"));
+    qputenv("ZARN_WINDIR", QFile::encodeName(dir.path()));
 }
 
 void ZarnTest::freshstate() {
@@ -64,6 +65,7 @@ void ZarnTest::TearDown() {
     resetrules();
     resethistory(); // the journal's thread ends before the test's folder goes
     qunsetenv("XDG_STATE_HOME");
+    qunsetenv("ZARN_WINDIR");
     svc = Services{};
 }
 
