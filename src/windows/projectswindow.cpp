@@ -230,7 +230,14 @@ void ProjectsWindow::buildcontrols() {
     etext->setTabChangesFocus(true);
     etext->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     tproblems = plainlabel(this, "tProblems");
-    tproblems->setStyleSheet("color: #a00000");
+    // Dark red on a light window; as little lighter as reads on a dark one.
+    followpalette(tproblems, [this] {
+        const QColor red = readableon(QColor(0xa0, 0, 0), palette().color(QPalette::Window));
+        if (tproblems->palette().color(QPalette::WindowText) == red) return;
+        QPalette p = tproblems->palette();
+        p.setColor(QPalette::WindowText, red);
+        tproblems->setPalette(p);
+    });
 
     tpreview = plainlabel(this, "tPreview");
     preview = table(this, "PreviewList", "Tasks the rule matches",

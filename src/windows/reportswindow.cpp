@@ -106,10 +106,10 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
 ReportChart::ReportChart() {
     setObjectName("ReportChart");
     setMinimumHeight(180);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    // On the palette's base, as the table above it.
+    setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
+    setAccessibleName(tr("Chart of the days"));
 }
 
 void ReportChart::setreport(const Report& report) {
@@ -221,21 +221,22 @@ void ReportChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QFontMetrics fm = fontMetrics();
     const QRect plot = plotrect();
+    const QColor base = palette().color(QPalette::Base), ink = palette().color(QPalette::Text);
     // The legend: a square of each colour and the program's name.
     int x = plot.left();
     for (int i = 0; i < names_.size(); ++i) {
         const QString name = fm.elidedText(shortname(names_[i]), Qt::ElideMiddle, 160);
         p.fillRect(QRect(x, 6, 10, 10), colour(i));
-        p.setPen(Qt::black);
+        p.setPen(ink);
         p.drawText(QPoint(x + 14, 6 + fm.ascent() - 2), name);
         x += 14 + fm.horizontalAdvance(name) + 16;
     }
     // The scale: a line at each step, hours or minutes beside it.
     for (const Label& l : scalelabels()) {
         const int y = l.rect.top() + fm.height() / 2;
-        p.setPen(QColor(0xdd, 0xdd, 0xdd));
+        p.setPen(gridline(base, ink));
         p.drawLine(plot.left(), y, plot.right(), y);
-        p.setPen(Qt::black);
+        p.setPen(ink);
         p.drawText(l.rect, Qt::AlignRight | Qt::AlignVCenter, l.text);
     }
     // The days: a stack each, the first program at the bottom.
@@ -253,12 +254,12 @@ void ReportChart::paintEvent(QPaintEvent*) {
             below += share;
         }
     }
-    p.setPen(Qt::black);
+    p.setPen(ink);
     for (const Label& l : daylabels())
         p.drawText(l.rect, Qt::AlignHCenter, l.text);
     // A refused range has no days, and nothing to say of them.
     if (most_ == 0 && !perday_.empty()) {
-        p.setPen(Qt::darkGray);
+        p.setPen(softtext(base, ink));
         p.drawText(plot, Qt::AlignCenter, "No time recorded");
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "windows/chartcolours.h"
 #include "windows/correctiondialogs.h"
+#include "windows/widgets.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -29,7 +30,7 @@
 
 namespace {
 
-const QColor awaygrey(0xe4, 0xe4, 0xe4), awayhatch(0x9c, 0x9c, 0x9c);
+const QColor awayhatch(0x9c, 0x9c, 0x9c);
 const QString dash = QStringLiteral("\u2013");
 // The timeline shows a month of days at most; a longer range is the report's.
 constexpr qint64 mostdays = 31;
@@ -172,9 +173,8 @@ QVariant TimelineModel::headerData(int section, Qt::Orientation orientation, int
 Timeline::Timeline(TimelineModel* model, QItemSelectionModel* selection)
     : model_(model), selection_(selection) {
     setFocusPolicy(Qt::StrongFocus);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    // On the palette's base, as the list below it.
+    setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
     connect(selection_, &QItemSelectionModel::selectionChanged, this, [this] { update(); });
     connect(selection_, &QItemSelectionModel::currentChanged, this, [this] { update(); });
@@ -327,8 +327,9 @@ bool Timeline::event(QEvent* e) {
 void Timeline::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QFontMetrics fm = fontMetrics();
+    const QColor base = palette().color(QPalette::Base), ink = palette().color(QPalette::Text);
     if (model_->rowCount() == 0) {
-        p.setPen(Qt::darkGray);
+        p.setPen(softtext(base, ink));
         p.drawText(rect(), Qt::AlignCenter, "No spans recorded");
         return;
     }
@@ -340,9 +341,9 @@ void Timeline::paintEvent(QPaintEvent*) {
     const int bottom = lanes_.back().rect.bottom();
     for (qint64 h = first_ / 3600; h <= last_ / 3600; h += every) {
         const int x = xof(h * 3600);
-        p.setPen(QColor(0xdd, 0xdd, 0xdd));
+        p.setPen(gridline(base, ink));
         p.drawLine(x, fm.height() + 4, x, bottom);
-        p.setPen(Qt::black);
+        p.setPen(ink);
         const QString text = QString("%1:00").arg(h % 24, 2, 10, QChar('0'));
         // The last label stays inside.
         QRect label(x - 30, 2, 60, fm.height());
@@ -353,8 +354,9 @@ void Timeline::paintEvent(QPaintEvent*) {
     const int left = labelwidth_;
     for (size_t i = 0; i < lanes_.size(); ++i) {
         const Lane& l = lanes_[i];
-        p.fillRect(l.rect, QColor(0xf6, 0xf6, 0xf6));
-        p.setPen(Qt::black);
+        // The shades of grey of the light palette's white: f6 here, e4 and 9c for away.
+        p.fillRect(l.rect, blend(base, ink, 0.035));
+        p.setPen(ink);
         const QRect text(8, l.rect.top(), left - 20, l.rect.height());
         if (from_ != to_ && (i == 0 || lanes_[i - 1].day != l.day))
             p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, l.day.toString("ddd MMM d"));
@@ -363,20 +365,20 @@ void Timeline::paintEvent(QPaintEvent*) {
                        fm.elidedText(l.host, Qt::ElideMiddle, 160));
     }
     // The bars, a text inside where it fits.
-    const QBrush hatch(awayhatch, Qt::BDiagPattern);
+    const QBrush hatch(blend(base, ink, 0.388), Qt::BDiagPattern);
     for (const Bar& b : bars_) {
         const AwayStretch* a = model_->away(b.row);
         if (a) {
-            p.fillRect(b.rect, awaygrey);
+            p.fillRect(b.rect, blend(base, ink, 0.106));
             p.fillRect(b.rect, hatch);
         } else {
             p.fillRect(b.rect, model_->colour(b.row));
         }
         if (b.rect.width() < 48) continue;
-        const QString text = a ? awaytext(*a) : model_->span(b.row)->title;
-        p.setPen(a ? Qt::black : Qt::white);
+        const QString shown = a ? awaytext(*a) : model_->span(b.row)->title;
+        p.setPen(a ? ink : textonfill(model_->colour(b.row)));
         p.drawText(b.rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(text, Qt::ElideRight, b.rect.width() - 6));
+                   fm.elidedText(shown, Qt::ElideRight, b.rect.width() - 6));
     }
     // The selection framed, black with white inside to stand out on every
     // colour, and the current entry where the keys move from.
@@ -393,7 +395,7 @@ void Timeline::paintEvent(QPaintEvent*) {
         }
     }
     if (hasFocus() && selection_->currentIndex().isValid()) {
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setPen(QPen(ink, 1, Qt::DotLine));
         p.drawRect(barrect(selection_->currentIndex().row()).adjusted(-3, -3, 2, 2));
     }
 }

@@ -1,0 +1,204 @@
+// The windows on a dark palette, under the offscreen platform: the texts
+// measured on screenshots, and the light palette's grey kept.
+#include "core/report.h"
+#include "persistence/history.h"
+#include "support/formfixture.h"
+#include "windows/correctiondialogs.h"
+#include "windows/preferences.h"
+#include "windows/projectswindow.h"
+#include "windows/reportswindow.h"
+#include "windows/timeline.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// A dark theme as a desktop hands it over: light text on dark grey.
+QPalette darkpalette() {
+    QPalette p(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                     QPalette::BrightText, QPalette::HighlightedText})
+        p.setColor(role, QColor(0xee, 0xee, 0xee));
+    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    p.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a));
+    p.setColor(QPalette::Highlight, QColor(0x2a, 0x60, 0xa0));
+    return p;
+}
+
+// WCAG's relative luminance and the contrast of two colours.
+double relativeluminance(const QColor& c) {
+    double sum = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};
+    const double channels[] = {c.redF(), c.greenF(), c.blueF()};
+    for (int i = 0; i < 3; ++i) {
+        const double v = channels[i];
+        sum += weights[i] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double ratio(const QColor& a, const QColor& b) {
+    const double x = relativeluminance(a) + 0.05, y = relativeluminance(b) + 0.05;
+    return x > y ? x / y : y / x;
+}
+
+// What a text in rect of the shot stands on (its commonest colour), and the
+// contrast of its glyphs: of the pixel that differs the most from it.
+struct Measured {
+    QColor background;
+    double contrast = 1;
+};
+
+Measured measure(const QImage& shot, const QRect& rect) {
+    QHash<QRgb, int> counts;
+    const QRect inside = rect & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    Measured m;
+    int most = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            m.background = QColor(it.key());
+        }
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        m.contrast = std::max(m.contrast, ratio(QColor(it.key()), m.background));
+    return m;
+}
+
+QImage shot(QWidget* w) {
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Where a widget stands in the shot of its ancestor.
+QRect placein(QWidget* w, QWidget* ancestor) {
+    return QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+class AccessTest : public FormTest {
+  protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        historyhost = "alpha";
+        autosavetime = 60;
+        QDir().mkpath(path("history/alpha"));
+        writeall("history/alpha/2026-12.csv",
+                 historyheading +
+                     "2026-12-21,\"/usr/bin/editor\",\"Notes\",\"\",3600,09:00:00,10:00:00\r\n"
+                     "2026-12-22,\"/usr/bin/editor\",\"Notes\",\"\",1800,09:00:00,09:30:00\r\n"
+                     "2026-12-22,\"/usr/bin/mail\",\"Inbox\",\"\",600,09:30:00,09:40:00\r\n");
+        // The 22nd: two spans and a stretch away.
+        const auto at = [](int h, int m) { return QDateTime(QDate(2026, 12, 22), QTime(h, m)); };
+        DaySpans d;
+        d.spans = {Span{"alpha", at(9, 0), 5400, "/usr/bin/editor", "Notes", {}, {}, false},
+                   Span{"alpha", at(10, 30), 600, "/usr/bin/mail", "Inbox", {}, {}, false}};
+        d.away = {{"alpha", at(11, 0), 3600, "screen locked"}};
+        ReportsWindow::setjournal([d](QDate, QDate) { return d; }, [](const Correction&) {});
+        ProjectsWindow::setsource([](QDate, QDate) { return DaySpans{}; });
+        addentry("Notes", 20, "/usr/bin/editor");
+        addentry("Inbox", 4, "/usr/bin/mail");
+        form->refreshgrid();
+        form->showsortstate(Unsorted);
+    }
+    void TearDown() override {
+        delete ProjectsWindow::instance();
+        delete ReportsWindow::instance();
+        delete fConfig::instance();
+        ReportsWindow::setjournal({}, {});
+        ProjectsWindow::setsource({});
+        FormTest::TearDown();
+    }
+    ReportsWindow* reports() {
+        ReportsWindow::openreports();
+        ReportsWindow* w = ReportsWindow::instance();
+        w->cRange->setCurrentIndex(2); // this week: the 21st and the 22nd have time
+        return w;
+    }
+    // A dialog of the timeline's, opened by its button with the first span selected.
+    QWidget* correction(const char* button, const char* name) {
+        ReportsWindow* w = reports();
+        w->tabs->setCurrentWidget(w->timeline);
+        w->timeline->selection.setCurrentIndex(w->timeline->model.index(0, 0),
+                                               QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
+        w->findChild<QPushButton*>(button)->click();
+        return w->findChild<QDialog*>(name);
+    }
+    static void activate(QWidget* window) {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+};
+
+// Under a dark palette every text measured reads at 4.5:1 against what it
+// stands on, the windows take the palette's colours and the chart and the
+// timeline its base; the light palette keeps the windows' grey.
+TEST_F(AccessTest, TextsReadOnADarkPaletteAndTheLightOneKeepsTheGrey) {
+    const QColor grey(192, 192, 192);
+    EXPECT_EQ(shot(form->centralWidget()).pixelColor(1, 1), grey);
+    ReportsWindow* w = reports();
+    EXPECT_EQ(shot(w->chart).pixelColor(1, 1), QApplication::palette().color(QPalette::Base));
+
+    const QPalette light = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+    const QPalette dark = darkpalette();
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents(); // the windows learn of it
+    QWidget* central = form->centralWidget();
+    const QImage main = shot(central);
+    EXPECT_EQ(main.pixelColor(1, 1), dark.color(QPalette::Window));
+    for (QWidget* text : std::initializer_list<QWidget*>{
+             form->tlastsaved, form->text2, form->sortmessage, form->bSuspend, form->bContinue}) {
+        SCOPED_TRACE(text->objectName().toStdString());
+        EXPECT_GE(measure(main, placein(text, central)).contrast, 4.5);
+    }
+
+    const QImage chart = shot(w->chart);
+    EXPECT_EQ(chart.pixelColor(1, 1), dark.color(QPalette::Base));
+    std::vector<ReportChart::Label> labels = w->chart->scalelabels();
+    for (const ReportChart::Label& l : w->chart->daylabels())
+        labels.push_back(l);
+    // The legend's first name, right of its colour.
+    const QFontMetrics fm = w->chart->fontMetrics();
+    labels.push_back({QRect(w->chart->plotrect().left() + 14, 4, 40, fm.height()), "legend"});
+    for (const ReportChart::Label& l : labels) {
+        SCOPED_TRACE(l.text.toStdString());
+        const Measured m = measure(chart, l.rect);
+        EXPECT_EQ(m.background, dark.color(QPalette::Base));
+        EXPECT_GE(m.contrast, 4.5);
+    }
+
+    w->tabs->setCurrentWidget(w->timeline);
+    Timeline* timeline = w->timeline->timeline;
+    const QImage bars = shot(timeline);
+    EXPECT_EQ(bars.pixelColor(1, bars.height() - 2), dark.color(QPalette::Base));
+    const Measured hours = measure(bars, QRect(0, 2, timeline->width(), fm.height()));
+    EXPECT_EQ(hours.background, dark.color(QPalette::Base));
+    EXPECT_GE(hours.contrast, 4.5);
+    // The title on each bar, on the bar's own colour; the stretch away's on its grey.
+    for (int row = 0; row < w->timeline->model.rowCount(); ++row) {
+        const QRect bar = timeline->barrect(row);
+        if (bar.width() < 48) continue;
+        SCOPED_TRACE(row);
+        EXPECT_GE(measure(bars, bar.adjusted(3, 2, -3, -2)).contrast, 4.5);
+    }
+}
