@@ -169,6 +169,13 @@ void GridForm::buildcontrols() {
     Grid1->setObjectName("Grid1");
     Grid1->setFont(unshaped(sansfont(8.25)));
     Grid1->setGeometry(twipsrect(120, 120, 9255, 5295));
+    // Tab leaves the grid for the controls below it; the arrows move within.
+    Grid1->setTabKeyNavigation(false);
+    Grid1->setAccessibleName(tr("Tasks"));
+    Grid1->setAccessibleDescription(
+        tr("The task database, a row a task: its program, main task title, child window "
+           "title, when it started and the time in use. Delete deletes the selected task, "
+           "Ctrl+Delete excludes its program"));
     tlastsaved = label(central, "tlastsaved", {}, twipsrect(240, 5520, 3615, 255));
     text2 = label(central, "text2", {}, twipsrect(240, 5895, 3615, 255));
     bSort = button(central, "bSort", "S&ort", twipsrect(4665, 5535, 705, 375));

@@ -328,8 +328,8 @@ void ReportsWindow::buildcontrols() {
         top->addWidget(w);
     };
     field("&Range:", cRange);
-    field("from", tFrom);
-    field("to", tTo);
+    field(tr("&from"), tFrom);
+    field(tr("&to"), tTo);
     top->addSpacing(12);
     field("&Group by:", cGroup);
     top->addSpacing(12);
@@ -339,6 +339,7 @@ void ReportsWindow::buildcontrols() {
     table = new QTableView(this);
     table->setObjectName("ReportTable");
     table->setModel(&model_);
+    table->setTabKeyNavigation(false); // Tab goes on to the chart's tab and the buttons
     table->verticalHeader()->hide();
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setAlternatingRowColors(true);
@@ -370,7 +371,7 @@ void ReportsWindow::buildcontrols() {
     bPrint->setObjectName("bPrint");
     bProjects = new QPushButton("Proje&cts...", this);
     bProjects->setObjectName("bProjects");
-    bClose = new QPushButton("Close", this);
+    bClose = new QPushButton(tr("Clo&se"), this);
     bClose->setObjectName("bClose");
     bAllProjects = new QPushButton(this);
     bAllProjects->setObjectName("bAllProjects");
@@ -480,7 +481,8 @@ void ReportsWindow::remake() {
     const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
     FolderReport read = folderreport(range, *cGroup->currentData().value<const Grouping*>(), host,
                                      svc.clock->now().date(), project_);
-    bAllProjects->setText("Project " + project_ + ": show all");
+    // A name's own ampersands are no access key.
+    bAllProjects->setText(tr("Project %1: sho&w all").arg(QString(project_).replace('&', "&&")));
     bAllProjects->setVisible(!project_.isEmpty());
     report_ = std::move(read.report);
     model_.setreport(&report_);

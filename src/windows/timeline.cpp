@@ -482,6 +482,7 @@ void TimelineView::buildcontrols() {
     list->setObjectName("SpanList");
     list->setAccessibleName("Spans");
     list->setModel(&model);
+    list->setTabKeyNavigation(false); // Tab goes on to the buttons
     list->setSelectionModel(&selection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -497,7 +498,7 @@ void TimelineView::buildcontrols() {
     tsummary->setObjectName("tsummary");
     tsummary->setTextFormat(Qt::PlainText);
 
-    aTask = command("&Task...", Qt::Key_F2, bTask, "bTask", &TimelineView::taskcommand);
+    aTask = command(tr("Tas&k..."), Qt::Key_F2, bTask, "bTask", &TimelineView::taskcommand);
     aNotWork =
         command("&Not work", Qt::Key_Delete, bNotWork, "bNotWork", &TimelineView::notworkcommand);
     aSplit =

@@ -1,5 +1,6 @@
-// The windows on a dark palette, under the offscreen platform: the texts
-// measured on screenshots, and the light palette's grey kept.
+// The windows for users of a dark theme and of the keyboard, under the
+// offscreen platform: texts measured on screenshots, the Tab order walked
+// with real key presses, and the access keys pressed.
 #include "core/report.h"
 #include "persistence/history.h"
 #include "support/formfixture.h"
@@ -89,6 +90,16 @@ QImage shot(QWidget* w) {
 // Where a widget stands in the shot of its ancestor.
 QRect placein(QWidget* w, QWidget* ancestor) {
     return QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size());
+}
+
+// The access key of a caption; none: a null character.
+QChar accesskey(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return text[i + 1].toLower();
+        ++i;
+    }
+    return {};
 }
 
 } // namespace
@@ -200,5 +211,125 @@ TEST_F(AccessTest, TextsReadOnADarkPaletteAndTheLightOneKeepsTheGrey) {
         if (bar.width() < 48) continue;
         SCOPED_TRACE(row);
         EXPECT_GE(measure(bars, bar.adjusted(3, 2, -3, -2)).contrast, 4.5);
+    }
+}
+
+// Tab from a window's first control visits each of its controls once and
+// comes back round, the grid's rows included, and Shift+Tab goes the same
+// way backwards.
+TEST_F(AccessTest, TabAndShiftTabWalkEveryControlOnce) {
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"main window", [this] { return form.get(); }},
+        {"Preferences",
+         [] {
+             fConfig::openpreferences();
+             return fConfig::instance();
+         }},
+        {"Reports", [this] { return reports(); }},
+        {"Reports' timeline",
+         [this] {
+             ReportsWindow* w = reports();
+             w->tabs->setCurrentWidget(w->timeline);
+             return w;
+         }},
+        {"Projects",
+         [] {
+             ProjectsWindow::openprojects();
+             return ProjectsWindow::instance();
+         }},
+        {"task dialog", [this] { return correction("bTask", "TaskDialog"); }},
+        {"split dialog", [this] { return correction("bSplit", "SplitDialog"); }},
+    };
+    for (const auto& [name, open] : windows) {
+        SCOPED_TRACE(name);
+        QWidget* window = open();
+        ASSERT_NE(window, nullptr);
+        activate(window);
+        QList<QWidget*> controls;
+        for (QWidget* c : window->findChildren<QWidget*>())
+            if (c->window() == window && c->isVisibleTo(window) && c->isEnabled() &&
+                (c->focusPolicy() & Qt::TabFocus) && !c->focusProxy())
+                controls << c;
+        ASSERT_GE(controls.size(), 2);
+        // Tab goes through the sections of a time before it leaves it: the
+        // presses are counted to the first that leaves each control.
+        const auto walk = [&](bool forward) {
+            QList<QWidget*> seen{controls.front()};
+            controls.front()->setFocus(Qt::TabFocusReason);
+            for (int press = 0; press < 8 * controls.size(); ++press) {
+                QTest::keyClick(QApplication::focusWidget(),
+                                forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                                forward ? Qt::NoModifier : Qt::ShiftModifier);
+                QWidget* now = QApplication::focusWidget();
+                if (now == controls.front() && seen.size() > 1) return seen;
+                if (now != seen.back()) seen << now;
+            }
+            ADD_FAILURE() << "never round";
+            return seen;
+        };
+        const QList<QWidget*> forth = walk(true), back = walk(false);
+        QStringList missed;
+        for (QWidget* c : controls)
+            if (forth.count(c) != 1) missed << c->objectName() + " " + c->metaObject()->className();
+        EXPECT_EQ(missed, QStringList());
+        EXPECT_EQ(forth.size(), controls.size());
+        QList<QWidget*> reversed{forth.front()};
+        for (qsizetype i = forth.size() - 1; i > 0; --i)
+            reversed << forth[i];
+        EXPECT_EQ(back, reversed);
+        if (window != form.get()) delete window;
+    }
+}
+
+// Every caption of a dialog, a button's or a field's, has an access key of
+// its own in that dialog, and the key of a field's caption takes the focus there.
+TEST_F(AccessTest, EveryCaptionOfTheDialogsHasAnAccessKeyOfItsOwn) {
+    const std::tuple<const char*, std::function<QWidget*()>, QStringList> dialogs[] = {
+        {"Preferences",
+         [] {
+             fConfig::openpreferences();
+             return fConfig::instance();
+         },
+         {"tLogfilepath", "tdaystokeep", "tautosave", "tmintime", "tmaxrecs", "cPrefSortOrder",
+          "exclusionname1", "tawayminutes", "presentname1"}},
+        {"Reports", [this] { return reports(); }, {"cRange", "tFrom", "tTo", "cGroup", "cMachine"}},
+        {"Projects",
+         [] {
+             ProjectsWindow::openprojects();
+             return ProjectsWindow::instance();
+         },
+         {"UncategorisedList"}},
+    };
+    for (const auto& [name, open, captioned] : dialogs) {
+        SCOPED_TRACE(name);
+        QWidget* window = open();
+        ASSERT_NE(window, nullptr);
+        activate(window);
+        QStringList captions, fields;
+        QHash<QChar, QString> keys;
+        const auto caption = [&](const QString& text) {
+            const QChar key = accesskey(text);
+            EXPECT_FALSE(key.isNull()) << text.toStdString();
+            if (key.isNull()) return;
+            EXPECT_FALSE(keys.contains(key))
+                << text.toStdString() << " and " << keys.value(key).toStdString();
+            keys.insert(key, text);
+        };
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (!b->text().isEmpty() && b->objectName() != "bNewRule") caption(b->text());
+        for (QTabBar* t : window->findChildren<QTabBar*>())
+            for (int i = 0; i < t->count(); ++i)
+                caption(t->tabText(i));
+        for (QLabel* l : window->findChildren<QLabel*>()) {
+            if (!l->buddy()) continue;
+            caption(l->text());
+            fields << l->buddy()->objectName();
+            if (!l->buddy()->isEnabled()) continue;
+            QTest::keyClick(window, accesskey(l->text()).toLatin1(), Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), l->buddy()) << l->text().toStdString();
+        }
+        for (const QString& field : captioned)
+            EXPECT_TRUE(fields.contains(field)) << field.toStdString() << " has no caption";
+        window->close();
     }
 }
