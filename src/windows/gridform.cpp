@@ -196,6 +196,7 @@ void GridForm::buildcontrols() {
     pclosed = label(central, "pclosed", {}, twipsrect(8760, 5640, 480, 480));
     pclosed->setPixmap(QIcon(":/zarn/zarn-closed.svg").pixmap(twips(480), twips(480)));
     pclosed->hide();
+    describeclock();
 
     // A sort renumbers the entries: a merge waiting for its target is called off.
     connect(bSort, &QPushButton::clicked, this, [this] {
@@ -629,6 +630,7 @@ void GridForm::togglesuspend() {
     iconblank_ = false;
     popen->setVisible(!suspended_);
     pclosed->setVisible(suspended_);
+    describeclock();
     msuspend->setText(caption);
     bSuspend->setText(caption);
     if (traysuspend_) traysuspend_->setText(caption);
@@ -636,6 +638,19 @@ void GridForm::togglesuspend() {
     if (suspended_) svc.windows->rest();
     timer_.setInterval(suspended_ ? 500 : samplinginterval());
     notesuspended(suspended_);
+}
+
+void GridForm::describeclock() {
+    // Both pictures say the same: the closed one blinks, in and out of sight.
+    const QString name = suspended_ ? tr("Clock: recording suspended") : tr("Clock: recording");
+    const QString description =
+        suspended_ ? tr("Nothing is recorded until Wake up (Ctrl+U)")
+                   : tr("The time of the window you work in is recorded; Suspend (Ctrl+U) "
+                        "pauses it");
+    for (QLabel* clock : {popen, pclosed}) {
+        clock->setAccessibleName(name);
+        clock->setAccessibleDescription(description);
+    }
 }
 
 void GridForm::timertick() {

@@ -119,7 +119,40 @@ void ReportChart::setreport(const Report& report) {
     most_ = 0;
     for (const auto& day : perday_)
         most_ = std::max(most_, std::accumulate(day.begin(), day.end(), qint64(0)));
+    setAccessibleDescription(summary());
     update();
+}
+
+QString ReportChart::summary() const {
+    if (perday_.empty()) return tr("No days to show");
+    const QString from = from_.toString("MMM d"),
+                  to = from_.addDays(qint64(perday_.size()) - 1).toString("MMM d");
+    if (most_ == 0) return tr("No time recorded from %1 to %2").arg(from, to);
+    // What the bars hold, the largest first, as the legend names them.
+    std::vector<std::pair<qint64, QString>> shares;
+    qint64 total = 0;
+    size_t longest = 0;
+    for (int k = 0; k < names_.size(); ++k) {
+        qint64 sum = 0;
+        for (const auto& day : perday_)
+            sum += size_t(k) < day.size() ? day[size_t(k)] : 0;
+        if (sum > 0) shares.push_back({sum, shortname(names_[k])});
+        total += sum;
+    }
+    for (size_t d = 0; d < perday_.size(); ++d)
+        if (std::accumulate(perday_[d].begin(), perday_[d].end(), qint64(0)) == most_) {
+            longest = d;
+            break;
+        }
+    std::stable_sort(shares.begin(), shares.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList parts;
+    for (const auto& [seconds, name] : shares)
+        parts << tr("%1 %2").arg(name, durationtext(seconds));
+    return tr("The time of each day from %1 to %2, stacked: %3. Total %4; the longest day %5 "
+              "with %6.")
+        .arg(from, to, parts.join(", "), durationtext(total),
+             from_.addDays(qint64(longest)).toString("MMM d"), durationtext(most_));
 }
 
 QSize ReportChart::sizeHint() const {

@@ -176,6 +176,7 @@ Timeline::Timeline(TimelineModel* model, QItemSelectionModel* selection)
     // On the palette's base, as the list below it.
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
+    setAccessibleDescription(summary());
     connect(selection_, &QItemSelectionModel::selectionChanged, this, [this] { update(); });
     connect(selection_, &QItemSelectionModel::currentChanged, this, [this] { update(); });
 }
@@ -240,8 +241,31 @@ void Timeline::layoutdays(QDate from, QDate to) {
         bars_.push_back({p.row, lane, p.from, p.to, {}});
     }
     placebars();
+    setAccessibleDescription(summary());
     updateGeometry();
     update();
+}
+
+QString Timeline::summary() const {
+    if (model_->rowCount() == 0) return tr("No spans recorded");
+    const QString days =
+        from_ == to_ ? from_.toString("ddd MMM d")
+                     : tr("%1 to %2").arg(from_.toString("ddd MMM d"), to_.toString("ddd MMM d"));
+    QStringList hosts;
+    qint64 away = 0, worked = 0;
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        if (!hosts.contains(model_->host(r))) hosts << model_->host(r);
+        (model_->away(r) ? away : worked) += model_->seconds(r);
+    }
+    const auto hour = [](qint64 seconds) {
+        return QTime(0, 0).addSecs(int(seconds)).toString("HH:mm");
+    };
+    return tr("%1 from %2 to %3: %4 on %5, %6 of work and %7 away. The arrows move along "
+              "the bars; the list of spans holds the same")
+        .arg(days, hour(first_), last_ >= 86400 ? QString("24:00") : hour(last_),
+             counted(model_->rowCount(), "entry", "entries"),
+             counted(hosts.size(), "machine", "machines"), durationtext(worked),
+             durationtext(away));
 }
 
 int Timeline::labelwidth(const QStringList& hosts) const {
@@ -469,8 +493,6 @@ void TimelineView::buildcontrols() {
     timeline = new Timeline(&model, &selection);
     timeline->setObjectName("Timeline");
     timeline->setAccessibleName("Timeline");
-    timeline->setAccessibleDescription(
-        "The spans of the shown days along the hours; the list of spans holds the same");
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(timeline);
     scroll_->setWidgetResizable(true);

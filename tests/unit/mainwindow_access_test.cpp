@@ -1,6 +1,7 @@
-// The windows for users of a dark theme and of the keyboard, under the
-// offscreen platform: texts measured on screenshots, the Tab order walked
-// with real key presses, and the access keys pressed.
+// The windows for users of a dark theme, the keyboard and a screen reader,
+// under the offscreen platform: texts measured on screenshots, the Tab
+// order walked with real key presses, the access keys pressed, and what
+// Qt's accessibility interfaces hand a screen reader.
 #include "core/report.h"
 #include "persistence/history.h"
 #include "support/formfixture.h"
@@ -100,6 +101,10 @@ QChar accesskey(const QString& text) {
         ++i;
     }
     return {};
+}
+
+QAccessibleInterface* reader(QWidget* w) {
+    return QAccessible::queryAccessibleInterface(w);
 }
 
 } // namespace
@@ -332,4 +337,41 @@ TEST_F(AccessTest, EveryCaptionOfTheDialogsHasAnAccessKeyOfItsOwn) {
             EXPECT_TRUE(fields.contains(field)) << field.toStdString() << " has no caption";
         window->close();
     }
+}
+
+// A screen reader hears what the grid, the clock, the chart and the
+// timeline are and what they show, the clock as recording is suspended and
+// woken up again.
+TEST_F(AccessTest, AScreenReaderHearsTheGridTheClockTheChartAndTheTimeline) {
+    EXPECT_EQ(reader(form->Grid1)->text(QAccessible::Name), "Tasks");
+    EXPECT_TRUE(
+        reader(form->Grid1)->text(QAccessible::Description).startsWith("The task database"));
+    const auto clock = [this](QAccessible::Text t) {
+        const QString open = reader(form->popen)->text(t);
+        EXPECT_EQ(reader(form->pclosed)->text(t), open) << "the blink's picture says the same";
+        return open;
+    };
+    EXPECT_EQ(clock(QAccessible::Name), "Clock: recording");
+    form->togglesuspend();
+    EXPECT_EQ(clock(QAccessible::Name), "Clock: recording suspended");
+    EXPECT_EQ(clock(QAccessible::Description), "Nothing is recorded until Wake up (Ctrl+U)");
+    form->togglesuspend();
+    EXPECT_EQ(clock(QAccessible::Name), "Clock: recording");
+
+    ReportsWindow* w = reports();
+    EXPECT_EQ(reader(w->chart)->text(QAccessible::Name), "Chart of the days");
+    EXPECT_EQ(reader(w->chart)->text(QAccessible::Description),
+              "The time of each day from Dec 21 to Dec 27, stacked: editor 1 hr 30 mins, mail 10 "
+              "mins. Total 1 hr 40 mins; the longest day Dec 21 with 1 hr.");
+    w->cRange->setCurrentIndex(5); // last month: nothing
+    EXPECT_EQ(reader(w->chart)->text(QAccessible::Description),
+              "No time recorded from Nov 1 to Nov 30");
+
+    w->cRange->setCurrentIndex(0);
+    w->tabs->setCurrentWidget(w->timeline);
+    QAccessibleInterface* timeline = reader(w->timeline->timeline);
+    EXPECT_EQ(timeline->text(QAccessible::Name), "Timeline");
+    EXPECT_EQ(timeline->text(QAccessible::Description),
+              "Tue Dec 22 from 09:00 to 12:00: 3 entries on 1 machine, 1 hr 40 mins of work and "
+              "1 hr away. The arrows move along the bars; the list of spans holds the same");
 }
