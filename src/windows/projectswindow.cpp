@@ -233,11 +233,8 @@ void ProjectsWindow::buildcontrols() {
     tproblems = plainlabel(this, "tProblems");
     // Dark red on a light window; as little lighter as reads on a dark one.
     followpalette(tproblems, [this] {
-        const QColor red = readableon(QColor(0xa0, 0, 0), palette().color(QPalette::Window));
-        if (tproblems->palette().color(QPalette::WindowText) == red) return;
-        QPalette p = tproblems->palette();
-        p.setColor(QPalette::WindowText, red);
-        tproblems->setPalette(p);
+        setcolour(tproblems, QPalette::WindowText,
+                  readableon(QColor(0xa0, 0, 0), palette().color(QPalette::Window)));
     });
 
     tpreview = plainlabel(this, "tPreview");

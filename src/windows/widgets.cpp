@@ -71,18 +71,24 @@ void followpalette(QWidget* w, std::function<void()> fn) {
     new PaletteFollower(w, std::move(fn));
 }
 
+bool lightpalette(const QPalette& p) {
+    return p.color(QPalette::WindowText).lightness() < p.color(QPalette::Window).lightness();
+}
+
+void setcolour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+    // Setting it changes the palette again: once is enough.
+    if (w->palette().color(role) == colour) return;
+    QPalette p = w->palette();
+    p.setColor(role, colour);
+    w->setPalette(p);
+}
+
 void greybackground(QWidget* w) {
     w->setAutoFillBackground(true);
     followpalette(w, [w] {
         const QPalette desktop = QApplication::palette(w);
-        const QColor window = desktop.color(QPalette::Window);
-        const bool light = desktop.color(QPalette::WindowText).lightness() < window.lightness();
-        const QColor wanted = light ? QColor(192, 192, 192) : window;
-        // Setting it changes the palette again: once is enough.
-        if (w->palette().color(QPalette::Window) == wanted) return;
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, wanted);
-        w->setPalette(p);
+        setcolour(w, QPalette::Window,
+                  lightpalette(desktop) ? QColor(192, 192, 192) : desktop.color(QPalette::Window));
     });
 }
 

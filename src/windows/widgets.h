@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 
@@ -32,6 +33,10 @@ QFont sansfont(double points, bool bold = false);
 // colour; a dark palette keeps its own, so that its texts read.
 void greybackground(QWidget* w);
 
+// Dark text on a light window.
+bool lightpalette(const QPalette& p);
+// One colour of w's palette; the others stay the inherited ones.
+void setcolour(QWidget* w, QPalette::ColorRole role, const QColor& colour);
 // Calls fn now and whenever w's palette changes (the desktop switched to a
 // dark theme, say), for as long as w lives.
 void followpalette(QWidget* w, std::function<void()> fn);

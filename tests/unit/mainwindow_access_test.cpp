@@ -9,6 +9,7 @@
 #include "windows/preferences.h"
 #include "windows/projectswindow.h"
 #include "windows/reportswindow.h"
+#include "windows/startupwindow.h"
 #include "windows/timeline.h"
 
 #include <QAbstractButton>
@@ -217,6 +218,23 @@ TEST_F(AccessTest, TextsReadOnADarkPaletteAndTheLightOneKeepsTheGrey) {
         SCOPED_TRACE(row);
         EXPECT_GE(measure(bars, bar.adjusted(3, 2, -3, -2)).contrast, 4.5);
     }
+
+    // The About window's red title, once the window has grown to its size.
+    Startup::openabout();
+    Startup* about = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<Startup*>(top); s && s->isVisible()) about = s;
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([about] { return about->minimumSize() == about->maximumSize(); }));
+    const Measured title =
+        measure(shot(about), about->findChild<QLabel*>("splashtitle")->geometry());
+    EXPECT_EQ(title.background, dark.color(QPalette::Window));
+    EXPECT_GE(title.contrast, 4.5);
+    delete about;
+    // Back to a light palette, back to the grey.
+    QApplication::setPalette(light);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shot(central).pixelColor(1, 1), grey);
 }
 
 // Tab from a window's first control visits each of its controls once and
