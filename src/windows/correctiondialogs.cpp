@@ -63,7 +63,7 @@ TaskDialog::TaskDialog(QWidget* parent, const QString& caption, const std::vecto
     form->addRow("&Pick a task:", cTask);
     form->addRow("P&rogram:", eProgram);
     form->addRow("&Main title:", eTitle);
-    form->addRow("&Child title:", eChild);
+    form->addRow(tr("C&hild title:"), eChild); // &Cancel has the C
     if (from.isValid()) {
         tSpanFrom = timefield(this, "tSpanFrom", from, "yyyy-MM-dd HH:mm");
         tSpanTo = timefield(this, "tSpanTo", to, "yyyy-MM-dd HH:mm");

@@ -169,6 +169,13 @@ void GridForm::buildcontrols() {
     Grid1->setObjectName("Grid1");
     Grid1->setFont(unshaped(sansfont(8.25)));
     Grid1->setGeometry(twipsrect(120, 120, 9255, 5295));
+    // Tab leaves the grid for the controls below it; the arrows move within.
+    Grid1->setTabKeyNavigation(false);
+    Grid1->setAccessibleName(tr("Tasks"));
+    Grid1->setAccessibleDescription(
+        tr("The task database, a row a task: its program, main task title, child window "
+           "title, when it started and the time in use. Delete deletes the selected task, "
+           "Ctrl+Delete excludes its program"));
     tlastsaved = label(central, "tlastsaved", {}, twipsrect(240, 5520, 3615, 255));
     text2 = label(central, "text2", {}, twipsrect(240, 5895, 3615, 255));
     bSort = button(central, "bSort", "S&ort", twipsrect(4665, 5535, 705, 375));
@@ -189,6 +196,7 @@ void GridForm::buildcontrols() {
     pclosed = label(central, "pclosed", {}, twipsrect(8760, 5640, 480, 480));
     pclosed->setPixmap(QIcon(":/zarn/zarn-closed.svg").pixmap(twips(480), twips(480)));
     pclosed->hide();
+    describeclock();
 
     // A sort renumbers the entries: a merge waiting for its target is called off.
     connect(bSort, &QPushButton::clicked, this, [this] {
@@ -622,6 +630,7 @@ void GridForm::togglesuspend() {
     iconblank_ = false;
     popen->setVisible(!suspended_);
     pclosed->setVisible(suspended_);
+    describeclock();
     msuspend->setText(caption);
     bSuspend->setText(caption);
     if (traysuspend_) traysuspend_->setText(caption);
@@ -629,6 +638,19 @@ void GridForm::togglesuspend() {
     if (suspended_) svc.windows->rest();
     timer_.setInterval(suspended_ ? 500 : samplinginterval());
     notesuspended(suspended_);
+}
+
+void GridForm::describeclock() {
+    // Both pictures say the same: the closed one blinks, in and out of sight.
+    const QString name = suspended_ ? tr("Clock: recording suspended") : tr("Clock: recording");
+    const QString description =
+        suspended_ ? tr("Nothing is recorded until Wake up (Ctrl+U)")
+                   : tr("The time of the window you work in is recorded; Suspend (Ctrl+U) "
+                        "pauses it");
+    for (QLabel* clock : {popen, pclosed}) {
+        clock->setAccessibleName(name);
+        clock->setAccessibleDescription(description);
+    }
 }
 
 void GridForm::timertick() {

@@ -101,6 +101,7 @@ class GridForm : public QMainWindow, public View {
     void restore();
     bool outofsight() const; // minimised, hidden or on the shelf
     void blink();
+    void describeclock(); // the clock pictures tell a screen reader whether recording runs
     void blinkicon(); // the blink's picture of iconblank_, in the task bar and the tray
     void seticon(const QIcon& icon);      // in the task bar and the tray
     // The tray's tooltip: the caption, since when the user is away, and while

@@ -87,6 +87,7 @@ QTableWidget* table(QWidget* parent, const char* name, const QString& accessible
                     const QStringList& headings, int stretched) {
     auto* t = new QTableWidget(0, int(headings.size()), parent);
     t->setObjectName(name);
+    t->setTabKeyNavigation(false); // Tab goes on to the next control
     t->setAccessibleName(accessible);
     t->setHorizontalHeaderLabels(headings);
     t->verticalHeader()->hide();
@@ -230,21 +231,26 @@ void ProjectsWindow::buildcontrols() {
     etext->setTabChangesFocus(true);
     etext->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     tproblems = plainlabel(this, "tProblems");
-    tproblems->setStyleSheet("color: #a00000");
+    // Dark red on a light window; as little lighter as reads on a dark one.
+    followpalette(tproblems, [this] {
+        setcolour(tproblems, QPalette::WindowText,
+                  readableon(QColor(0xa0, 0, 0), palette().color(QPalette::Window)));
+    });
 
     tpreview = plainlabel(this, "tPreview");
     preview = table(this, "PreviewList", "Tasks the rule matches",
                     {"Machine", "Program", "Title", "Child", "Time", "Taken"}, 2);
     auto* tuncat = plainlabel(this, "tUncategorised");
-    tuncat->setText("Uncategorised tasks of the last 7 days, the most time first:");
+    tuncat->setText(tr("U&ncategorised tasks of the last 7 days, the most time first:"));
     uncategorisedlist = table(this, "UncategorisedList", "Uncategorised tasks",
                               {"Program", "Title", "Child", "Time", ""}, 1);
+    tuncat->setBuddy(uncategorisedlist);
     uncategorisedlist->setAccessibleDescription(
         "Enter or the row's New rule button makes a rule from the task");
     tstatus = plainlabel(this, "tStatus");
 
     bSave = button("&Save", "bSave");
-    bClose = button("Close", "bClose");
+    bClose = button(tr("&Close"), "bClose");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(tstatus, 1);
     buttons->addWidget(bSave);
@@ -447,6 +453,8 @@ void ProjectsWindow::showuncategorised() {
         uncategorisedlist->setItem(i, 3, cell(durationtext(t.seconds), true));
         auto* b = new QPushButton("New rule");
         b->setObjectName("bNewRule");
+        // A row's Enter does the same: Tab does not stop at every row.
+        b->setFocusPolicy(Qt::NoFocus);
         b->setAccessibleName("New rule from " + t.program + " " + t.title);
         const TaskText task{t.program, t.title, t.child};
         connect(b, &QPushButton::clicked, this, [this, task] { addrule(task); });

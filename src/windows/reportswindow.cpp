@@ -107,10 +107,10 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
 ReportChart::ReportChart() {
     setObjectName("ReportChart");
     setMinimumHeight(180);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    // On the palette's base, as the table above it.
+    setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
+    setAccessibleName(tr("Chart of the days"));
 }
 
 void ReportChart::setreport(const Report& report) {
@@ -120,7 +120,40 @@ void ReportChart::setreport(const Report& report) {
     most_ = 0;
     for (const auto& day : perday_)
         most_ = std::max(most_, std::accumulate(day.begin(), day.end(), qint64(0)));
+    setAccessibleDescription(summary());
     update();
+}
+
+QString ReportChart::summary() const {
+    if (perday_.empty()) return tr("No days to show");
+    const QString from = from_.toString("MMM d"),
+                  to = from_.addDays(qint64(perday_.size()) - 1).toString("MMM d");
+    if (most_ == 0) return tr("No time recorded from %1 to %2").arg(from, to);
+    // What the bars hold, the largest first, as the legend names them.
+    std::vector<std::pair<qint64, QString>> shares;
+    qint64 total = 0;
+    size_t longest = 0;
+    for (int k = 0; k < names_.size(); ++k) {
+        qint64 sum = 0;
+        for (const auto& day : perday_)
+            sum += size_t(k) < day.size() ? day[size_t(k)] : 0;
+        if (sum > 0) shares.push_back({sum, shortname(names_[k])});
+        total += sum;
+    }
+    for (size_t d = 0; d < perday_.size(); ++d)
+        if (std::accumulate(perday_[d].begin(), perday_[d].end(), qint64(0)) == most_) {
+            longest = d;
+            break;
+        }
+    std::stable_sort(shares.begin(), shares.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList parts;
+    for (const auto& [seconds, name] : shares)
+        parts << tr("%1 %2").arg(name, durationtext(seconds));
+    return tr("The time of each day from %1 to %2, stacked: %3. Total %4; the longest day %5 "
+              "with %6.")
+        .arg(from, to, parts.join(", "), durationtext(total),
+             from_.addDays(qint64(longest)).toString("MMM d"), durationtext(most_));
 }
 
 QSize ReportChart::sizeHint() const {
@@ -222,21 +255,22 @@ void ReportChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QFontMetrics fm = fontMetrics();
     const QRect plot = plotrect();
+    const QColor base = palette().color(QPalette::Base), ink = palette().color(QPalette::Text);
     // The legend: a square of each colour and the program's name.
     int x = plot.left();
     for (int i = 0; i < names_.size(); ++i) {
         const QString name = fm.elidedText(shortname(names_[i]), Qt::ElideMiddle, 160);
         p.fillRect(QRect(x, 6, 10, 10), colour(i));
-        p.setPen(Qt::black);
+        p.setPen(ink);
         p.drawText(QPoint(x + 14, 6 + fm.ascent() - 2), name);
         x += 14 + fm.horizontalAdvance(name) + 16;
     }
     // The scale: a line at each step, hours or minutes beside it.
     for (const Label& l : scalelabels()) {
         const int y = l.rect.top() + fm.height() / 2;
-        p.setPen(QColor(0xdd, 0xdd, 0xdd));
+        p.setPen(gridline(base, ink));
         p.drawLine(plot.left(), y, plot.right(), y);
-        p.setPen(Qt::black);
+        p.setPen(ink);
         p.drawText(l.rect, Qt::AlignRight | Qt::AlignVCenter, l.text);
     }
     // The days: a stack each, the first program at the bottom.
@@ -254,12 +288,12 @@ void ReportChart::paintEvent(QPaintEvent*) {
             below += share;
         }
     }
-    p.setPen(Qt::black);
+    p.setPen(ink);
     for (const Label& l : daylabels())
         p.drawText(l.rect, Qt::AlignHCenter, l.text);
     // A refused range has no days, and nothing to say of them.
     if (most_ == 0 && !perday_.empty()) {
-        p.setPen(Qt::darkGray);
+        p.setPen(softtext(base, ink));
         p.drawText(plot, Qt::AlignCenter, "No time recorded");
     }
 }
@@ -328,8 +362,8 @@ void ReportsWindow::buildcontrols() {
         top->addWidget(w);
     };
     field("&Range:", cRange);
-    field("from", tFrom);
-    field("to", tTo);
+    field(tr("&from"), tFrom);
+    field(tr("&to"), tTo);
     top->addSpacing(12);
     field("&Group by:", cGroup);
     top->addSpacing(12);
@@ -339,6 +373,7 @@ void ReportsWindow::buildcontrols() {
     table = new QTableView(this);
     table->setObjectName("ReportTable");
     table->setModel(&model_);
+    table->setTabKeyNavigation(false); // Tab goes on to the chart's tab and the buttons
     table->verticalHeader()->hide();
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setAlternatingRowColors(true);
@@ -370,7 +405,7 @@ void ReportsWindow::buildcontrols() {
     bPrint->setObjectName("bPrint");
     bProjects = new QPushButton("Proje&cts...", this);
     bProjects->setObjectName("bProjects");
-    bClose = new QPushButton("Close", this);
+    bClose = new QPushButton(tr("Clo&se"), this);
     bClose->setObjectName("bClose");
     bAllProjects = new QPushButton(this);
     bAllProjects->setObjectName("bAllProjects");
@@ -480,7 +515,8 @@ void ReportsWindow::remake() {
     const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
     FolderReport read = folderreport(range, *cGroup->currentData().value<const Grouping*>(), host,
                                      svc.clock->now().date(), project_);
-    bAllProjects->setText("Project " + project_ + ": show all");
+    // A name's own ampersands are no access key.
+    bAllProjects->setText(tr("Project %1: sho&w all").arg(QString(project_).replace('&', "&&")));
     bAllProjects->setVisible(!project_.isEmpty());
     report_ = std::move(read.report);
     model_.setreport(&report_);

@@ -39,6 +39,8 @@ class ReportModel : public QAbstractTableModel {
 
 // Bars of the range's days, stacked by program.
 class ReportChart : public QWidget {
+    Q_OBJECT
+
   public:
     ReportChart();
     void setreport(const Report& report);
@@ -60,6 +62,7 @@ class ReportChart : public QWidget {
 
   private:
     double slotwidth() const;
+    QString summary() const; // what the chart shows, for a screen reader
     qint64 scaletop() const; // seconds at the top of the scale
     qint64 step() const;     // seconds between the scale's lines
     QString scaletext(qint64 seconds) const;

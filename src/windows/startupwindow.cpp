@@ -62,9 +62,13 @@ Startup::Startup() {
     splashtitle = label(this, "splashtitle", {}, twipsrect(105, 105, 3735, 855));
     splashtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     splashtitle->setFont(sansfont(18, true));
-    QPalette red = splashtitle->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    splashtitle->setPalette(red);
+    // Red on the light grey; on a dark window as much lighter as it takes to read.
+    followpalette(splashtitle, [this] {
+        const QColor red = lightpalette(QApplication::palette(this))
+                               ? QColor(255, 0, 0)
+                               : readableon(QColor(255, 0, 0), palette().color(QPalette::Window));
+        setcolour(splashtitle, QPalette::WindowText, red);
+    });
     // The open picture lies under the closed one, one pixel lower.
     popen = picture(this, "popen", ":/zarn/zarn-open.svg", twipsrect(1755, 960, 480, 480));
     pclosed = picture(this, "pclosed", ":/zarn/zarn-closed.svg", twipsrect(1755, 945, 480, 480));

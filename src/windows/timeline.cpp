@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "windows/chartcolours.h"
 #include "windows/correctiondialogs.h"
+#include "windows/widgets.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -29,7 +30,7 @@
 
 namespace {
 
-const QColor awaygrey(0xe4, 0xe4, 0xe4), awayhatch(0x9c, 0x9c, 0x9c);
+const QColor awayhatch(0x9c, 0x9c, 0x9c);
 const QString dash = QStringLiteral("\u2013");
 // The timeline shows a month of days at most; a longer range is the report's.
 constexpr qint64 mostdays = 31;
@@ -172,10 +173,10 @@ QVariant TimelineModel::headerData(int section, Qt::Orientation orientation, int
 Timeline::Timeline(TimelineModel* model, QItemSelectionModel* selection)
     : model_(model), selection_(selection) {
     setFocusPolicy(Qt::StrongFocus);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    // On the palette's base, as the list below it.
+    setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
+    setAccessibleDescription(summary());
     connect(selection_, &QItemSelectionModel::selectionChanged, this, [this] { update(); });
     connect(selection_, &QItemSelectionModel::currentChanged, this, [this] { update(); });
 }
@@ -240,8 +241,31 @@ void Timeline::layoutdays(QDate from, QDate to) {
         bars_.push_back({p.row, lane, p.from, p.to, {}});
     }
     placebars();
+    setAccessibleDescription(summary());
     updateGeometry();
     update();
+}
+
+QString Timeline::summary() const {
+    if (model_->rowCount() == 0) return tr("No spans recorded");
+    const QString days =
+        from_ == to_ ? from_.toString("ddd MMM d")
+                     : tr("%1 to %2").arg(from_.toString("ddd MMM d"), to_.toString("ddd MMM d"));
+    QStringList hosts;
+    qint64 away = 0, worked = 0;
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        if (!hosts.contains(model_->host(r))) hosts << model_->host(r);
+        (model_->away(r) ? away : worked) += model_->seconds(r);
+    }
+    const auto hour = [](qint64 seconds) {
+        return QTime(0, 0).addSecs(int(seconds)).toString("HH:mm");
+    };
+    return tr("%1 from %2 to %3: %4 on %5, %6 of work and %7 away. The arrows move along "
+              "the bars; the list of spans holds the same")
+        .arg(days, hour(first_), last_ >= 86400 ? QString("24:00") : hour(last_),
+             counted(model_->rowCount(), "entry", "entries"),
+             counted(hosts.size(), "machine", "machines"), durationtext(worked),
+             durationtext(away));
 }
 
 int Timeline::labelwidth(const QStringList& hosts) const {
@@ -327,8 +351,9 @@ bool Timeline::event(QEvent* e) {
 void Timeline::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QFontMetrics fm = fontMetrics();
+    const QColor base = palette().color(QPalette::Base), ink = palette().color(QPalette::Text);
     if (model_->rowCount() == 0) {
-        p.setPen(Qt::darkGray);
+        p.setPen(softtext(base, ink));
         p.drawText(rect(), Qt::AlignCenter, "No spans recorded");
         return;
     }
@@ -340,9 +365,9 @@ void Timeline::paintEvent(QPaintEvent*) {
     const int bottom = lanes_.back().rect.bottom();
     for (qint64 h = first_ / 3600; h <= last_ / 3600; h += every) {
         const int x = xof(h * 3600);
-        p.setPen(QColor(0xdd, 0xdd, 0xdd));
+        p.setPen(gridline(base, ink));
         p.drawLine(x, fm.height() + 4, x, bottom);
-        p.setPen(Qt::black);
+        p.setPen(ink);
         const QString text = QString("%1:00").arg(h % 24, 2, 10, QChar('0'));
         // The last label stays inside.
         QRect label(x - 30, 2, 60, fm.height());
@@ -353,8 +378,9 @@ void Timeline::paintEvent(QPaintEvent*) {
     const int left = labelwidth_;
     for (size_t i = 0; i < lanes_.size(); ++i) {
         const Lane& l = lanes_[i];
-        p.fillRect(l.rect, QColor(0xf6, 0xf6, 0xf6));
-        p.setPen(Qt::black);
+        // The shades of grey of the light palette's white: f6 here, e4 and 9c for away.
+        p.fillRect(l.rect, blend(base, ink, 0.035));
+        p.setPen(ink);
         const QRect text(8, l.rect.top(), left - 20, l.rect.height());
         if (from_ != to_ && (i == 0 || lanes_[i - 1].day != l.day))
             p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, l.day.toString("ddd MMM d"));
@@ -363,20 +389,20 @@ void Timeline::paintEvent(QPaintEvent*) {
                        fm.elidedText(l.host, Qt::ElideMiddle, 160));
     }
     // The bars, a text inside where it fits.
-    const QBrush hatch(awayhatch, Qt::BDiagPattern);
+    const QBrush hatch(blend(base, ink, 0.388), Qt::BDiagPattern);
     for (const Bar& b : bars_) {
         const AwayStretch* a = model_->away(b.row);
         if (a) {
-            p.fillRect(b.rect, awaygrey);
+            p.fillRect(b.rect, blend(base, ink, 0.106));
             p.fillRect(b.rect, hatch);
         } else {
             p.fillRect(b.rect, model_->colour(b.row));
         }
         if (b.rect.width() < 48) continue;
-        const QString text = a ? awaytext(*a) : model_->span(b.row)->title;
-        p.setPen(a ? Qt::black : Qt::white);
+        const QString shown = a ? awaytext(*a) : model_->span(b.row)->title;
+        p.setPen(a ? ink : textonfill(model_->colour(b.row)));
         p.drawText(b.rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(text, Qt::ElideRight, b.rect.width() - 6));
+                   fm.elidedText(shown, Qt::ElideRight, b.rect.width() - 6));
     }
     // The selection framed, black with white inside to stand out on every
     // colour, and the current entry where the keys move from.
@@ -393,7 +419,7 @@ void Timeline::paintEvent(QPaintEvent*) {
         }
     }
     if (hasFocus() && selection_->currentIndex().isValid()) {
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setPen(QPen(ink, 1, Qt::DotLine));
         p.drawRect(barrect(selection_->currentIndex().row()).adjusted(-3, -3, 2, 2));
     }
 }
@@ -467,8 +493,6 @@ void TimelineView::buildcontrols() {
     timeline = new Timeline(&model, &selection);
     timeline->setObjectName("Timeline");
     timeline->setAccessibleName("Timeline");
-    timeline->setAccessibleDescription(
-        "The spans of the shown days along the hours; the list of spans holds the same");
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(timeline);
     scroll_->setWidgetResizable(true);
@@ -480,6 +504,7 @@ void TimelineView::buildcontrols() {
     list->setObjectName("SpanList");
     list->setAccessibleName("Spans");
     list->setModel(&model);
+    list->setTabKeyNavigation(false); // Tab goes on to the buttons
     list->setSelectionModel(&selection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -495,7 +520,7 @@ void TimelineView::buildcontrols() {
     tsummary->setObjectName("tsummary");
     tsummary->setTextFormat(Qt::PlainText);
 
-    aTask = command("&Task...", Qt::Key_F2, bTask, "bTask", &TimelineView::taskcommand);
+    aTask = command(tr("Tas&k..."), Qt::Key_F2, bTask, "bTask", &TimelineView::taskcommand);
     aNotWork =
         command("&Not work", Qt::Key_Delete, bNotWork, "bNotWork", &TimelineView::notworkcommand);
     aSplit =

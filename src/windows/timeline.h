@@ -116,6 +116,7 @@ class Timeline : public QWidget {
         QRect rect;
     };
     void placebars();
+    QString summary() const; // what the bars show, for a screen reader
     int xof(qint64 seconds) const;
     int labelwidth(const QStringList& hosts) const; // of the days' and machines' names
     void selectrow(int row, QItemSelectionModel::SelectionFlags how);

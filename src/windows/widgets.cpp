@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cmath>
 #include <vector>
 
 int twips(int t) {
@@ -39,11 +40,92 @@ QFont sansfont(double points, bool bold) {
     return f;
 }
 
+namespace {
+
+class PaletteFollower : public QObject {
+  public:
+    PaletteFollower(QWidget* w, std::function<void()> fn) : QObject(w), fn_(std::move(fn)) {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange ||
+            event->type() == QEvent::ApplicationPaletteChange)
+            fn_();
+        return false;
+    }
+
+  private:
+    std::function<void()> fn_;
+};
+
+double luminance(const QColor& c) {
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+} // namespace
+
+void followpalette(QWidget* w, std::function<void()> fn) {
+    fn();
+    new PaletteFollower(w, std::move(fn));
+}
+
+bool lightpalette(const QPalette& p) {
+    return p.color(QPalette::WindowText).lightness() < p.color(QPalette::Window).lightness();
+}
+
+void setcolour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+    // Setting it changes the palette again: once is enough.
+    if (w->palette().color(role) == colour) return;
+    QPalette p = w->palette();
+    p.setColor(role, colour);
+    w->setPalette(p);
+}
+
 void greybackground(QWidget* w) {
-    QPalette grey = w->palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    w->setPalette(grey);
     w->setAutoFillBackground(true);
+    followpalette(w, [w] {
+        const QPalette desktop = QApplication::palette(w);
+        setcolour(w, QPalette::Window,
+                  lightpalette(desktop) ? QColor(192, 192, 192) : desktop.color(QPalette::Window));
+    });
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor blend(const QColor& a, const QColor& b, double share) {
+    const auto mix = [share](double x, double y) { return x + (y - x) * share; };
+    return QColor::fromRgbF(float(mix(a.redF(), b.redF())), float(mix(a.greenF(), b.greenF())),
+                            float(mix(a.blueF(), b.blueF())));
+}
+
+QColor readableon(const QColor& wanted, const QColor& background, double ratio) {
+    const QColor far = contrast(background, Qt::white) > contrast(background, Qt::black)
+                           ? QColor(Qt::white)
+                           : QColor(Qt::black);
+    for (int step = 0; step < 20; ++step) {
+        const QColor c = blend(wanted, far, step / 20.0);
+        if (contrast(c, background) >= ratio) return c;
+    }
+    return far;
+}
+
+QColor textonfill(const QColor& fill) {
+    return contrast(fill, Qt::white) > contrast(fill, Qt::black) ? QColor(Qt::white)
+                                                                 : QColor(Qt::black);
+}
+
+QColor gridline(const QColor& base, const QColor& text) {
+    return blend(base, text, 0.133);
+}
+
+QColor softtext(const QColor& base, const QColor& text) {
+    return readableon(blend(base, text, 0.5), base);
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& place) {

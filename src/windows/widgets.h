@@ -1,12 +1,14 @@
 // What the windows are built with: geometry in twips, the desktop's sans
-// face, the grey of their backgrounds, named controls that show plain text,
-// and the program's message box.
+// face, the grey of their backgrounds and the colours that read on the
+// palette, named controls that show plain text, and the program's message box.
 #pragma once
 
 #include "core/view.h"
 
+#include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 
@@ -27,8 +29,29 @@ QRect centred(const QSize& size);
 // The faces the windows were laid out with map to the desktop's default sans
 // face at the given point size.
 QFont sansfont(double points, bool bold = false);
-// The windows' grey, behind every control.
+// The windows' grey, behind every control: the light palette's window
+// colour; a dark palette keeps its own, so that its texts read.
 void greybackground(QWidget* w);
+
+// Dark text on a light window.
+bool lightpalette(const QPalette& p);
+// One colour of w's palette; the others stay the inherited ones.
+void setcolour(QWidget* w, QPalette::ColorRole role, const QColor& colour);
+// Calls fn now and whenever w's palette changes (the desktop switched to a
+// dark theme, say), for as long as w lives.
+void followpalette(QWidget* w, std::function<void()> fn);
+// The contrast of two colours as WCAG measures it, from 1 to 21.
+double contrast(const QColor& a, const QColor& b);
+// A colour share of the way from a to b.
+QColor blend(const QColor& a, const QColor& b, double share);
+// wanted, or as little lighter or darker as it takes to read on background.
+QColor readableon(const QColor& wanted, const QColor& background, double ratio = 4.5);
+// The text on a bar of that colour: white or black, whichever reads better.
+QColor textonfill(const QColor& fill);
+// On a chart's base beside its text: the faint lines of a scale, and the
+// grey of a note that still reads.
+QColor gridline(const QColor& base, const QColor& text);
+QColor softtext(const QColor& base, const QColor& text);
 
 // A new control, named for the tests, at its place in pixels.
 template <typename Control> Control* placed(Control* c, const QString& name, const QRect& place) {

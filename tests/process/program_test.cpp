@@ -565,6 +565,24 @@ TEST_F(ProgramTest, ASaveAfterTheLogsDirectoryWentSaysWhereTheLogWent) {
     EXPECT_EQ(zarn.waitexit(), 0);
 }
 
+// A screen reader hears what the real window's grid and clock are, and
+// hears the clock change as recording is suspended and woken up again.
+TEST_F(ProgramTest, AScreenReaderHearsTheGridAndWhetherRecordingIsSuspended) {
+    ScreenReader reader;
+    ASSERT_TRUE(reader.ok());
+    Program zarn(x, home.dir.path(), 60000, reader.environment());
+    ASSERT_TRUE(zarn.waitwindow());
+    const auto clock = [&reader] { return reader.find("Clock: ").name; };
+    ASSERT_TRUE(waitfor([&] { return clock() == "Clock: recording"; })) << clock().toStdString();
+    EXPECT_TRUE(reader.find("Tasks").description.startsWith("The task database, a row a task"));
+    for (const char* now : {"Clock: recording suspended", "Clock: recording"}) {
+        press(zarn, "ctrl+u");
+        EXPECT_TRUE(waitfor([&] { return clock() == now; })) << clock().toStdString();
+    }
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0);
+}
+
 TEST_F(ProgramTest, ALogStandingWhereALostLogDirectoryMovesTheLogIsKept) {
     const QString logs = home.dir.path() + "/logs";
     ASSERT_TRUE(QDir().mkpath(logs));

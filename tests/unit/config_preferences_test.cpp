@@ -196,7 +196,9 @@ TEST_F(PreferencesTest, EveryTextShowsWholeAtItsOwnSize) {
         SCOPED_TRACE(w->objectName().toStdString());
         EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())); // inside the window
         if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
-            EXPECT_GE(l->width(), QFontMetrics(l->font()).horizontalAdvance(l->text()));
+            // As drawn: an access key's ampersand is not.
+            EXPECT_GE(l->width(),
+                      QFontMetrics(l->font()).size(Qt::TextShowMnemonic, l->text()).width());
             // The bold captions all keep the size they were given.
             if (l->font().bold()) {
                 EXPECT_EQ(l->font().pointSizeF(), 9.75);
