@@ -5,6 +5,7 @@
 #include "core/view.h"
 #include "persistence/save.h"
 #include "platform/away/absence.h"
+#include "platform/bus/notifications.h"
 #include "platform/bus/tracker.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -14,6 +15,7 @@
 #include "platform/signals.h"
 #include "platform/sound.h"
 #include "platform/windowsources/windowsources.h"
+#include "windows/awayquestion.h"
 #include "windows/gridform.h"
 #include "windows/programstart.h"
 #include "windows/widgets.h"
@@ -97,6 +99,9 @@ int main(int argc, char** argv) {
         };
         tracker->report = busreport;
     }
+    // Back from away, the question what it was: the desktop's notification, or a window.
+    DesktopNotification notification(desktop.sessionbus());
+    AwayAsker asker(notification);
     svc = Services{&clock, &windows, &sound, &form, &printer, absence.get(), tracker.get()};
 
     // Every way the desktop ends the program saves the log first.

@@ -1,5 +1,6 @@
 #include "core/away.h"
 
+#include "core/askaway.h"
 #include "core/datefmt.h"
 #include "core/sampling.h"
 #include "core/services.h"
@@ -41,6 +42,13 @@ QString reasonof(const Presence& p) {
 // A held sample that will never be credited: the journal takes its held line back.
 void drop(const windowsample& s) {
     drophistory(s.exename, s.pws, s.ws, s.taken);
+}
+
+// A stretch away ended now: the journal's line, and the question what it was.
+void endaway(const QDateTime& start) {
+    const QString reason = std::exchange(absentreason, QString());
+    awayhistory(start, reason);
+    askaboutaway(start, svc.clock->now(), reason);
 }
 
 double tickseconds() {
@@ -95,7 +103,7 @@ void goaway() {
 // or nothing where the samples did not see the input come.
 void endstretch(std::optional<double> judgedto) {
     if (!awaynow && judgedto && withoutinput(idlefrom, *judgedto) >= awayseconds()) goaway();
-    if (awaynow) awayhistory(awaysince, std::exchange(absentreason, QString()));
+    if (awaynow) endaway(awaysince);
     instretch = awaynow = false;
     awaysince = QDateTime();
     std::deque<windowsample> held;
@@ -154,8 +162,7 @@ void presencechanged() {
         if (absentreason.isEmpty()) absentreason = reasonof(p);
     }
     // A lock within a stretch away is told by the stretch's line, at its end.
-    if (!absent && absentsince.isValid() && !awaynow)
-        awayhistory(absentsince, std::exchange(absentreason, QString()));
+    if (!absent && absentsince.isValid() && !awaynow) endaway(absentsince);
     if (!absent) absentsince = QDateTime();
     publishstatus();
     if (!quitting) svc.view->updatestatus();
@@ -163,11 +170,15 @@ void presencechanged() {
 
 } // namespace
 
-double awayseconds() {
+double settingseconds(const char* variable, int minutes) {
     bool set = false;
-    const int ms = qEnvironmentVariableIntValue("ZARN_AWAY_MS", &set);
+    const int ms = qEnvironmentVariableIntValue(variable, &set);
     if (set && ms >= 0) return ms / 1000.0;
-    return std::max(0, int(awayminutes)) * 60.0;
+    return std::max(0, minutes) * 60.0;
+}
+
+double awayseconds() {
+    return settingseconds("ZARN_AWAY_MS", awayminutes);
 }
 
 void awaysettingschanged() {

@@ -11,6 +11,9 @@
 
 struct windowsample;
 
+// A setting of minutes in seconds, unless the environment variable gives
+// milliseconds in its place (tests, demos).
+double settingseconds(const char* variable, int minutes);
 // The away time in seconds: ZARN_AWAY_MS, else [away] awayminutes; 0 turns
 // the rule of idle time off (a lock and sleep still count).
 double awayseconds();

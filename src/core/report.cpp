@@ -67,6 +67,9 @@ class Interner {
     static constexpr size_t firstblock = 1 << 12, largestblock = 1 << 20;
     // A block is never moved or freed before the interner, so the views stay valid.
     std::string_view keep(std::string_view key) {
+        // An empty key (a span added without a program) needs no bytes, and
+        // memcpy no null pointer before the first block.
+        if (key.empty()) return {};
         if (key.size() > room_) {
             const size_t next =
                 blocks_.empty() ? firstblock : std::min(2 * lastblock_, largestblock);

@@ -1,5 +1,6 @@
 #include "core/state.h"
 
+#include "core/askaway.h"
 #include "core/busy.h"
 #include "core/services.h"
 #include "core/taskdb.h"
@@ -62,6 +63,7 @@ int16_t daystokeep = 0, makebackup = 0, mintime = 5, autosavetime = 0, soundon =
         maxrecords = 255;
 std::array<QString, exclusioncount + 1> exclusions;
 int16_t awayminutes = 5;
+int16_t askafter = 10;
 std::array<QString, presentcount + 1> presentprograms;
 int32_t lastnewlog = 0;
 int16_t newlogthistime = 0;
@@ -123,6 +125,7 @@ void resetstate() {
     maxrecords = 255;
     exclusions.fill(QString());
     awayminutes = 5;
+    askafter = 10;
     presentprograms.fill(QString());
     lastnewlog = 0;
     newlogthistime = 0;
@@ -149,4 +152,5 @@ void resetstate() {
     clearfilefailure();
     resethistory();
     resettrackerstatus();
+    resetawayquestions();
 }

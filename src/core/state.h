@@ -143,6 +143,8 @@ extern std::array<QString, exclusioncount + 1> exclusions; // 1..10
 // [away]: minutes without input that make the user away (0: only a lock or
 // sleep does), and the programs in whose windows the user counts as present.
 extern int16_t awayminutes;
+// [away] askafter: minutes away after which the user is asked what it was (0: never).
+extern int16_t askafter;
 inline constexpr int presentcount = 10;
 extern std::array<QString, presentcount + 1> presentprograms; // 1..10
 extern int32_t lastnewlog;

@@ -128,6 +128,7 @@ void loadsettings() {
         if (!v.isEmpty()) exclusions[fill++] = v;
     }
     awayminutes = ini.integer("away", "awayminutes", 5);
+    askafter = ini.integer("away", "askafter", 10);
     fill = 1;
     for (int k = 1; k <= presentcount; ++k) {
         const QString v = text("away", presentkey(k).toLatin1(), "");
@@ -155,6 +156,7 @@ int savesettings() {
         ini.set("exclusions", exclusionkey(k), exclusions[k]);
     ini.set("config", "maxrecords", QString::number(maxrecords));
     ini.set("away", "awayminutes", QString::number(awayminutes));
+    ini.set("away", "askafter", QString::number(askafter));
     for (int k = 1; k <= presentcount; ++k)
         ini.set("away", presentkey(k), presentprograms[k]);
     return ini.save();

@@ -1,5 +1,6 @@
 #include "windows/gridform.h"
 
+#include "core/askaway.h"
 #include "core/away.h"
 #include "core/busy.h"
 #include "core/datefmt.h"
@@ -16,6 +17,7 @@
 #include "platform/windowsources/windowshelf.h"
 #include "platform/windowsources/windowsystem.h"
 #include "settings/settings.h"
+#include "windows/awayquestion.h"
 #include "windows/commands.h"
 #include "windows/gridinput.h"
 #include "windows/preferences.h"
@@ -234,6 +236,8 @@ void GridForm::buildmenus() {
                      [this] { command([] { ReportsWindow::openreports(); }); });
     mFile->addAction("Pro&jects...", this,
                      [this] { command([] { ProjectsWindow::openprojects(); }); });
+    QAction* askedaway =
+        mFile->addAction(tr("Time a&way..."), this, [] { AwayAsker::openquestions(); });
     mFile->addSeparator();
     mPreferences = mFile->addAction("&Preferences");
     mFile->addSeparator();
@@ -241,8 +245,9 @@ void GridForm::buildmenus() {
         mFile->addAction("S&uspend", QKeySequence("Ctrl+U"), this, [this] { togglesuspend(); });
     mQuit = mFile->addAction("&Quit", QKeySequence("Ctrl+Q"), this,
                              [] { requestquit([] { quitcommand(); }); });
-    connect(mFile, &QMenu::aboutToShow, this, [this] {
+    connect(mFile, &QMenu::aboutToShow, this, [this, askedaway] {
         mSave->setEnabled(dbchanged);
+        askedaway->setEnabled(!awayquestions().empty());
         pendingmode = NothingPending;
     });
 
@@ -317,6 +322,11 @@ void GridForm::buildtray() {
                     [this] { command([] { ReportsWindow::openreports(); }); });
     menu->addAction("Pro&jects...", this,
                     [this] { command([] { ProjectsWindow::openprojects(); }); });
+    // The question after a stretch away, while one waits for its answer.
+    QAction* askedaway =
+        menu->addAction(tr("Time a&way..."), this, [] { AwayAsker::openquestions(); });
+    connect(menu, &QMenu::aboutToShow, this,
+            [askedaway] { askedaway->setVisible(!awayquestions().empty()); });
     traysuspend_ = menu->addAction("S&uspend", this, [this] { togglesuspend(); });
     menu->addAction("&Quit", this, [] { requestquit([] { quitcommand(); }); });
     tray_->setContextMenu(menu);

@@ -300,6 +300,12 @@ void fConfig::buildawaycontrols() {
     fieldlabel(this, "Label13", "minutes without input", twipsrect(8460, 240, 2535, 255));
     fieldlabel(this, "Label14", "0: only a locked screen or sleep", twipsrect(7860, 600, 3135, 255),
                Qt::AlignLeft, false);
+    fieldlabel(this, "Label16", tr("Ask after"), twipsrect(6690, 1200, 1095, 255), Qt::AlignRight);
+    taskafter = field(this, "taskafter", twipsrect(7860, 1080, 495, 375));
+    taskafter->setFont(sansfont(9.75));
+    fieldlabel(this, "Label17", tr("minutes away what it was"), twipsrect(8460, 1200, 2535, 255));
+    fieldlabel(this, "Label18", tr("0: never"), twipsrect(7860, 1560, 3135, 255), Qt::AlignLeft,
+               false);
     Picture2 = new QFrame(this);
     Picture2->setObjectName("Picture2");
     Picture2->setFrameShape(QFrame::Box);
@@ -318,7 +324,8 @@ void fConfig::buildawaycontrols() {
     for (int k = 1; k <= presentcount; ++k)
         presentname[k]->setAccessibleName(tr("Present without input in %1").arg(k));
     setTabOrder(cPrefSortOrder, tawayminutes);
-    setTabOrder(tawayminutes, presentname[1]);
+    setTabOrder(tawayminutes, taskafter);
+    setTabOrder(taskafter, presentname[1]);
     for (int k = 2; k <= presentcount; ++k)
         setTabOrder(presentname[k - 1], presentname[k]);
 }
@@ -347,6 +354,7 @@ void fConfig::initialise() {
     for (int k = 1; k <= exclusioncount; ++k)
         exclusionname[k]->setText(exclusions[k]);
     tawayminutes->setText(QString::number(awayminutes));
+    taskafter->setText(QString::number(askafter));
     for (int k = 1; k <= presentcount; ++k)
         presentname[k]->setText(presentprograms[k]);
     openingsortorder_ = sortorder;
@@ -371,6 +379,7 @@ void fConfig::accept() {
     expertmode = boxvalue(tExpertmode);
     takeexclusions();
     awayminutes = std::max<int16_t>(0, fieldnumber(tawayminutes->text()));
+    askafter = std::max<int16_t>(0, fieldnumber(taskafter->text()));
     for (int k = 1; k <= presentcount; ++k)
         presentprograms[k] = cleantitle(presentname[k]->text());
     awaysettingschanged();

@@ -57,6 +57,7 @@ class fConfig : public QWidget {
     QComboBox* cPrefSortOrder = nullptr;
     std::array<QLineEdit*, 11> exclusionname{}; // 1..10
     QLineEdit* tawayminutes = nullptr;
+    QLineEdit* taskafter = nullptr; // minutes away after which the user is asked what it was
     QFrame* Picture2 = nullptr;
     std::array<QLineEdit*, presentcount + 1> presentname{}; // 1..10
 

@@ -1,5 +1,6 @@
 #include "windows/timeline.h"
 
+#include "core/askaway.h"
 #include "core/report.h"
 #include "core/services.h"
 #include "platform/clock.h"
@@ -50,8 +51,7 @@ QString counted(qsizetype n, const char* one, const char* many) {
 } // namespace
 
 QString awaytext(const AwayStretch& a) {
-    const QString times = "Away " + timesof(a.start, a.start.addSecs(a.seconds));
-    return a.reason.isEmpty() ? times : times + ", " + a.reason;
+    return awaystretchtext(a.start, a.start.addSecs(a.seconds), a.reason);
 }
 
 // ---- the entries

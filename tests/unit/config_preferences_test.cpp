@@ -220,7 +220,8 @@ TEST_F(PreferencesTest, EveryTextShowsWholeAtItsOwnSize) {
             }
         }
     // A number field shows its widest value whole, from its first digit.
-    for (const char* name : {"tdaystokeep", "tautosave", "tmintime", "tmaxrecs", "tawayminutes"})
+    for (const char* name :
+         {"tdaystokeep", "tautosave", "tmintime", "tmaxrecs", "tawayminutes", "taskafter"})
         for (const QString value : {"32767", "-32768"}) {
             SCOPED_TRACE(name + (" " + value).toStdString());
             QLineEdit* e = edit(name);
@@ -312,7 +313,8 @@ TEST_F(PreferencesTest, TheAwaySettingsStandBesideTheOthersAndAcceptTakesThem) {
     awayminutes = 7;
     presentprograms[1] = "/usr/bin/mpv";
     fConfig* d = open();
-    const QStringList away = {"Label12", "tawayminutes", "Label13", "Label14", "Picture2"};
+    const QStringList away = {"Label12",   "tawayminutes", "Label13", "Label14", "Label16",
+                              "taskafter", "Label17",      "Label18", "Picture2"};
     int right = 0, left = d->width();
     for (QWidget* w : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (away.contains(w->objectName()))
@@ -321,6 +323,7 @@ TEST_F(PreferencesTest, TheAwaySettingsStandBesideTheOthersAndAcceptTakesThem) {
             right = std::max(right, w->geometry().right());
     EXPECT_GT(left, right);
     EXPECT_EQ(edit("tawayminutes")->text(), "7");
+    EXPECT_EQ(edit("taskafter")->text(), "10");
     EXPECT_EQ(edit("presentname1")->text(), "/usr/bin/mpv");
     EXPECT_EQ(edit("presentname10")->text(), "");
 
@@ -335,9 +338,12 @@ TEST_F(PreferencesTest, TheAwaySettingsStandBesideTheOthersAndAcceptTakesThem) {
 
     open();
     edit("tawayminutes")->setText("1.5");
+    edit("taskafter")->setText("0");
     accept(Answer::Yes);
     EXPECT_EQ(awayminutes, 2);
     EXPECT_EQ(inivalue("away", "awayminutes"), "2");
+    EXPECT_EQ(askafter, 0);
+    EXPECT_EQ(inivalue("away", "askafter"), "0");
     EXPECT_EQ(inivalue("away", "present2"), "/usr/bin//mpv/");
 }
 
