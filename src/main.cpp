@@ -8,11 +8,12 @@
 #include "platform/bus/tracker.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/desktopsession.h"
 #include "platform/desktop.h"
+#include "platform/desktopsession.h"
 #include "platform/printer.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
+#include "platform/translations.h"
 #include "platform/windowsources/windowsources.h"
 #include "windows/gridform.h"
 #include "windows/programstart.h"
@@ -26,10 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 // Without a display: the version, and the sources that a start now would use.
-int printversion(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+int printversion() {
     SystemClock clock;
     // The bus and the compositors answer on the event loop, within a moment.
     QTimer limit;
@@ -64,20 +65,33 @@ void tellonce(const QString& text) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+// What runs before a display is opened, with an application of QtCore alone
+// for the translations: the command line's own work and its refusals, and
+// the missing display. A status to end with, or -1 to start.
+int withoutdisplay(int argc, char** argv) {
+    // The application takes its own options off a copy; the command line
+    // reads them all.
+    std::vector<char*> copy(argv, argv + argc + 1);
+    int count = argc;
+    QCoreApplication app(count, copy.data());
+    installtranslations();
     // A report, the help and the version need no display and no lock; an
     // argument neither the program nor Qt knows ends it before anything runs.
-    if (const int status = commandline(argc, argv, [&] { return printversion(argc, argv); });
-        status >= 0)
-        return status;
+    if (const int status = commandline(argc, argv, printversion); status >= 0) return status;
     // Qt would abort without a word a user could act on.
     if (const QString missing = missingdisplay(argc, argv); !missing.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(missing));
         return 1;
     }
+    return -1;
+}
+
+int main(int argc, char** argv) {
+    if (const int status = withoutdisplay(argc, argv); status >= 0) return status;
     ignorebrokenpipes();
     drawoversocket();
     QApplication app(argc, argv);
+    installtranslations();
     app.setApplicationName("Zarn");
     app.setQuitOnLastWindowClosed(false);
     // A second copy ends as any program does: only the running one saves.

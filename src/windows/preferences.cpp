@@ -199,7 +199,7 @@ fConfig::fConfig() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setWindowTitle("Zarn Preferences");
+    setWindowTitle(tr("Zarn Preferences"));
     greybackground(this);
     resize(twips(11325), twips(6375));
     buildcontrols();
@@ -208,7 +208,7 @@ fConfig::fConfig() {
 
 void fConfig::buildcontrols() {
     const auto right = Qt::AlignRight;
-    fieldlabel(this, "Label1", "Logfile location:", twipsrect(315, 240, 1695, 255), right);
+    fieldlabel(this, "Label1", tr("Logfile location:"), twipsrect(315, 240, 1695, 255), right);
     Picture1 = new QFrame(this);
     Picture1->setObjectName("Picture1");
     Picture1->setFrameShape(QFrame::Box);
@@ -217,24 +217,25 @@ void fConfig::buildcontrols() {
     tdaystokeep = field(this, "tdaystokeep", twipsrect(2160, 600, 495, 375));
     tautosave = field(this, "tautosave", twipsrect(2160, 1080, 495, 375));
     tmintime = field(this, "tmintime", twipsrect(2160, 1560, 495, 375));
-    fieldlabel(this, "Label3", "Keep logfile for", twipsrect(360, 720, 1575, 255), right);
-    fieldlabel(this, "Label4", "Autosave every", twipsrect(360, 1200, 1575, 255), right);
-    fieldlabel(this, "Label5", "Minimum task duration", twipsrect(120, 1560, 1815, 255), right);
-    fieldlabel(this, "Label6", "days", twipsrect(2760, 720, 735, 255));
-    fieldlabel(this, "Label7", "minutes", twipsrect(2760, 1200, 855, 255));
+    fieldlabel(this, "Label3", tr("Keep logfile for"), twipsrect(360, 720, 1575, 255), right);
+    fieldlabel(this, "Label4", tr("Autosave every"), twipsrect(360, 1200, 1575, 255), right);
+    fieldlabel(this, "Label5", tr("Minimum task duration"), twipsrect(120, 1560, 1815, 255), right);
+    fieldlabel(this, "Label6", tr("days"), twipsrect(2760, 720, 735, 255));
+    fieldlabel(this, "Label7", tr("minutes"), twipsrect(2760, 1200, 855, 255));
     tmakebackup =
-        checkbox(this, "tmakebackup", "Make backup file", twipsrect(3840, 720, 1815, 255));
-    tsoundon = checkbox(this, "tsoundon", "Sound effects", twipsrect(3840, 1200, 1695, 255));
-    bsaveconfig = dialogbutton(this, "bsaveconfig", "Accept", twipsrect(5040, 5865, 1095, 375));
+        checkbox(this, "tmakebackup", tr("Make backup file"), twipsrect(3840, 720, 1815, 255));
+    tsoundon = checkbox(this, "tsoundon", tr("Sound effects"), twipsrect(3840, 1200, 1695, 255));
+    bsaveconfig = dialogbutton(this, "bsaveconfig", tr("Accept"), twipsrect(5040, 5865, 1095, 375));
     bsaveconfig->setDefault(true);
-    bcancelconfig = dialogbutton(this, "bcancelconfig", "Cancel", twipsrect(5040, 5445, 1095, 375));
+    bcancelconfig =
+        dialogbutton(this, "bcancelconfig", tr("Cancel"), twipsrect(5040, 5445, 1095, 375));
     popen = new QLabel(this);
     popen->setObjectName("popen");
     popen->setGeometry(twipsrect(5775, 2010, 480, 480));
     popen->setPixmap(QIcon(":/zarn/zarn-open.svg").pixmap(twips(480), twips(480)));
-    fieldlabel(this, "Label8", "to save in logfile", twipsrect(0, 1800, 1815, 255), right);
-    fieldlabel(this, "Label9", "minutes", twipsrect(2760, 1680, 855, 255));
-    fieldlabel(Picture1, "Label2", "Programs to ignore (specify full path)",
+    fieldlabel(this, "Label8", tr("to save in logfile"), twipsrect(0, 1800, 1815, 255), right);
+    fieldlabel(this, "Label9", tr("minutes"), twipsrect(2760, 1680, 855, 255));
+    fieldlabel(Picture1, "Label2", tr("Programs to ignore (specify full path)"),
                twipsrect(360, 120, 3975, 255));
     for (int k = 1; k <= exclusioncount; ++k) {
         const int top = 480 + (k - 1) * 300;
@@ -243,14 +244,15 @@ void fConfig::buildcontrols() {
         exclusionname[k] =
             field(Picture1, QString("exclusionname%1").arg(k), twipsrect(360, top, 3975, 285));
     }
-    bAutoload = dialogbutton(this, "bAutoload", "Autoload", twipsrect(3840, 1545, 1035, 375));
+    bAutoload = dialogbutton(this, "bAutoload", tr("Autoload"), twipsrect(3840, 1545, 1035, 375));
     tmaxrecs = field(this, "tmaxrecs", twipsrect(2160, 2040, 495, 375));
-    fieldlabel(this, "Label11", "Maximum tasks", twipsrect(120, 2160, 1695, 255), right);
-    tExpertmode = checkbox(this, "tExpertmode", "Expert mode", twipsrect(3840, 2130, 1500, 255));
+    fieldlabel(this, "Label11", tr("Maximum tasks"), twipsrect(120, 2160, 1695, 255), right);
+    tExpertmode =
+        checkbox(this, "tExpertmode", tr("Expert mode"), twipsrect(3840, 2130, 1500, 255));
     cPrefSortOrder = new QComboBox(this);
     cPrefSortOrder->setObjectName("cPrefSortOrder");
     cPrefSortOrder->setGeometry(twipsrect(4815, 2955, 1470, 300));
-    fieldlabel(this, "Label10", "Default sort order", twipsrect(4785, 2700, 1545, 285),
+    fieldlabel(this, "Label10", tr("Default sort order"), twipsrect(4785, 2700, 1545, 285),
                Qt::AlignLeft, false);
 
     for (QLineEdit* e : {tLogfilepath, tdaystokeep, tautosave, tmintime, tmaxrecs})
@@ -281,17 +283,17 @@ void fConfig::buildcontrols() {
 // The away settings, in a column of their own to the right of the others,
 // which keep their places.
 void fConfig::buildawaycontrols() {
-    fieldlabel(this, "Label12", "Away after", twipsrect(6690, 240, 1095, 255), Qt::AlignRight);
+    fieldlabel(this, "Label12", tr("Away after"), twipsrect(6690, 240, 1095, 255), Qt::AlignRight);
     tawayminutes = field(this, "tawayminutes", twipsrect(7860, 120, 495, 375));
     tawayminutes->setFont(sansfont(9.75));
-    fieldlabel(this, "Label13", "minutes without input", twipsrect(8460, 240, 2535, 255));
-    fieldlabel(this, "Label14", "0: only a locked screen or sleep", twipsrect(7860, 600, 3135, 255),
-               Qt::AlignLeft, false);
+    fieldlabel(this, "Label13", tr("minutes without input"), twipsrect(8460, 240, 2535, 255));
+    fieldlabel(this, "Label14", tr("0: only a locked screen or sleep"),
+               twipsrect(7860, 600, 3135, 255), Qt::AlignLeft, false);
     Picture2 = new QFrame(this);
     Picture2->setObjectName("Picture2");
     Picture2->setFrameShape(QFrame::Box);
     Picture2->setGeometry(twipsrect(6690, 2580, 4455, 3675));
-    fieldlabel(Picture2, "Label15", "Present without input in (specify full path)",
+    fieldlabel(Picture2, "Label15", tr("Present without input in (specify full path)"),
                twipsrect(360, 120, 3975, 255));
     for (int k = 1; k <= presentcount; ++k) {
         const int top = 480 + (k - 1) * 300;
@@ -357,8 +359,8 @@ void fConfig::accept() {
     for (int k = 1; k <= presentcount; ++k)
         presentprograms[k] = cleantitle(presentname[k]->text());
     awaysettingschanged();
-    if (svc.view->message("Make these settings permanent?", "Zarn Configuration", Buttons::YesNo,
-                          Icon::Question) == Answer::Yes)
+    if (svc.view->message(tr("Make these settings permanent?"), tr("Zarn Configuration"),
+                          Buttons::YesNo, Icon::Question) == Answer::Yes)
         savesettings();
     close();
 }

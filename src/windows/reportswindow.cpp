@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -52,8 +53,13 @@ CorrectionSink ReportsWindow::correctionsink_ = addcorrection;
 
 namespace {
 
-const char* const rangenames[] = {"Today",      "Yesterday",  "This week",   "Last week",
-                                  "This month", "Last month", "Custom range"};
+const char* const rangenames[] = {QT_TRANSLATE_NOOP("ReportsWindow", "Today"),
+                                  QT_TRANSLATE_NOOP("ReportsWindow", "Yesterday"),
+                                  QT_TRANSLATE_NOOP("ReportsWindow", "This week"),
+                                  QT_TRANSLATE_NOOP("ReportsWindow", "Last week"),
+                                  QT_TRANSLATE_NOOP("ReportsWindow", "This month"),
+                                  QT_TRANSLATE_NOOP("ReportsWindow", "Last month"),
+                                  QT_TRANSLATE_NOOP("ReportsWindow", "Custom range")};
 constexpr int customrange = 6;
 
 QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr) {
@@ -98,7 +104,8 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !report_) return {};
-    return reportheadings(*report_->by).value(section);
+    return QCoreApplication::translate("Report",
+                                       reportheadings(*report_->by).value(section).toUtf8());
 }
 
 // ---- the chart
@@ -144,8 +151,11 @@ qint64 ReportChart::scaletop() const {
 
 QString ReportChart::scaletext(qint64 seconds) const {
     if (seconds == 0) return "0";
-    if (step() < 3600) return QString::number(seconds / 60) + " min";
-    return QString::number(seconds / 3600) + (seconds == 3600 ? " hr" : " hrs");
+    if (step() < 3600)
+        return QCoreApplication::translate("ReportChart", "%1 min").arg(seconds / 60);
+    return (seconds == 3600 ? QCoreApplication::translate("ReportChart", "%1 hr")
+                            : QCoreApplication::translate("ReportChart", "%1 hrs"))
+        .arg(seconds / 3600);
 }
 
 QRect ReportChart::plotrect() const {
@@ -224,7 +234,9 @@ void ReportChart::paintEvent(QPaintEvent*) {
     // The legend: a square of each colour and the program's name.
     int x = plot.left();
     for (int i = 0; i < names_.size(); ++i) {
-        const QString name = fm.elidedText(shortname(names_[i]), Qt::ElideMiddle, 160);
+        const QString name =
+            fm.elidedText(shortname(QCoreApplication::translate("ReportChart", names_[i].toUtf8())),
+                          Qt::ElideMiddle, 160);
         p.fillRect(QRect(x, 6, 10, 10), colour(i));
         p.setPen(Qt::black);
         p.drawText(QPoint(x + 14, 6 + fm.ascent() - 2), name);
@@ -259,7 +271,8 @@ void ReportChart::paintEvent(QPaintEvent*) {
     // A refused range has no days, and nothing to say of them.
     if (most_ == 0 && !perday_.empty()) {
         p.setPen(Qt::darkGray);
-        p.drawText(plot, Qt::AlignCenter, "No time recorded");
+        p.drawText(plot, Qt::AlignCenter,
+                   QCoreApplication::translate("ReportChart", "No time recorded"));
     }
 }
 
@@ -290,7 +303,7 @@ ReportsWindow::ReportsWindow() {
     setObjectName("ReportsWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window);
-    setWindowTitle("Zarn Reports");
+    setWindowTitle(tr("Zarn Reports"));
     buildcontrols();
     resize(780, 640);
     followhistory(this, [this] { follow(); });
@@ -303,7 +316,7 @@ void ReportsWindow::buildcontrols() {
     cRange = new QComboBox(this);
     cRange->setObjectName("cRange");
     for (const char* name : rangenames)
-        cRange->addItem(name);
+        cRange->addItem(tr(name));
     tFrom = new QDateEdit(this);
     tFrom->setObjectName("tFrom");
     tTo = new QDateEdit(this);
@@ -316,23 +329,24 @@ void ReportsWindow::buildcontrols() {
     cGroup = new QComboBox(this);
     cGroup->setObjectName("cGroup");
     for (const Grouping* g : reportgroupings())
-        cGroup->addItem(g->label, QVariant::fromValue(g));
+        cGroup->addItem(QCoreApplication::translate("Report", g->label.toUtf8()),
+                        QVariant::fromValue(g));
     cMachine = new QComboBox(this);
     cMachine->setObjectName("cMachine");
-    cMachine->addItem("All machines");
+    cMachine->addItem(tr("All machines"));
     const auto field = [this, top](const QString& caption, QWidget* w) {
         QLabel* l = label(caption, this);
         l->setBuddy(w);
         top->addWidget(l);
         top->addWidget(w);
     };
-    field("&Range:", cRange);
-    field("from", tFrom);
-    field("to", tTo);
+    field(tr("&Range:"), cRange);
+    field(tr("from"), tFrom);
+    field(tr("to"), tTo);
     top->addSpacing(12);
-    field("&Group by:", cGroup);
+    field(tr("&Group by:"), cGroup);
     top->addSpacing(12);
-    field("&Machines:", cMachine);
+    field(tr("&Machines:"), cMachine);
     top->addStretch();
 
     table = new QTableView(this);
@@ -353,8 +367,8 @@ void ReportsWindow::buildcontrols() {
     reportlayout->addWidget(chart, 2);
     tabs = new QTabWidget(this);
     tabs->setObjectName("tabs");
-    tabs->addTab(report, "Rep&ort");
-    tabs->addTab(timeline, "T&imeline");
+    tabs->addTab(report, tr("Rep&ort"));
+    tabs->addTab(timeline, tr("T&imeline"));
     ttotal = label({}, this, "ttotal");
     QFont bold = ttotal->font();
     bold.setBold(true);
@@ -363,13 +377,13 @@ void ReportsWindow::buildcontrols() {
     tfooter->setWordWrap(true);
 
     auto* buttons = new QHBoxLayout;
-    bExport = new QPushButton("&Export...", this);
+    bExport = new QPushButton(tr("&Export..."), this);
     bExport->setObjectName("bExport");
-    bPrint = new QPushButton("&Print", this);
+    bPrint = new QPushButton(tr("&Print"), this);
     bPrint->setObjectName("bPrint");
-    bProjects = new QPushButton("Proje&cts...", this);
+    bProjects = new QPushButton(tr("Proje&cts..."), this);
     bProjects->setObjectName("bProjects");
-    bClose = new QPushButton("Close", this);
+    bClose = new QPushButton(tr("Close"), this);
     bClose->setObjectName("bClose");
     bAllProjects = new QPushButton(this);
     bAllProjects->setObjectName("bAllProjects");
@@ -408,7 +422,7 @@ void ReportsWindow::buildcontrols() {
         project_.clear();
         refresh();
     });
-    aAssign = new QAction("Assign to project...", table);
+    aAssign = new QAction(tr("Assign to project..."), table);
     table->addAction(aAssign);
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(aAssign, &QAction::triggered, this, [this] { assigncommand(); });
@@ -427,7 +441,7 @@ void ReportsWindow::fillmachines() {
     if (!hosts.contains(historyhost)) hosts << historyhost;
     hosts.sort();
     cMachine->clear();
-    cMachine->addItem("All machines");
+    cMachine->addItem(tr("All machines"));
     cMachine->addItems(hosts);
     cMachine->setCurrentIndex(std::max(0, int(hosts.indexOf(chosen)) + 1));
 }
@@ -472,14 +486,14 @@ void ReportsWindow::remake() {
         chart->setreport(report_);
         timeline->setrange(range.from, range.to, {}, {}, historyhost);
         ttotal->clear();
-        showfooter("The \"from\" date " + range.from.toString(Qt::ISODate) +
-                   " is after the \"to\" date " + range.to.toString(Qt::ISODate) + ": no report.");
+        showfooter(tr("The \"from\" date %1 is after the \"to\" date %2: no report.")
+                       .arg(range.from.toString(Qt::ISODate), range.to.toString(Qt::ISODate)));
         return;
     }
     const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
     FolderReport read = folderreport(range, *cGroup->currentData().value<const Grouping*>(), host,
                                      svc.clock->now().date(), project_);
-    bAllProjects->setText("Project " + project_ + ": show all");
+    bAllProjects->setText(tr("Project %1: show all").arg(project_));
     bAllProjects->setVisible(!project_.isEmpty());
     report_ = std::move(read.report);
     model_.setreport(&report_);
@@ -494,15 +508,16 @@ void ReportsWindow::remake() {
     // Bars are coloured by program: a chart of projects leaves the timeline to rank them.
     timeline->setrange(range.from, range.to, host,
                        report_.by->chartprojects ? QStringList() : report_.chartnames, historyhost);
-    ttotal->setText("Total: " + durationtext(report_.total));
+    ttotal->setText(tr("Total: %1").arg(durationtext(report_.total)));
     QStringList notes;
     if (!read.missing.isEmpty())
-        notes << "The history folder " + read.missing +
-                     " ([history] folder in zarn.ini) is not there: the report holds only "
-                     "this machine's own journal.";
+        notes << tr("The history folder %1 ([history] folder in zarn.ini) is not there: the report "
+                    "holds only this machine's own journal.")
+                     .arg(read.missing);
     if (!read.hung.isEmpty())
-        notes << "The history folder " + read.hung +
-                     " does not answer: the report holds only this machine's own journal.";
+        notes << tr("The history folder %1 does not answer: the report holds only this machine's "
+                    "own journal.")
+                     .arg(read.hung);
     if (const QString f = footer(report_); !f.isEmpty()) notes << f;
     notes << ruleproblemlines(report_);
     showfooter(notes.join('\n'));
@@ -529,14 +544,14 @@ void ReportsWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void ReportsWindow::exportcommand() {
-    const QString csv = "CSV files (*.csv)", json = "JSON files (*.json)";
+    const QString csv = tr("CSV files (*.csv)"), json = tr("JSON files (*.json)");
     QString filter = csv;
     const QString suggested =
         logfilepath + "zarn-report-" + report_.from.toString(Qt::ISODate) + ".csv";
-    const QString chosen = askexportpath ? askexportpath(filter)
-                                         : QFileDialog::getSaveFileName(
-                                               this, "Export report", suggested,
-                                               csv + ";;" + json, &filter);
+    const QString chosen = askexportpath
+                               ? askexportpath(filter)
+                               : QFileDialog::getSaveFileName(this, tr("Export report"), suggested,
+                                                              csv + ";;" + json, &filter);
     if (chosen.isEmpty()) return;
     // The name's ending says the format; without one, the filter does and adds it.
     QString path = chosen;
@@ -546,8 +561,7 @@ void ReportsWindow::exportcommand() {
         path += asjson ? ".json" : ".csv";
     }
     if (const int r = writefileatomic(path, asjson ? reportjson(report_) : reportcsv(report_)))
-        svc.view->message("Zarn could not write the report " + path + ": " + failurereason(r) +
-                              ".",
+        svc.view->message(tr("Zarn could not write the report %1: %2.").arg(path, failurereason(r)),
                           "Zarn", Buttons::Ok, Icon::Exclamation);
 }
 

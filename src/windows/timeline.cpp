@@ -7,6 +7,7 @@
 #include "windows/correctiondialogs.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -42,14 +43,21 @@ QString timesof(const QDateTime& from, const QDateTime& to) {
     return hhmm(from) + dash + hhmm(to);
 }
 
-QString counted(qsizetype n, const char* one, const char* many) {
-    return QString::number(n) + ' ' + (n == 1 ? one : many);
+// The count in the text for one, or in that for more (or none).
+QString counted(qsizetype n, const QString& one, const QString& many) {
+    return (n == 1 ? one : many).arg(n);
+}
+
+QString spancount(qsizetype n) {
+    return counted(n, QCoreApplication::translate("Timeline", "%1 span"),
+                   QCoreApplication::translate("Timeline", "%1 spans"));
 }
 
 } // namespace
 
 QString awaytext(const AwayStretch& a) {
-    const QString times = "Away " + timesof(a.start, a.start.addSecs(a.seconds));
+    const QString times = QCoreApplication::translate("Timeline", "Away %1")
+                              .arg(timesof(a.start, a.start.addSecs(a.seconds)));
     return a.reason.isEmpty() ? times : times + ", " + a.reason;
 }
 
@@ -115,7 +123,8 @@ QString TimelineModel::description(int row) const {
     if (!s) return awaytext(*away(row)) + where;
     QStringList lines{s->program, s->title};
     if (!s->child.isEmpty()) lines << s->child;
-    lines << timesof(s->start, s->end()) + where + (s->corrected ? " (corrected)" : "");
+    lines << timesof(s->start, s->end()) + where +
+                 (s->corrected ? QCoreApplication::translate("Timeline", " (corrected)") : "");
     return lines.join('\n');
 }
 
@@ -150,7 +159,7 @@ QVariant TimelineModel::data(const QModelIndex& index, int role) const {
     case Start: return start(row).toLocalTime().toString(format);
     case End: return end(row).toLocalTime().toString(format);
     case Machine: return host(row);
-    case Program: return s ? s->program : QString("Away");
+    case Program: return s ? s->program : QCoreApplication::translate("Timeline", "Away");
     case Title: return s ? s->title : away(row)->reason;
     case Child: return s ? s->child : QString();
     case Duration: return durationtext(seconds(row));
@@ -159,12 +168,15 @@ QVariant TimelineModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TimelineModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    static const char* const headings[Columns] = {"Start",      "End",         "Machine", "Program",
-                                                  "Main title", "Child title", "Time"};
+    static const char* const headings[Columns] = {
+        QT_TRANSLATE_NOOP("Timeline", "Start"),      QT_TRANSLATE_NOOP("Timeline", "End"),
+        QT_TRANSLATE_NOOP("Timeline", "Machine"),    QT_TRANSLATE_NOOP("Timeline", "Program"),
+        QT_TRANSLATE_NOOP("Timeline", "Main title"), QT_TRANSLATE_NOOP("Timeline", "Child title"),
+        QT_TRANSLATE_NOOP("Timeline", "Time")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= Columns)
         return {};
-    return QString(headings[section]);
+    return QCoreApplication::translate("Timeline", headings[section]);
 }
 
 // ---- the bars
@@ -329,7 +341,8 @@ void Timeline::paintEvent(QPaintEvent*) {
     const QFontMetrics fm = fontMetrics();
     if (model_->rowCount() == 0) {
         p.setPen(Qt::darkGray);
-        p.drawText(rect(), Qt::AlignCenter, "No spans recorded");
+        p.drawText(rect(), Qt::AlignCenter,
+                   QCoreApplication::translate("Timeline", "No spans recorded"));
         return;
     }
     // The hours, as many labelled as there is room for.
@@ -466,9 +479,10 @@ QAction* TimelineView::command(const QString& text, const QKeySequence& key, QPu
 void TimelineView::buildcontrols() {
     timeline = new Timeline(&model, &selection);
     timeline->setObjectName("Timeline");
-    timeline->setAccessibleName("Timeline");
-    timeline->setAccessibleDescription(
-        "The spans of the shown days along the hours; the list of spans holds the same");
+    timeline->setAccessibleName(QCoreApplication::translate("Timeline", "Timeline"));
+    timeline->setAccessibleDescription(QCoreApplication::translate(
+        "Timeline",
+        "The spans of the shown days along the hours; the list of spans holds the same"));
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(timeline);
     scroll_->setWidgetResizable(true);
@@ -478,7 +492,7 @@ void TimelineView::buildcontrols() {
 
     list = new QTableView(this);
     list->setObjectName("SpanList");
-    list->setAccessibleName("Spans");
+    list->setAccessibleName(QCoreApplication::translate("Timeline", "Spans"));
     list->setModel(&model);
     list->setSelectionModel(&selection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -495,17 +509,18 @@ void TimelineView::buildcontrols() {
     tsummary->setObjectName("tsummary");
     tsummary->setTextFormat(Qt::PlainText);
 
-    aTask = command("&Task...", Qt::Key_F2, bTask, "bTask", &TimelineView::taskcommand);
-    aNotWork =
-        command("&Not work", Qt::Key_Delete, bNotWork, "bNotWork", &TimelineView::notworkcommand);
-    aSplit =
-        command("Sp&lit...", QKeySequence("Ctrl+K"), bSplit, "bSplit", &TimelineView::splitcommand);
-    aAdd = command("&Add time away...", QKeySequence("Ctrl+N"), bAdd, "bAdd",
-                   &TimelineView::addcommand);
-    aUndo = command("&Undo correction", QKeySequence("Ctrl+Z"), bUndo, "bUndo",
-                    &TimelineView::undocommand);
-    aProject = command("Assign to pro&ject...", QKeySequence("Ctrl+J"), bProject, "bProject",
-                       &TimelineView::projectcommand);
+    aTask = command(QCoreApplication::translate("Timeline", "&Task..."), Qt::Key_F2, bTask, "bTask",
+                    &TimelineView::taskcommand);
+    aNotWork = command(QCoreApplication::translate("Timeline", "&Not work"), Qt::Key_Delete,
+                       bNotWork, "bNotWork", &TimelineView::notworkcommand);
+    aSplit = command(QCoreApplication::translate("Timeline", "Sp&lit..."), QKeySequence("Ctrl+K"),
+                     bSplit, "bSplit", &TimelineView::splitcommand);
+    aAdd = command(QCoreApplication::translate("Timeline", "&Add time away..."),
+                   QKeySequence("Ctrl+N"), bAdd, "bAdd", &TimelineView::addcommand);
+    aUndo = command(QCoreApplication::translate("Timeline", "&Undo correction"),
+                    QKeySequence("Ctrl+Z"), bUndo, "bUndo", &TimelineView::undocommand);
+    aProject = command(QCoreApplication::translate("Timeline", "Assign to pro&ject..."),
+                       QKeySequence("Ctrl+J"), bProject, "bProject", &TimelineView::projectcommand);
     for (QWidget* w : {static_cast<QWidget*>(timeline), static_cast<QWidget*>(list)})
         w->setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -550,7 +565,7 @@ QStringList programranking(const std::vector<Span>& spans) {
     });
     if (programs.size() > chartprograms) {
         programs.resize(chartprograms);
-        programs << "Other programs";
+        programs << QCoreApplication::translate("Timeline", "Other programs");
     }
     return programs;
 }
@@ -603,12 +618,14 @@ void TimelineView::reload() {
     if (const int row = model.rowof(was.first, was.second); row >= 0)
         selection.setCurrentIndex(model.index(row, 0), QItemSelectionModel::NoUpdate);
     if (days > mostdays)
-        tsummary->setText("The timeline shows a month at most: choose a shorter range.");
+        tsummary->setText(QCoreApplication::translate(
+            "Timeline", "The timeline shows a month at most: choose a shorter range."));
     else if (spans + away == 0)
-        tsummary->setText("No spans recorded");
+        tsummary->setText(QCoreApplication::translate("Timeline", "No spans recorded"));
     else
-        tsummary->setText(counted(spans, "span", "spans") + ", " +
-                          counted(away, "stretch away", "stretches away"));
+        tsummary->setText(spancount(spans) + ", " +
+                          counted(away, QCoreApplication::translate("Timeline", "%1 stretch away"),
+                                  QCoreApplication::translate("Timeline", "%1 stretches away")));
     enablecommands();
 }
 
@@ -659,9 +676,9 @@ void TimelineView::enablecommands() {
     aAdd->setEnabled(can && from_.isValid() && from_ <= to_);
     aUndo->setEnabled(can && model.spans().undoable.has_value());
     bUndo->setToolTip(model.spans().undoable
-                          ? "Takes back the last correction, made " +
-                                model.spans().undoable->made.toString("yyyy-MM-dd HH:mm:ss") +
-                                " (Ctrl+Z)"
+                          ? QCoreApplication::translate(
+                                "Timeline", "Takes back the last correction, made %1 (Ctrl+Z)")
+                                .arg(model.spans().undoable->made.toString("yyyy-MM-dd HH:mm:ss"))
                           : QString());
 }
 
@@ -723,8 +740,9 @@ void TimelineView::taskcommand() {
     const Span& first = spans.front();
     auto* d = new TaskDialog(
         this,
-        spans.size() == 1 ? QString("Another task for the span")
-                          : "Another task for " + counted(qsizetype(spans.size()), "span", "spans"),
+        spans.size() == 1 ? QCoreApplication::translate("Timeline", "Another task for the span")
+                          : QCoreApplication::translate("Timeline", "Another task for %1")
+                                .arg(spancount(qsizetype(spans.size()))),
         showntasks(model.spans()), {first.program, first.title, first.child});
     connect(d, &QDialog::accepted, this, [this, d, spans] {
         const TaskText t = d->task();
@@ -771,8 +789,9 @@ void TimelineView::addcommand() {
         from = spans.back().end();
         to = from.addSecs(3600);
     }
-    auto* d = new TaskDialog(this, "Add time away from the computer", showntasks(model.spans()), {},
-                             from, to);
+    auto* d = new TaskDialog(
+        this, QCoreApplication::translate("Timeline", "Add time away from the computer"),
+        showntasks(model.spans()), {}, from, to);
     connect(d, &QDialog::accepted, this, [this, d, host] {
         send(correction(CorrectionAction::Add, host, d->from(), d->to(), d->task()));
         reload();
@@ -795,11 +814,11 @@ void TimelineView::projectcommand() {
     auto* d = new QInputDialog(this);
     d->setObjectName("ProjectDialog");
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle("Assign to project");
+    d->setWindowTitle(QCoreApplication::translate("Timeline", "Assign to project"));
     d->setLabelText(spans.size() == 1
-                        ? QString("The project of the span:")
-                        : "The project of " + counted(qsizetype(spans.size()), "span", "spans") +
-                              ":");
+                        ? QCoreApplication::translate("Timeline", "The project of the span:")
+                        : QCoreApplication::translate("Timeline", "The project of %1:")
+                              .arg(spancount(qsizetype(spans.size()))));
     d->setTextValue(spans.front().project);
     connect(d, &QInputDialog::textValueSelected, this, [this, spans](const QString& text) {
         const QString project = text.trimmed();
