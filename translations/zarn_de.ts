@@ -318,7 +318,7 @@ genutzt</translation>
     </message>
     <message>
         <source>S&amp;ort</source>
-        <translation>&amp;Sortieren</translation>
+        <translation>&amp;Ordne</translation>
     </message>
     <message>
         <source>S&amp;uspend</source>
