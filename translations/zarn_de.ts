@@ -238,6 +238,25 @@ Status 2.
     </message>
 </context>
 <context>
+    <name>Duration</name>
+    <message>
+        <source>%1 hr</source>
+        <translation>%1 Std.</translation>
+    </message>
+    <message>
+        <source>%1 hrs</source>
+        <translation>%1 Std.</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 Min.</translation>
+    </message>
+    <message>
+        <source>%1 mins</source>
+        <translation>%1 Min.</translation>
+    </message>
+</context>
+<context>
     <name>ErrorLog</name>
     <message>
         <source>Zarn does not write to the error log %1: %2.</source>
@@ -807,18 +826,6 @@ genutzt</translation>
     <message>
         <source>Other programs</source>
         <translation>Andere Programme</translation>
-    </message>
-    <message>
-        <source>%1 min</source>
-        <translation>%1 Min.</translation>
-    </message>
-    <message>
-        <source>%1 hr</source>
-        <translation>%1 Std.</translation>
-    </message>
-    <message>
-        <source>%1 hrs</source>
-        <translation>%1 Std.</translation>
     </message>
     <message>
         <source>No time recorded</source>

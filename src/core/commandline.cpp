@@ -315,7 +315,7 @@ StatusLine statusline(const QVariantMap& p) {
         doing = QCoreApplication::translate("CommandLine", "No task now");
     }
     const QString today = QCoreApplication::translate("CommandLine", "%1 today")
-                              .arg(durationtext(p.value("TodaySeconds").toLongLong()));
+                              .arg(shownduration(p.value("TodaySeconds").toLongLong()));
     s.text = doing + " · " + today;
     QStringList tip{doing, today};
     if (s.kind != "working" && !task.isEmpty()) tip.insert(1, task.join(" — "));

@@ -722,16 +722,37 @@ Report makereport(const JournalPlaces& places, const DateRange& range, const Gro
     return r;
 }
 
-QString minutestext(qint64 minutes) {
+namespace {
+
+// Hours and minutes in the words for one hour, hours, one minute (or none)
+// and minutes.
+QString hoursminutes(qint64 minutes, const std::array<QString, 4>& words) {
     const qint64 h = minutes / 60, m = minutes % 60;
     QStringList parts;
-    if (h > 0) parts << QString::number(h) + (h == 1 ? " hr" : " hrs");
-    if (m > 0 || h == 0) parts << QString::number(m) + (m <= 1 ? " min" : " mins");
+    if (h > 0) parts << words[h == 1 ? 0 : 1].arg(h);
+    if (m > 0 || h == 0) parts << words[m <= 1 ? 2 : 3].arg(m);
     return parts.join(' ');
+}
+
+} // namespace
+
+QString minutestext(qint64 minutes) {
+    return hoursminutes(minutes, {"%1 hr", "%1 hrs", "%1 min", "%1 mins"});
 }
 
 QString durationtext(qint64 seconds) {
     return minutestext(roundedminutes(seconds));
+}
+
+QString shownminutes(qint64 minutes) {
+    return hoursminutes(minutes, {QCoreApplication::translate("Duration", "%1 hr"),
+                                  QCoreApplication::translate("Duration", "%1 hrs"),
+                                  QCoreApplication::translate("Duration", "%1 min"),
+                                  QCoreApplication::translate("Duration", "%1 mins")});
+}
+
+QString shownduration(qint64 seconds) {
+    return shownminutes(roundedminutes(seconds));
 }
 
 void shareminutes(std::vector<ReportRow>& rows) {

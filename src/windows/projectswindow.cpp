@@ -414,7 +414,7 @@ void ProjectsWindow::showpreview() {
         preview->setItem(i, 1, cell(t.program));
         preview->setItem(i, 2, cell(t.title));
         preview->setItem(i, 3, cell(t.child));
-        preview->setItem(i, 4, cell(durationtext(t.seconds), true));
+        preview->setItem(i, 4, cell(shownduration(t.seconds), true));
         preview->setItem(i, 5,
                          cell(r.takenby >= 0 ? tr("taken by rule %1").arg(r.takenby + 1) : ""));
     }
@@ -423,7 +423,7 @@ void ProjectsWindow::showpreview() {
     QString text =
         tr("%1 takes %2 tasks of the last 7 days, %3")
             .arg(rulename(rule, all[size_t(section)].name),
-                 QString::number(p.rows.size() - size_t(taken)), durationtext(p.seconds));
+                 QString::number(p.rows.size() - size_t(taken)), shownduration(p.seconds));
     if (taken > 0) text += tr("; an earlier rule takes %1 more it matches").arg(taken);
     if (int(p.rows.size()) > rows) text += tr(" (the %1 largest shown)").arg(rows);
     tpreview->setText(text + ".");
@@ -451,7 +451,7 @@ void ProjectsWindow::showuncategorised() {
         uncategorisedlist->setItem(i, 0, cell(t.program));
         uncategorisedlist->setItem(i, 1, cell(t.title));
         uncategorisedlist->setItem(i, 2, cell(t.child));
-        uncategorisedlist->setItem(i, 3, cell(durationtext(t.seconds), true));
+        uncategorisedlist->setItem(i, 3, cell(shownduration(t.seconds), true));
         auto* b = new QPushButton(tr("New rule"));
         b->setObjectName("bNewRule");
         b->setAccessibleName(tr("New rule from %1 %2").arg(t.program, t.title));

@@ -99,7 +99,7 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
         return int((time ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     const ReportRow& row = report_->rows[size_t(index.row())];
-    return reportcells(row, *report_->by).value(index.column());
+    return time ? shownminutes(row.minutes) : reportcells(row, *report_->by).value(index.column());
 }
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -151,10 +151,9 @@ qint64 ReportChart::scaletop() const {
 
 QString ReportChart::scaletext(qint64 seconds) const {
     if (seconds == 0) return "0";
-    if (step() < 3600)
-        return QCoreApplication::translate("ReportChart", "%1 min").arg(seconds / 60);
-    return (seconds == 3600 ? QCoreApplication::translate("ReportChart", "%1 hr")
-                            : QCoreApplication::translate("ReportChart", "%1 hrs"))
+    if (step() < 3600) return QCoreApplication::translate("Duration", "%1 min").arg(seconds / 60);
+    return (seconds == 3600 ? QCoreApplication::translate("Duration", "%1 hr")
+                            : QCoreApplication::translate("Duration", "%1 hrs"))
         .arg(seconds / 3600);
 }
 
@@ -508,7 +507,7 @@ void ReportsWindow::remake() {
     // Bars are coloured by program: a chart of projects leaves the timeline to rank them.
     timeline->setrange(range.from, range.to, host,
                        report_.by->chartprojects ? QStringList() : report_.chartnames, historyhost);
-    ttotal->setText(tr("Total: %1").arg(durationtext(report_.total)));
+    ttotal->setText(tr("Total: %1").arg(shownduration(report_.total)));
     QStringList notes;
     if (!read.missing.isEmpty())
         notes << tr("The history folder %1 ([history] folder in zarn.ini) is not there: the report "

@@ -118,7 +118,7 @@ QColor TimelineModel::colour(int row) const {
 }
 
 QString TimelineModel::description(int row) const {
-    const QString where = ", " + durationtext(seconds(row)) + ", " + host(row);
+    const QString where = ", " + shownduration(seconds(row)) + ", " + host(row);
     const Span* s = span(row);
     if (!s) return awaytext(*away(row)) + where;
     QStringList lines{s->program, s->title};
@@ -162,7 +162,7 @@ QVariant TimelineModel::data(const QModelIndex& index, int role) const {
     case Program: return s ? s->program : QCoreApplication::translate("Timeline", "Away");
     case Title: return s ? s->title : away(row)->reason;
     case Child: return s ? s->child : QString();
-    case Duration: return durationtext(seconds(row));
+    case Duration: return shownduration(seconds(row));
     }
     return {};
 }

@@ -113,6 +113,9 @@ TEST_F(GermanTest, ReportsAndProjectsSpeakGerman) {
     const auto* range = r->findChild<QComboBox*>("cRange");
     ASSERT_NE(range, nullptr);
     EXPECT_EQ(range->itemText(0), "Heute");
+    const auto* total = r->findChild<QLabel*>("ttotal");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->text(), "Summe: 0 Min.");
     ProjectsWindow::openprojects();
     ProjectsWindow* p = ProjectsWindow::instance();
     ASSERT_NE(p, nullptr);
