@@ -1124,6 +1124,25 @@ genutzt</translation>
     </message>
 </context>
 <context>
+    <name>StatusQuery</name>
+    <message>
+        <source>Zarn is not running (no session bus)</source>
+        <translation>Zarn läuft nicht (kein Sitzungsbus)</translation>
+    </message>
+    <message>
+        <source>Zarn is not running (the session bus cannot be reached: %1)</source>
+        <translation>Zarn läuft nicht (der Sitzungsbus ist nicht erreichbar: %1)</translation>
+    </message>
+    <message>
+        <source>Zarn is not running</source>
+        <translation>Zarn läuft nicht</translation>
+    </message>
+    <message>
+        <source>Zarn does not answer on the session bus: %1</source>
+        <translation>Zarn antwortet nicht auf dem Sitzungsbus: %1</translation>
+    </message>
+</context>
+<context>
     <name>TaskDialog</name>
     <message>
         <source>(as typed below)</source>
