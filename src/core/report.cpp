@@ -418,11 +418,6 @@ qint64 roundedminutes(qint64 seconds) {
     return (seconds + 30) / 60;
 }
 
-// The count in the text for one, or in that for more (or none).
-QString plural(qint64 n, const QString& one, const QString& many) {
-    return (n == 1 ? one : many).arg(n);
-}
-
 // Columns a text takes in a terminal: wide East Asian characters two,
 // combining marks none.
 int columns(const QString& s) {
@@ -742,6 +737,10 @@ QString minutestext(qint64 minutes) {
 
 QString durationtext(qint64 seconds) {
     return minutestext(roundedminutes(seconds));
+}
+
+QString plural(qint64 n, const QString& one, const QString& many) {
+    return (n == 1 ? one : many).arg(n);
 }
 
 QString shownminutes(qint64 minutes) {

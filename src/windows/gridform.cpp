@@ -1,5 +1,6 @@
-#include "windows/gridform.h"
+#include "core/report.h"
 
+#include "windows/gridform.h"
 #include "core/away.h"
 #include "core/busy.h"
 #include "core/datefmt.h"
@@ -60,11 +61,6 @@ QString display(const QString& text) {
     QString s = text;
     s.replace("\r\n", "\n");
     return s;
-}
-
-// The count in the text for one, or in that for more (or none).
-QString plural(qint64 n, const QString& one, const QString& many) {
-    return (n == 1 ? one : many).arg(n);
 }
 
 // The status line's word on the log: while its saves fail, that and why;

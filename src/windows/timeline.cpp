@@ -43,14 +43,9 @@ QString timesof(const QDateTime& from, const QDateTime& to) {
     return hhmm(from) + dash + hhmm(to);
 }
 
-// The count in the text for one, or in that for more (or none).
-QString counted(qsizetype n, const QString& one, const QString& many) {
-    return (n == 1 ? one : many).arg(n);
-}
-
 QString spancount(qsizetype n) {
-    return counted(n, QCoreApplication::translate("Timeline", "%1 span"),
-                   QCoreApplication::translate("Timeline", "%1 spans"));
+    return plural(n, QCoreApplication::translate("Timeline", "%1 span"),
+                  QCoreApplication::translate("Timeline", "%1 spans"));
 }
 
 } // namespace
@@ -624,8 +619,8 @@ void TimelineView::reload() {
         tsummary->setText(QCoreApplication::translate("Timeline", "No spans recorded"));
     else
         tsummary->setText(spancount(spans) + ", " +
-                          counted(away, QCoreApplication::translate("Timeline", "%1 stretch away"),
-                                  QCoreApplication::translate("Timeline", "%1 stretches away")));
+                          plural(away, QCoreApplication::translate("Timeline", "%1 stretch away"),
+                                 QCoreApplication::translate("Timeline", "%1 stretches away")));
     enablecommands();
 }
 
