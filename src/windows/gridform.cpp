@@ -3,6 +3,7 @@
 #include "windows/gridform.h"
 #include "core/away.h"
 #include "core/busy.h"
+#include "core/report.h"
 #include "core/datefmt.h"
 #include "core/sampling.h"
 #include "core/services.h"
