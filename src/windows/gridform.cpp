@@ -1,6 +1,5 @@
-#include "core/report.h"
-
 #include "windows/gridform.h"
+
 #include "core/away.h"
 #include "core/busy.h"
 #include "core/report.h"
