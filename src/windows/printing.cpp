@@ -76,7 +76,7 @@ void printreportrow(Printer& p, const ReportRow& row, const Grouping& by) {
         p.tab(10);
         p.print(cells[by.printedbelow], false);
     }
-    printtime(p, cells.last());
+    printtime(p, shownminutes(row.minutes));
     p.setbold(false);
     if (by.printedunder >= 0) {
         p.tab(15);
@@ -121,7 +121,7 @@ void printreport(const Report& r) {
         p.print(r.rows.empty() ? QCoreApplication::translate("Printing", "No time recorded.")
                                : QCoreApplication::translate("Printing", "Total"),
                 false);
-        if (!r.rows.empty()) printtime(p, durationtext(r.total));
+        if (!r.rows.empty()) printtime(p, shownduration(r.total));
         p.setbold(false);
         const QString f = footer(r);
         if (f.isEmpty()) return;
