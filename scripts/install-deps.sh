@@ -8,7 +8,7 @@ set -euo pipefail
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins fonts-dejavu-core
        libxcb1-dev libxcb-ewmh-dev libxcb-res0-dev libx11-dev libcanberra-dev libxcb-sync-dev
        libxcb-screensaver0-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
-       libglib2.0-dev qt6-wayland libpcre2-dev)
+       libglib2.0-dev qt6-wayland libpcre2-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 tests=(libgtest-dev libbenchmark-dev xvfb openbox xdotool xterm x11-utils x11-xserver-utils tk cups
        cups-filters poppler-utils clang libclang-rt-14-dev libglib2.0-bin
        sway foot xwayland wtype python3-dbus dbus kwin-wayland gnome-shell timewarrior python3-icalendar

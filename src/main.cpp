@@ -14,6 +14,7 @@
 #include "platform/printer.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
+#include "platform/translations.h"
 #include "platform/windowsources/windowsources.h"
 #include "windows/awayquestion.h"
 #include "windows/gridform.h"
@@ -28,10 +29,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 // Without a display: the version, and the sources that a start now would use.
-int printversion(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+int printversion() {
     SystemClock clock;
     // The bus and the compositors answer on the event loop, within a moment.
     QTimer limit;
@@ -52,20 +53,33 @@ int printversion(int argc, char** argv) {
     return 0;
 }
 
-int main(int argc, char** argv) {
+// What runs before a display is opened, with an application of QtCore alone
+// for the translations: the command line's own work and its refusals, and
+// the missing display. A status to end with, or -1 to start.
+int withoutdisplay(int argc, char** argv) {
+    // The application takes its own options off a copy; the command line
+    // reads them all.
+    std::vector<char*> copy(argv, argv + argc + 1);
+    int count = argc;
+    QCoreApplication app(count, copy.data());
+    installtranslations();
     // A report, the help and the version need no display and no lock; an
     // argument neither the program nor Qt knows ends it before anything runs.
-    if (const int status = commandline(argc, argv, [&] { return printversion(argc, argv); });
-        status >= 0)
-        return status;
+    if (const int status = commandline(argc, argv, printversion); status >= 0) return status;
     // Qt would abort without a word a user could act on.
     if (const QString missing = missingdisplay(argc, argv); !missing.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(missing));
         return 1;
     }
+    return -1;
+}
+
+int main(int argc, char** argv) {
+    if (const int status = withoutdisplay(argc, argv); status >= 0) return status;
     ignorebrokenpipes();
     drawoversocket();
     QApplication app(argc, argv);
+    installtranslations();
     app.setApplicationName("Zarn");
     // The app id: the desktop finds the menu entry, its icon and name, by it.
     app.setDesktopFileName("org.zarn.Zarn");

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "settings/settings.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 #include <algorithm>
@@ -252,5 +253,7 @@ QDateTime awaystart() {
 
 QString awaytext() {
     const QDateTime since = awaystart();
-    return since.isValid() ? "Away since " + formattime(since.time(), timesep) : QString();
+    return since.isValid() ? QCoreApplication::translate("Away", "Away since %1")
+                                 .arg(formattime(since.time(), timesep))
+                           : QString();
 }

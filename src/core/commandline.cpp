@@ -52,60 +52,56 @@ QStringList groupingnames() {
 
 // The export's formats, as --format takes them with --export.
 const QStringList exportformatnames = {"ical", "timewarrior", "csv", "json"};
-const ExportFormat exportformats[] = {ExportFormat::ICal, ExportFormat::Timewarrior, ExportFormat::Csv,
-                                      ExportFormat::Json};
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("CommandLine", text);
-}
+const ExportFormat exportformats[] = {ExportFormat::ICal, ExportFormat::Timewarrior,
+                                      ExportFormat::Csv, ExportFormat::Json};
 
 // "a, b or c"
 QString oneof(const QStringList& names) {
     if (names.size() < 2) return names.join("");
-    return names.first(names.size() - 1).join(", ") + " or " + names.last();
+    return QCoreApplication::translate("CommandLine", "%1 or %2")
+        .arg(names.first(names.size() - 1).join(", "), names.last());
 }
 
 } // namespace
 
 QString helptext() {
     QStringList described = groupingnames();
-    described.first() += " (default)";
-    return "Usage: zarn [Qt's options]\n"
-           "       zarn --report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by " +
-           groupingnames().join('|') +
-           "]\n"
-           "                     [--host NAME] [--project NAME] [--format text|csv|json]\n"
-           "       zarn --export --format " + exportformatnames.join('|') +
-           " [--from YYYY-MM-DD]\n"
-           "                     [--to YYYY-MM-DD] [--host NAME] [--project NAME]\n"
-           "       zarn --status [--format text|json|waybar]\n"
-           "       zarn -h | --help | --version\n"
-           "\n"
-           "Without options Zarn starts in the desktop session and records which task\n"
-           "each 30 seconds of your time goes to. Qt's own options go to Qt (such as\n"
-           "-platform NAME, -display DISPLAY, -style STYLE, -session ID); any other\n"
-           "argument ends the program with a line that names it and status 2.\n"
-           "\n"
-           "  --report          print a report of the daily history and end; it needs no\n"
-           "                    display and writes nothing, also while Zarn runs\n"
-           "  --from DATE       the report's first day (default: the last day)\n"
-           "  --to DATE         the report's last day (default: today)\n"
-           "  --by KIND         group by " +
-           oneof(described) +
-           "\n"
-           "  --host NAME       one machine's history (default: every machine together)\n"
-           "  --project NAME    only that project's time (projects.ini in the history\n"
-           "                    folder gives tasks their projects; else Uncategorised)\n"
-           "  --format FORMAT   text (default), csv or json\n" +
-           tr("  --export          print the spans of the range (--from, --to, --host and\n"
-              "                    --project as the report takes them) as a timesheet and end;\n"
-              "                    --format: ical (iCalendar events), timewarrior (the JSON of\n"
-              "                    timew export), csv or json (a span a line or an object)\n") +
-           "  --status          one line on what the running Zarn records now, and today's\n"
-           "                    total; status 3 when none runs. --format: text (default),\n"
-           "                    json, or waybar (a custom module's JSON)\n"
-           "  -h, --help        show this text and end\n"
-           "  --version         show the version and end\n";
+    described.first() =
+        QCoreApplication::translate("CommandLine", "%1 (default)").arg(described.first());
+    return QCoreApplication::translate(
+               "CommandLine",
+               "Usage: zarn [Qt's options]\n"
+               "       zarn --report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by %1]\n"
+               "                     [--host NAME] [--project NAME] [--format text|csv|json]\n"
+               "       zarn --export --format %3 [--from YYYY-MM-DD]\n"
+               "                     [--to YYYY-MM-DD] [--host NAME] [--project NAME]\n"
+               "       zarn --status [--format text|json|waybar]\n"
+               "       zarn -h | --help | --version\n"
+               "\n"
+               "Without options Zarn starts in the desktop session and records which task\n"
+               "each 30 seconds of your time goes to. Qt's own options go to Qt (such as\n"
+               "-platform NAME, -display DISPLAY, -style STYLE, -session ID); any other\n"
+               "argument ends the program with a line that names it and status 2.\n"
+               "\n"
+               "  --report          print a report of the daily history and end; it needs no\n"
+               "                    display and writes nothing, also while Zarn runs\n"
+               "  --from DATE       the report's first day (default: the last day)\n"
+               "  --to DATE         the report's last day (default: today)\n"
+               "  --by KIND         group by %2\n"
+               "  --host NAME       one machine's history (default: every machine together)\n"
+               "  --project NAME    only that project's time (projects.ini in the history\n"
+               "                    folder gives tasks their projects; else Uncategorised)\n"
+               "  --format FORMAT   text (default), csv or json\n"
+               "  --export          print the spans of the range (--from, --to, --host and\n"
+               "                    --project as the report takes them) as a timesheet and end;\n"
+               "                    --format: ical (iCalendar events), timewarrior (the JSON of\n"
+               "                    timew export), csv or json (a span a line or an object)\n"
+               "  --status          one line on what the running Zarn records now, and today's\n"
+               "                    total; status 3 when none runs. --format: text (default),\n"
+               "                    json, or waybar (a custom module's JSON)\n"
+               "  -h, --help        show this text and end\n"
+               "  --version         show the version and end\n")
+        .arg(groupingnames().join('|'), oneof(described), exportformatnames.join('|'));
 }
 
 namespace {
@@ -131,7 +127,9 @@ CommandLine readcommandline(const QStringList& args) {
         const QString& a = args[i];
         const QString name = a == "-h" ? QString("--help") : a.section('=', 0, 0);
         if (flags.contains(name)) {
-            if (a.contains('=')) return refused(name + " takes no value");
+            if (a.contains('='))
+                return refused(
+                    QCoreApplication::translate("CommandLine", "%1 takes no value").arg(name));
             given << name;
         } else if (valued.contains(name)) {
             if (a.contains('='))
@@ -139,14 +137,21 @@ CommandLine readcommandline(const QStringList& args) {
             else if (i + 1 < args.size())
                 out.values[name] = args[++i];
             else
-                return refused(name + " needs a value");
+                return refused(
+                    QCoreApplication::translate("CommandLine", "%1 needs a value").arg(name));
         } else if (const QString qt = qtoption(a); !qt.isEmpty()) {
             // Qt reads the next argument as the value, whatever it is.
             if (qtvalued.contains(qt) && !a.contains('=') && ++i >= args.size())
-                return refused(a + " needs a value");
+                return refused(
+                    QCoreApplication::translate("CommandLine", "%1 needs a value").arg(a));
         } else {
-            return refused(QString(a.startsWith('-') ? "unknown option " : "unknown argument ") +
-                           a + " (zarn --help lists the options)");
+            return refused(
+                (a.startsWith('-')
+                     ? QCoreApplication::translate(
+                           "CommandLine", "unknown option %1 (zarn --help lists the options)")
+                     : QCoreApplication::translate(
+                           "CommandLine", "unknown argument %1 (zarn --help lists the options)"))
+                    .arg(a));
         }
     }
     if (given.contains("--help"))
@@ -160,14 +165,17 @@ CommandLine readcommandline(const QStringList& args) {
     else if (given.contains("--status"))
         out.asked = CommandLine::Status;
     for (const QString& name : out.values.keys()) {
-        if (out.asked == CommandLine::Report || (out.asked == CommandLine::Export && name != "--by") ||
+        if (out.asked == CommandLine::Report ||
+            (out.asked == CommandLine::Export && name != "--by") ||
             (out.asked == CommandLine::Status && name == "--format"))
             continue;
-        const char* with = name == "--format"
-                               ? QT_TRANSLATE_NOOP("CommandLine", "%1 goes with --report, --export or --status")
-                           : name == "--by" ? QT_TRANSLATE_NOOP("CommandLine", "%1 goes with --report")
-                                            : QT_TRANSLATE_NOOP("CommandLine", "%1 goes with --report or --export");
-        return refused(tr(with).arg(name));
+        const char* with =
+            name == "--format"
+                ? QT_TRANSLATE_NOOP("CommandLine", "%1 goes with --report, --export or --status")
+            : name == "--by"
+                ? QT_TRANSLATE_NOOP("CommandLine", "%1 goes with --report")
+                : QT_TRANSLATE_NOOP("CommandLine", "%1 goes with --report or --export");
+        return refused(QCoreApplication::translate("CommandLine", with).arg(name));
     }
     return out;
 }
@@ -203,15 +211,21 @@ ReportOptions rangeoptions(const QMap<QString, QString>& values) {
         if (!values.contains(option)) continue;
         const QString v = values.value(option);
         const std::optional<QDate> d = isodate(v);
-        if (!d) return {.refusal = QString(option) + " takes a date as YYYY-MM-DD, not \"" + v + "\""};
+        if (!d)
+            return {.refusal = QCoreApplication::translate(
+                                   "CommandLine", "%1 takes a date as YYYY-MM-DD, not \"%2\"")
+                                   .arg(option, v)};
         (QString(option) == "--from" ? o.from : o.to) = d;
     }
     o.host = values.value("--host");
     if (values.contains("--host") && foldername(o.host) != o.host)
-        return {.refusal = "--host takes a machine's name, not \"" + o.host + "\""};
+        return {.refusal = QCoreApplication::translate("CommandLine",
+                                                       "--host takes a machine's name, not \"%1\"")
+                               .arg(o.host)};
     o.project = values.value("--project");
     if (values.contains("--project") && o.project.trimmed().isEmpty())
-        return {.refusal = "--project takes a project's name"};
+        return {.refusal =
+                    QCoreApplication::translate("CommandLine", "--project takes a project's name")};
     return o;
 }
 
@@ -220,10 +234,13 @@ ReportOptions reportoptions(const QMap<QString, QString>& values) {
     if (!o.refusal.isEmpty()) return o;
     o.by = groupingnamed(values.value("--by", groupingnames().first()));
     if (!o.by)
-        return {.refusal = "--by takes " + oneof(groupingnames()) + ", not \"" + values["--by"] + "\""};
+        return {.refusal = QCoreApplication::translate("CommandLine", "--by takes %1, not \"%2\"")
+                               .arg(oneof(groupingnames()), values["--by"])};
     o.format = values.value("--format", "text");
     if (o.format != "text" && o.format != "csv" && o.format != "json")
-        return {.refusal = "--format takes text, csv or json, not \"" + o.format + "\""};
+        return {.refusal = QCoreApplication::translate(
+                               "CommandLine", "--format takes text, csv or json, not \"%1\"")
+                               .arg(o.format)};
     return o;
 }
 
@@ -231,11 +248,13 @@ ReportOptions exportoptions(const QMap<QString, QString>& values) {
     ReportOptions o = rangeoptions(values);
     if (!o.refusal.isEmpty()) return o;
     if (!values.contains("--format"))
-        return {.refusal = tr("--export needs --format %1").arg(oneof(exportformatnames))};
+        return {.refusal = QCoreApplication::translate("CommandLine", "--export needs --format %1")
+                               .arg(oneof(exportformatnames))};
     o.format = values.value("--format");
     const qsizetype n = exportformatnames.indexOf(o.format);
     if (n < 0)
-        return {.refusal = tr("--format with --export takes %1, not \"%2\"")
+        return {.refusal = QCoreApplication::translate(
+                               "CommandLine", "--format with --export takes %1, not \"%2\"")
                                .arg(oneof(exportformatnames), o.format)};
     o.exported = exportformats[n];
     return o;
@@ -253,8 +272,10 @@ struct ReportOutput {
 ReportOutput reportoutput(const ReportOptions& o, const QDate& today) {
     const DateRange range{o.from.value_or(o.to.value_or(today)), o.to.value_or(today)};
     if (range.from > range.to)
-        return {2, {}, {"--from " + range.from.toString(Qt::ISODate) + " is after --to " +
-                        range.to.toString(Qt::ISODate)}};
+        return {2,
+                {},
+                {QCoreApplication::translate("CommandLine", "--from %1 is after --to %2")
+                     .arg(range.from.toString(Qt::ISODate), range.to.toString(Qt::ISODate))}};
     const bool exporting = o.exported.has_value();
     const FolderReport f = exporting ? folderexport(range, o.host, today, o.project)
                                      : folderreport(range, *o.by, o.host, today, o.project);
@@ -262,29 +283,43 @@ ReportOutput reportoutput(const ReportOptions& o, const QDate& today) {
     // A folder not there holds no machine: that is what the user is told.
     const QString& missing = f.missing;
     if (missing.isEmpty() && f.hung.isEmpty() && !o.host.isEmpty() && !r.hosts.contains(o.host))
-        return {2, {}, {"the history in " + historyfolder() + " holds no machine named \"" + o.host + "\""}};
+        return {2,
+                {},
+                {QCoreApplication::translate("CommandLine",
+                                             "the history in %1 holds no machine named \"%2\"")
+                     .arg(historyfolder(), o.host)}};
     ReportOutput out;
     if (o.format == "text") {
         out.out = reporttext(r);
     } else {
-        out.out = exporting          ? exportspans(f.spans, *o.exported, svc.clock->now())
+        out.out = exporting           ? exportspans(f.spans, *o.exported, svc.clock->now())
                   : o.format == "csv" ? reportcsv(r)
                                       : reportjson(r);
         // Standard output stays plain CSV; JSON says it in its own field too.
         if (const QString f = footer(r); !f.isEmpty()) out.err << f;
     }
     if (!missing.isEmpty())
-        out.err << (exporting ? tr("zarn: the history folder %1 ([history] folder in zarn.ini) is "
-                                   "not there; the export holds none of it")
-                              : tr("zarn: the history folder %1 ([history] folder in zarn.ini) is "
-                                   "not there; the report holds none of it"))
-                       .arg(missing);
+        out.err << "zarn: " + (exporting
+                                   ? QCoreApplication::translate(
+                                         "CommandLine",
+                                         "the history folder %1 ([history] folder in zarn.ini) is "
+                                         "not there; the export holds none of it")
+                                   : QCoreApplication::translate(
+                                         "CommandLine",
+                                         "the history folder %1 ([history] folder in zarn.ini) is "
+                                         "not there; the report holds none of it"))
+                                  .arg(missing);
     if (!f.hung.isEmpty())
-        out.err << (exporting ? tr("zarn: the history folder %1 does not answer; the export holds "
-                                   "only this machine's own journal")
-                              : tr("zarn: the history folder %1 does not answer; the report holds "
-                                   "only this machine's own journal"))
-                       .arg(f.hung);
+        out.err << "zarn: " + (exporting
+                                   ? QCoreApplication::translate(
+                                         "CommandLine",
+                                         "the history folder %1 does not answer; the export holds "
+                                         "only this machine's own journal")
+                                   : QCoreApplication::translate(
+                                         "CommandLine",
+                                         "the history folder %1 does not answer; the report holds "
+                                         "only this machine's own journal"))
+                                  .arg(f.hung);
     for (const QString& line : ruleproblemlines(r))
         out.err << "zarn: " + line;
     if (!missing.isEmpty() || !f.hung.isEmpty()) out.status = 1;
@@ -327,14 +362,16 @@ StatusLine statusline(const QVariantMap& p) {
     const qint64 since = p.value("AwaySince").toLongLong();
     if (p.value("Suspended").toBool()) {
         s.kind = "suspended";
-        doing = "Suspended";
+        doing = QCoreApplication::translate("CommandLine", "Suspended");
     } else if (p.value("Away").toBool()) {
         s.kind = "away";
-        doing = "Away since " + QDateTime::fromSecsSinceEpoch(since).toString("HH:mm");
+        doing = QCoreApplication::translate("CommandLine", "Away since %1")
+                    .arg(QDateTime::fromSecsSinceEpoch(since).toString("HH:mm"));
     } else if (doing.isEmpty()) {
-        doing = "No task now";
+        doing = QCoreApplication::translate("CommandLine", "No task now");
     }
-    const QString today = durationtext(p.value("TodaySeconds").toLongLong()) + " today";
+    const QString today = QCoreApplication::translate("CommandLine", "%1 today")
+                              .arg(shownduration(p.value("TodaySeconds").toLongLong()));
     s.text = doing + " · " + today;
     QStringList tip{doing, today};
     if (s.kind != "working" && !task.isEmpty()) tip.insert(1, task.join(" — "));
@@ -346,7 +383,10 @@ StatusLine statusline(const QVariantMap& p) {
 int status(const CommandLine& args) {
     const QString format = args.values.value("--format", "text");
     if (format != "text" && format != "json" && format != "waybar")
-        return refuse("--format with --status takes text, json or waybar, not \"" + format + "\"");
+        return refuse(
+            QCoreApplication::translate(
+                "CommandLine", "--format with --status takes text, json or waybar, not \"%1\"")
+                .arg(format));
     const StatusAnswer answer = askstatus();
     if (!answer.properties) {
         writestderr("zarn: " + answer.why);
@@ -357,10 +397,12 @@ int status(const CommandLine& args) {
     if (format == "text")
         line = s.text.toUtf8();
     else if (format == "json")
-        line = QJsonDocument(QJsonObject::fromVariantMap(*answer.properties)).toJson(QJsonDocument::Compact);
-    else
-        line = QJsonDocument(QJsonObject{{"text", s.text}, {"tooltip", s.tooltip}, {"class", s.kind}})
+        line = QJsonDocument(QJsonObject::fromVariantMap(*answer.properties))
                    .toJson(QJsonDocument::Compact);
+    else
+        line =
+            QJsonDocument(QJsonObject{{"text", s.text}, {"tooltip", s.tooltip}, {"class", s.kind}})
+                .toJson(QJsonDocument::Compact);
     writestdout(line + "\n");
     return 0;
 }
@@ -374,16 +416,23 @@ TrackerReport busreport(const QString& options) {
         const QString& a = words[i];
         const QString name = a.section('=', 0, 0);
         if (!valued.contains(name))
-            return {{}, "unknown option " + a + " (Report takes --from, --to, --by, --host, --project)"};
+            return {{},
+                    QCoreApplication::translate(
+                        "CommandLine",
+                        "unknown option %1 (Report takes --from, --to, --by, --host, --project)")
+                        .arg(a)};
         if (a.contains('='))
             values[name] = a.section('=', 1);
         else if (i + 1 < words.size())
             values[name] = words[++i];
         else
-            return {{}, name + " needs a value"};
+            return {{}, QCoreApplication::translate("CommandLine", "%1 needs a value").arg(name)};
     }
     if (values.value("--format", "json") != "json")
-        return {{}, "Report answers JSON alone, not --format " + values["--format"]};
+        return {
+            {},
+            QCoreApplication::translate("CommandLine", "Report answers JSON alone, not --format %1")
+                .arg(values["--format"])};
     values["--format"] = "json";
     const ReportOptions o = reportoptions(values);
     if (!o.refusal.isEmpty()) return {{}, o.refusal};
@@ -404,11 +453,8 @@ int commandline(int argc, char** argv, const std::function<int()>& version) {
     case CommandLine::Version: return version();
     case CommandLine::Report:
     case CommandLine::Export: return report(asked);
-    case CommandLine::Status: {
-        // The bus's own thread runs with the application, and ends with it.
-        QCoreApplication app(argc, argv);
-        return status(asked);
-    }
+    // The bus's own thread runs with the caller's application, and ends with it.
+    case CommandLine::Status: return status(asked);
     }
     return -1;
 }

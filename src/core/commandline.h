@@ -26,7 +26,8 @@ CommandLine readcommandline(const QStringList& args);
 // The exit status when the arguments ask for one of the program's options
 // or are refused (2, with a line on standard error, for a bad option, date or
 // argument); -1 when the program starts as usual. version prints the version
-// and the sources in use, which only the program's platform knows.
+// and the sources in use, which only the program's platform knows. Runs
+// within the caller's application.
 int commandline(int argc, char** argv, const std::function<int()>& version);
 
 // The report that a caller on the bus asks for with the options of --report

@@ -7,6 +7,7 @@
 #include "platform/desktop.h"
 #include "projects/rulesfile.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -456,7 +457,9 @@ void makechart(const Sums& sums, Report& r) {
         r.chartnames << text(keys.key(order[i]));
     }
     const bool rest = order.size() > shown;
-    if (rest) r.chartnames << (r.by->chartprojects ? "Other projects" : "Other programs");
+    if (rest)
+        r.chartnames << (r.by->chartprojects ? QT_TRANSLATE_NOOP("ReportChart", "Other projects")
+                                             : QT_TRANSLATE_NOOP("ReportChart", "Other programs"));
     r.perday.assign(sums.daychart.size(), std::vector<qint64>(size_t(r.chartnames.size())));
     for (size_t d = 0; d < sums.daychart.size(); ++d)
         for (size_t p = 0; p < sums.daychart[d].size(); ++p)
@@ -466,10 +469,6 @@ void makechart(const Sums& sums, Report& r) {
 
 qint64 roundedminutes(qint64 seconds) {
     return (seconds + 30) / 60;
-}
-
-QString plural(qint64 n, const QString& word) {
-    return QString::number(n) + " " + word + (n == 1 ? "" : "s");
 }
 
 // Columns a text takes in a terminal: wide East Asian characters two,
@@ -571,8 +570,8 @@ class TextTable {
 
 const Grouping byprogram{
     .name = "program",
-    .label = "Program",
-    .columns = {"Program"},
+    .label = QT_TRANSLATE_NOOP("Report", "Program"),
+    .columns = {QT_TRANSLATE_NOOP("Report", "Program")},
     .key = [](std::string& key, const KeyedSpan& l) { numberkey(key, l.program); },
     .namerow = [](ReportRow& row, std::string_view key,
                   const RowNames& names) { row.program = names.programs[size_t(keynumber(key))]; },
@@ -598,8 +597,9 @@ QString isotext(int64_t epoch, int32_t offset) {
 
 const Grouping bytask{
     .name = "task",
-    .label = "Task",
-    .columns = {"Program", "Main title", "Child title"},
+    .label = QT_TRANSLATE_NOOP("Report", "Task"),
+    .columns = {QT_TRANSLATE_NOOP("Report", "Program"), QT_TRANSLATE_NOOP("Report", "Main title"),
+                QT_TRANSLATE_NOOP("Report", "Child title")},
     .key = [](std::string& key, const KeyedSpan& l) { taskkey(key, l.program, l.span); },
     .namerow = tasknames,
     .cells =
@@ -615,8 +615,8 @@ const Grouping bytask{
 
 const Grouping byday{
     .name = "day",
-    .label = "Day",
-    .columns = {"Day"},
+    .label = QT_TRANSLATE_NOOP("Report", "Day"),
+    .columns = {QT_TRANSLATE_NOOP("Report", "Day")},
     .key = [](std::string& key, const KeyedSpan& l) { numberkey(key, l.day); },
     .namerow = [](ReportRow& row, std::string_view key,
                   const RowNames& names) { row.day = names.from.addDays(keynumber(key)); },
@@ -626,8 +626,11 @@ const Grouping byday{
 
 const Grouping byspan{
     .name = "span",
-    .label = "Span",
-    .columns = {"Start", "End", "Machine", "Program", "Main title", "Child title"},
+    .label = QT_TRANSLATE_NOOP("Report", "Span"),
+    .columns = {QT_TRANSLATE_NOOP("Report", "Start"), QT_TRANSLATE_NOOP("Report", "End"),
+                QT_TRANSLATE_NOOP("Report", "Machine"), QT_TRANSLATE_NOOP("Report", "Program"),
+                QT_TRANSLATE_NOOP("Report", "Main title"),
+                QT_TRANSLATE_NOOP("Report", "Child title")},
     .key = [](std::string& key, const KeyedSpan& l) { taskkey(key, l.program, l.span); },
     .namerow = tasknames,
     .cells =
@@ -678,7 +681,8 @@ Grouping bygroup(const QString& label, bool tags) {
 
 } // namespace
 
-const Grouping byproject = bygroup("Project", false), bytag = bygroup("Tag", true);
+const Grouping byproject = bygroup(QT_TRANSLATE_NOOP("Report", "Project"), false),
+               bytag = bygroup(QT_TRANSLATE_NOOP("Report", "Tag"), true);
 
 std::vector<const Grouping*>& reportgroupings() {
     static std::vector<const Grouping*> table{&byprogram, &bytask, &byday, &byspan, &byproject, &bytag};
@@ -803,16 +807,41 @@ Report makeexport(const JournalPlaces& places, const DateRange& range, const QSt
     return r;
 }
 
-QString minutestext(qint64 minutes) {
+namespace {
+
+// Hours and minutes in the words for one hour, hours, one minute (or none)
+// and minutes.
+QString hoursminutes(qint64 minutes, const std::array<QString, 4>& words) {
     const qint64 h = minutes / 60, m = minutes % 60;
     QStringList parts;
-    if (h > 0) parts << QString::number(h) + (h == 1 ? " hr" : " hrs");
-    if (m > 0 || h == 0) parts << QString::number(m) + (m <= 1 ? " min" : " mins");
+    if (h > 0) parts << words[h == 1 ? 0 : 1].arg(h);
+    if (m > 0 || h == 0) parts << words[m <= 1 ? 2 : 3].arg(m);
     return parts.join(' ');
+}
+
+} // namespace
+
+QString minutestext(qint64 minutes) {
+    return hoursminutes(minutes, {"%1 hr", "%1 hrs", "%1 min", "%1 mins"});
 }
 
 QString durationtext(qint64 seconds) {
     return minutestext(roundedminutes(seconds));
+}
+
+QString plural(qint64 n, const QString& one, const QString& many) {
+    return (n == 1 ? one : many).arg(n);
+}
+
+QString shownminutes(qint64 minutes) {
+    return hoursminutes(minutes, {QCoreApplication::translate("Duration", "%1 hr"),
+                                  QCoreApplication::translate("Duration", "%1 hrs"),
+                                  QCoreApplication::translate("Duration", "%1 min"),
+                                  QCoreApplication::translate("Duration", "%1 mins")});
+}
+
+QString shownduration(qint64 seconds) {
+    return shownminutes(roundedminutes(seconds));
 }
 
 void shareminutes(std::vector<ReportRow>& rows) {
@@ -847,18 +876,31 @@ QString rangetext(const Report& r) {
 QString footer(const Report& r) {
     const JournalSkipped& k = r.skipped;
     QStringList lines, skipped;
-    if (k.damaged > 0) skipped << plural(k.damaged, "damaged line");
-    if (k.repeated > 0) skipped << plural(k.repeated, "repeated line");
-    if (k.overday > 0) skipped << plural(k.overday, "line") + " past a day's 25 hours";
-    if (k.future > 0) skipped << plural(k.future, "line") + " dated after today";
-    if (!skipped.isEmpty()) lines << "Skipped: " + skipped.join(", ") + ".";
+    if (k.damaged > 0)
+        skipped << plural(k.damaged, QCoreApplication::translate("Report", "%1 damaged line"),
+                          QCoreApplication::translate("Report", "%1 damaged lines"));
+    if (k.repeated > 0)
+        skipped << plural(k.repeated, QCoreApplication::translate("Report", "%1 repeated line"),
+                          QCoreApplication::translate("Report", "%1 repeated lines"));
+    if (k.overday > 0)
+        skipped << plural(k.overday,
+                          QCoreApplication::translate("Report", "%1 line past a day's 25 hours"),
+                          QCoreApplication::translate("Report", "%1 lines past a day's 25 hours"));
+    if (k.future > 0)
+        skipped << plural(k.future,
+                          QCoreApplication::translate("Report", "%1 line dated after today"),
+                          QCoreApplication::translate("Report", "%1 lines dated after today"));
+    if (!skipped.isEmpty())
+        lines << QCoreApplication::translate("Report", "Skipped: %1.").arg(skipped.join(", "));
     for (const QString& c : k.cut)
-        lines << "Read only the first " + QString::number(journalfilelimit >> 20) + " MiB of " + c +
-                     ".";
+        lines << QCoreApplication::translate("Report", "Read only the first %1 MiB of %2.")
+                     .arg(QString::number(journalfilelimit >> 20), c);
     for (const QString& u : k.unreadable + k.notread)
-        lines << "Not read: " + u + ".";
+        lines << QCoreApplication::translate("Report", "Not read: %1.").arg(u);
     if (r.overtotal)
-        lines << "A span with several tags counts under each: the rows add up to more than the total.";
+        lines << QCoreApplication::translate(
+            "Report",
+            "A span with several tags counts under each: the rows add up to more than the total.");
     return lines.join('\n');
 }
 
@@ -870,7 +912,7 @@ QStringList ruleproblemlines(const Report& r) {
 }
 
 QStringList reportheadings(const Grouping& by) {
-    return by.columns + QStringList{"Time"};
+    return by.columns + QStringList{QT_TRANSLATE_NOOP("Report", "Time")};
 }
 
 QStringList reportcells(const ReportRow& row, const Grouping& by) {

@@ -163,6 +163,12 @@ Report makeexport(const JournalPlaces& places, const DateRange& range, const QSt
 QString minutestext(qint64 minutes);
 // Seconds to the nearest minute, half a minute up, as minutestext.
 QString durationtext(qint64 seconds);
+// The same as the windows show them, in the user's language; the files and
+// the command line's report keep the texts above.
+QString shownminutes(qint64 minutes);
+QString shownduration(qint64 seconds);
+// n in the text for one, or in that for more (or none): "%1 line", "%1 lines".
+QString plural(qint64 n, const QString& one, const QString& many);
 // Gives each row its minutes: its whole minutes, and one more for as many
 // rows as the total's rounding needs, the largest remainders first (ties in
 // the rows' order), so that they add up to the total shown.

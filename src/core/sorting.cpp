@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <QCoreApplication>
+
 const QString sortletters = QStringLiteral("SLONAT");
 
 QString formatduration(int ticks, DurationStyle style) {
@@ -29,9 +31,11 @@ int lastbackslash(const QString& path) {
 }
 
 QString sortcaption(int i) {
-    static const char* const captions[] = {"Shortest", "Longest",     "Oldest",
-                                           "Newest",   "Application", "Task title"};
-    return captions[i];
+    static const char* const captions[] = {
+        QT_TRANSLATE_NOOP("Sorting", "Shortest"),    QT_TRANSLATE_NOOP("Sorting", "Longest"),
+        QT_TRANSLATE_NOOP("Sorting", "Oldest"),      QT_TRANSLATE_NOOP("Sorting", "Newest"),
+        QT_TRANSLATE_NOOP("Sorting", "Application"), QT_TRANSLATE_NOOP("Sorting", "Task title")};
+    return QCoreApplication::translate("Sorting", captions[i]);
 }
 
 int sortindex() {

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/fileio.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -64,9 +65,10 @@ void retirelog() {
         prunearchive(name);
         return;
     }
-    if (keeplogaside("retired", "Zarn could not keep the log file " + logpath() +
-                                    " in the archive " + archivefolder() + ": " +
-                                    failurereason(r) + ".") != 0)
+    if (keeplogaside("retired",
+                     QCoreApplication::translate(
+                         "Archive", "Zarn could not keep the log file %1 in the archive %2: %3.")
+                         .arg(logpath(), archivefolder(), failurereason(r))) != 0)
         setknownlog(QString());
 }
 

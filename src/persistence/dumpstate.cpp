@@ -10,6 +10,8 @@
 
 #include <type_traits>
 
+#include <QCoreApplication>
+
 namespace {
 
 // A blank stands where a minus sign would, as the dump has always shown numbers.
@@ -86,7 +88,8 @@ void dumpstate() {
 }
 
 void agekeyproblem(int failure) {
-    svc.view->message("String problem again", "Zarn", Buttons::Ok, Icon::None);
+    svc.view->message(QCoreApplication::translate("DumpState", "String problem again"), "Zarn",
+                      Buttons::Ok, Icon::None);
     dumpstate();
     if (failure != OutOfMemory) return;
     // Out of memory for texts: nothing more can be trusted, so the program

@@ -7,6 +7,8 @@
 #include "platform/clock.h"
 #include "platform/fileio.h"
 
+#include <QCoreApplication>
+
 QString genericerror(int number) {
     return "ERROR " + QString(number < 0 ? "" : " ") + QString::number(number) + ": occurred.";
 }
@@ -37,8 +39,12 @@ void logerror(const QString& text) {
     // A link that is not followed is told once a run, with the file that has the lines.
     if (r == LinkRefused && !errorlogrefused) {
         errorlogrefused = true;
-        svc.view->message("Zarn does not write to the error log " + beside + ": " + why +
-                              ".\r\nIts lines go to " + fallback + " instead.",
-                          "Zarn", Buttons::Ok, Icon::Exclamation);
+        svc.view->message(
+            QCoreApplication::translate("ErrorLog", "Zarn does not write to the error log %1: %2.")
+                    .arg(beside, why) +
+                "\r\n" +
+                QCoreApplication::translate("ErrorLog", "Its lines go to %1 instead.")
+                    .arg(fallback),
+            "Zarn", Buttons::Ok, Icon::Exclamation);
     }
 }

@@ -75,25 +75,32 @@ void take(const DeliveryResult& r) {
     for (const QString& link : r.links)
         if (!j.toldlinks.contains(link)) {
             j.toldlinks.insert(link);
-            tell("The history folder holds a symbolic link, " + link +
-                 ", that Zarn does not follow: it writes nothing through it.");
+            tell(QCoreApplication::translate(
+                     "History",
+                     "The history folder holds a symbolic link, %1, that Zarn does not follow: it "
+                     "writes nothing through it.")
+                     .arg(link));
         }
     if (r.ownedbyother && !r.folder.isEmpty() && !j.ownertold) {
         j.ownertold = true;
-        tell("The history's folder " + j.asked + " belongs to another machine: this machine "
-             "writes its history under " + r.folder + ".");
+        tell(QCoreApplication::translate(
+                 "History",
+                 "The history's folder %1 belongs to another machine: this machine writes its "
+                 "history under %2.")
+                 .arg(j.asked, r.folder));
     }
     if (r.error == 0) {
         j.waiting.clear();
         j.toldfailure.clear();
     } else {
-        j.waiting = "History waiting in " + localjournal() + ": " + r.where + ": " +
-                    errortext(r.error);
+        j.waiting = QCoreApplication::translate("History", "History waiting in %1: %2: %3")
+                        .arg(localjournal(), r.where, errortext(r.error));
         if (j.waiting != j.toldfailure) {
             j.toldfailure = j.waiting;
-            tell("Zarn could not write the history to " + r.where + ": " +
-                 errortext(r.error) + ". It waits in " + localjournal() +
-                 " and goes there once it can.");
+            tell(QCoreApplication::translate("History", "Zarn could not write the history to %1: "
+                                                        "%2. It waits in %3 and goes there once "
+                                                        "it can.")
+                     .arg(r.where, errortext(r.error), localjournal()));
         }
     }
     if (j.waiting != waswaiting && svc.view && !quitting) svc.view->updatestatus();
@@ -126,8 +133,8 @@ Journal& opened() {
     j.local = std::make_unique<LocalJournal>(localjournal());
     if (const int e = j.local->error()) {
         j.localtold = true;
-        tell("Zarn cannot write its journal in " + localjournal() + ": " +
-             errortext(e) + ".");
+        tell(QCoreApplication::translate("History", "Zarn cannot write its journal in %1: %2.")
+                 .arg(localjournal(), errortext(e)));
     }
     j.id = j.local->machineid();
     j.delivery = std::make_unique<JournalDelivery>(delivered);
@@ -145,12 +152,16 @@ void batchwhendue() {
     if (j.batched && now - j.lastbatch < batchseconds) {
         if (j.delivery->busyms() > hungms) {
             const QString folder = historyfolder();
-            j.waiting = "History waiting in " + localjournal() + ": " + folder +
-                        " does not answer";
+            j.waiting =
+                QCoreApplication::translate("History", "History waiting in %1: %2 does not answer")
+                    .arg(localjournal(), folder);
             if (j.toldfailure != j.waiting) {
                 j.toldfailure = j.waiting;
-                tell("The history folder " + folder + " does not answer: the history waits in " +
-                     localjournal() + " and goes there once it can.");
+                tell(QCoreApplication::translate(
+                         "History",
+                         "The history folder %1 does not answer: the history waits in %2 and goes "
+                         "there once it can.")
+                         .arg(folder, localjournal()));
                 if (svc.view) svc.view->updatestatus();
             }
         }
@@ -165,8 +176,8 @@ void written(int error) {
     Journal& j = *journal;
     if (error != 0 && !j.localtold) {
         j.localtold = true;
-        tell("Zarn could not write its journal in " + localjournal() + ": " +
-             errortext(error) + ".");
+        tell(QCoreApplication::translate("History", "Zarn could not write its journal in %1: %2.")
+                 .arg(localjournal(), errortext(error)));
     } else if (error == 0) {
         j.localtold = false;
     }
@@ -316,8 +327,12 @@ void endjournal() {
     j.delivery = std::make_unique<JournalDelivery>(delivered);
     j.batched = false;
     if (!ended)
-        writestderr("The history folder " + historyfolder() + " did not answer: the history "
-                    "waits in " + localjournal() + " for the next start.");
+        writestderr(
+            QCoreApplication::translate(
+                "History",
+                "The history folder %1 did not answer: the history waits in %2 for the next "
+                "start.")
+                .arg(historyfolder(), localjournal()));
 }
 
 QString historywaiting() {

@@ -14,6 +14,7 @@
 #include "settings/dataplace.h"
 #include "settings/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -178,22 +179,30 @@ Outcome Loader::logfailed(int r) {
     case FileAlreadyOpen:
     case InputPastEndOfFile:
         // The file is replaced by a new log only once it has a second name.
-        if (keeplogaside(r == InputPastEndOfFile ? "damaged" : "unreadable",
-                         r == InputPastEndOfFile
-                             ? "The log file " + logpath() + " ends inside an entry."
-                             : "Zarn could not read the log file " + logpath() + ".") != 0)
+        if (keeplogaside(
+                r == InputPastEndOfFile ? "damaged" : "unreadable",
+                r == InputPastEndOfFile
+                    ? QCoreApplication::translate("LogFile",
+                                                  "The log file %1 ends inside an entry.")
+                          .arg(logpath())
+                    : QCoreApplication::translate("LogFile", "Zarn could not read the log file %1.")
+                          .arg(logpath())) != 0)
             return notloaded(false);
         kept_ = newlog_ = true;
         return Outcome::Again;
     case DriveNotAvailable:
-        svc.view->message("ERROR 68: Drive " + mountpointof(logpath()) + ": not available.", "Zarn",
-                          Buttons::Ok, Icon::None);
+        svc.view->message(
+            QCoreApplication::translate("LogFile", "ERROR 68: Drive %1: not available.")
+                .arg(mountpointof(logpath())),
+            "Zarn", Buttons::Ok, Icon::None);
         // Never a new log here: it would replace the log as soon as the drive is back.
         return notloaded(kept_);
     case PathNotFound:
         if (logfilepath != logdirectory({})) {
-            svc.view->message("ERROR 76: That path doesn't exist." + logfilepath, "Zarn",
-                              Buttons::Ok, Icon::None);
+            svc.view->message(
+                QCoreApplication::translate("LogFile", "ERROR 76: That path doesn't exist.%1")
+                    .arg(logfilepath),
+                "Zarn", Buttons::Ok, Icon::None);
             movelogtodefault();
             // A log already standing in the default directory is loaded, not emptied.
             newlog_ = kept_ = false;

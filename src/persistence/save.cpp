@@ -19,6 +19,7 @@
 #include "platform/profile.h"
 #include "settings/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 std::function<void()> betweenwrites;
@@ -38,17 +39,17 @@ QByteArray entrylines() {
 
 QString reason(int number) {
     switch (number) {
-    case OutOfMemory: return "out of memory";
-    case BadFileName: return "bad file name";
-    case FileNotFound: return "file not found";
-    case FileAlreadyOpen: return "file already open";
-    case DeviceIOError: return "device I/O error";
-    case FileAlreadyExists: return "file already exists";
-    case DiskFull: return "disk full";
-    case DriveNotAvailable: return "drive not available";
-    case PermissionDenied: return "permission denied";
-    case PathFileAccessError: return "path/file access error";
-    case PathNotFound: return "path not found";
+    case OutOfMemory: return QCoreApplication::translate("Save", "out of memory");
+    case BadFileName: return QCoreApplication::translate("Save", "bad file name");
+    case FileNotFound: return QCoreApplication::translate("Save", "file not found");
+    case FileAlreadyOpen: return QCoreApplication::translate("Save", "file already open");
+    case DeviceIOError: return QCoreApplication::translate("Save", "device I/O error");
+    case FileAlreadyExists: return QCoreApplication::translate("Save", "file already exists");
+    case DiskFull: return QCoreApplication::translate("Save", "disk full");
+    case DriveNotAvailable: return QCoreApplication::translate("Save", "drive not available");
+    case PermissionDenied: return QCoreApplication::translate("Save", "permission denied");
+    case PathFileAccessError: return QCoreApplication::translate("Save", "path/file access error");
+    case PathNotFound: return QCoreApplication::translate("Save", "path not found");
     case LinkRefused: return lastfilefailure().reason;
     default: return genericerror(number);
     }
@@ -60,16 +61,23 @@ void reportfailure(bool toautosave, int number, const QString& path, Report repo
         if (autosavefailing) return;
         autosavefailing = true;
     }
-    const QString what = toautosave ? "the autosave file " : "the log file ";
-    const QString first = "Zarn could not write " + what + path + ": " + reason(number) + ".";
+    const QString first =
+        (toautosave
+             ? QCoreApplication::translate("Save", "Zarn could not write the autosave file %1: %2.")
+             : QCoreApplication::translate("Save", "Zarn could not write the log file %1: %2."))
+            .arg(path, reason(number));
     QString then;
     if (report == Report::Quit)
-        then = "Zarn keeps its autosave file, and the next start recovers the database from it.";
+        then = QCoreApplication::translate(
+            "Save",
+            "Zarn keeps its autosave file, and the next start recovers the database from it.");
     else if (toautosave)
-        then = "The database stays in memory. Zarn says this again only after an autosave has "
-               "worked.";
+        then = QCoreApplication::translate(
+            "Save", "The database stays in memory. Zarn says this again only after an autosave has "
+                    "worked.");
     else
-        then = "The database stays in memory, and the log file keeps its last saved state.";
+        then = QCoreApplication::translate(
+            "Save", "The database stays in memory, and the log file keeps its last saved state.");
     logerror(first);
     svc.view->message(first + "\r\n" + then, "Zarn", Buttons::Ok, Icon::Exclamation);
 }
@@ -112,7 +120,7 @@ int savefiles(bool toautosave, Report report, QString& target) {
         // log, so at every moment it holds the newest save, never an older one.
         if (own) first = writefileatomic(tempfilename, lines);
         if (betweenwrites) betweenwrites();
-        svc.view->setcaption("Saving Zarn logfile");
+        svc.view->setcaption(QCoreApplication::translate("Save", "Saving Zarn logfile"));
         r = createlogfile(lines);
         target = logpath();
         svc.view->setcaption("Zarn");
@@ -159,12 +167,16 @@ int save(bool toautosave, Report report, QString& target) {
 // only where the user asked for the quit.
 void reportnothingsaved(int lognumber, const QString& log, int autosavenumber) {
     const QString text =
-        "Zarn could not save the database: the work since the last save is lost.\r\n"
-        "The log file " +
-        log + ": " + reason(lognumber) + ".\r\n" +
+        QCoreApplication::translate(
+            "Save", "Zarn could not save the database: the work since the last save is lost.") +
+        "\r\n" +
+        QCoreApplication::translate("Save", "The log file %1: %2.").arg(log, reason(lognumber)) +
+        "\r\n" +
         (tempfilename.isEmpty()
-             ? "No autosave file could be made in " + statedirectory() + "."
-             : "The autosave file " + tempfilename + ": " + reason(autosavenumber) + ".");
+             ? QCoreApplication::translate("Save", "No autosave file could be made in %1.")
+                   .arg(statedirectory())
+             : QCoreApplication::translate("Save", "The autosave file %1: %2.")
+                   .arg(tempfilename, reason(autosavenumber)));
     writestderr(text);
     logerror(text);
     svc.view->message(text, "Zarn", Buttons::Ok, Icon::Critical);
@@ -227,9 +239,14 @@ int createlogfile(const QByteArray& entries) {
     // the next backup would delete it.
     if (!knowslog()) {
         r = logunreadable
-                ? keeplogaside("unreadable", "Zarn could not read the log file " + logpath() + ".")
-                : keeplogaside("unread", "The database in memory did not come from the log file " +
-                                             logpath() + ".");
+                ? keeplogaside("unreadable", QCoreApplication::translate(
+                                                 "Save", "Zarn could not read the log file %1.")
+                                                 .arg(logpath()))
+                : keeplogaside(
+                      "unread",
+                      QCoreApplication::translate(
+                          "Save", "The database in memory did not come from the log file %1.")
+                          .arg(logpath()));
         if (r != 0) {
             removefile(tmp);
             return r;
@@ -245,9 +262,13 @@ int createlogfile(const QByteArray& entries) {
     setknownlog(logpath());
     // The user looks for the log where the settings said it was.
     if (!lost.isEmpty())
-        svc.view->message("The log's directory " + lost + " is not there: Zarn saved the log as " +
-                              logpath() + " and keeps it there from now on.",
-                          "Zarn", Buttons::Ok, Icon::Exclamation);
+        svc.view->message(
+            QCoreApplication::translate(
+                "Save",
+                "The log's directory %1 is not there: Zarn saved the log as %2 and keeps it "
+                "there from now on.")
+                .arg(lost, logpath()),
+            "Zarn", Buttons::Ok, Icon::Exclamation);
     // Rewritten only when the day changed: the settings file has its own flush.
     const QString today = QString::number(daynumber(svc.clock->now().date()));
     if (profilestring(inipath(), "autosave", "newlogfile", QString()) != today)
@@ -257,7 +278,7 @@ int createlogfile(const QByteArray& entries) {
 }
 
 void backuplogfile() {
-    svc.view->setcaption("Making backup of logfile");
+    svc.view->setcaption(QCoreApplication::translate("Save", "Making backup of logfile"));
     // The log keeps its name until the new one is renamed over it, so there
     // is always a zarn.log; the paths are taken anew after each step because
     // a lost directory moves them.
@@ -276,9 +297,12 @@ int keeplogaside(const QString& kind, const QString& why) {
         // With a second name, or none there: replacing it loses nothing.
         setknownlog(log);
         if (r == FileNotFound) return 0;
-        logerror(why + " It is kept as " + aside + ".");
-        svc.view->message(why + "\r\nIt is kept as " + aside + ", and a new log file begins.",
-                          "Zarn", Buttons::Ok, Icon::Exclamation);
+        logerror(why + " " + QCoreApplication::translate("Save", "It is kept as %1.").arg(aside));
+        svc.view->message(
+            why + "\r\n" +
+                QCoreApplication::translate("Save", "It is kept as %1, and a new log file begins.")
+                    .arg(aside),
+            "Zarn", Buttons::Ok, Icon::Exclamation);
         return 0;
     }
     return FileAlreadyExists;
@@ -307,12 +331,17 @@ void newautosavefile() {
         // Without the key the autosave goes on: after a crash the next start
         // finds the file by its run file.
         if (const int k = writesetting("autosave", "tempfile", path)) {
-            const QString text =
-                "Zarn could not write the settings file " + inipath() + ": " + reason(k) + ".";
+            const QString text = QCoreApplication::translate(
+                                     "Save", "Zarn could not write the settings file %1: %2.")
+                                     .arg(inipath(), reason(k));
             logerror(text);
-            svc.view->message(text + "\r\nThe autosave file " + path +
-                                  " works all the same: after a crash the next start finds it.",
-                              "Zarn", Buttons::Ok, Icon::Exclamation);
+            svc.view->message(
+                text + "\r\n" +
+                    QCoreApplication::translate(
+                        "Save", "The autosave file %1 works all the same: after a crash the next "
+                                "start finds it.")
+                        .arg(path),
+                "Zarn", Buttons::Ok, Icon::Exclamation);
         }
         if (carry) removeautosavefile(previous);
     }

@@ -8,6 +8,8 @@
 #include "persistence/logfile.h"
 #include "settings/settings.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // Tells the view the offer only when it is not what the view already shows:
@@ -22,26 +24,30 @@ void showundo() {
 
 } // namespace
 
-// Texts made once: a tick compares the caption with the one shown.
+// A tick compares the caption with the one shown.
 QString undocaption(UndoKind kind) {
     switch (kind) {
-    case UndoDeletion: return QStringLiteral("Undo task deletion");
-    case UndoExclusion: return QStringLiteral("Undo task exclusion");
-    case UndoExclusionAndDeletion: return QStringLiteral("Undo task exclusion and deletion");
-    case UndoCompact: return QStringLiteral("Undo Compact database");
-    case UndoConsolidate: return QStringLiteral("Undo Consolidate operation");
-    case UndoConsolidateByTitle: return QStringLiteral("Undo Consolidate by task title");
-    case UndoConsolidateByApplication: return QStringLiteral("Undo Consolidate by Application");
+    case UndoDeletion: return QCoreApplication::translate("Undo", "Undo task deletion");
+    case UndoExclusion: return QCoreApplication::translate("Undo", "Undo task exclusion");
+    case UndoExclusionAndDeletion:
+        return QCoreApplication::translate("Undo", "Undo task exclusion and deletion");
+    case UndoCompact: return QCoreApplication::translate("Undo", "Undo Compact database");
+    case UndoConsolidate: return QCoreApplication::translate("Undo", "Undo Consolidate operation");
+    case UndoConsolidateByTitle:
+        return QCoreApplication::translate("Undo", "Undo Consolidate by task title");
+    case UndoConsolidateByApplication:
+        return QCoreApplication::translate("Undo", "Undo Consolidate by Application");
     case UndoReload: break;
     }
     // The resting offer reads the autosave file while the database came from
     // it and no save to the log followed; the log file otherwise.
-    return recovered ? QStringLiteral("Reload from last autosave")
-                     : QStringLiteral("Reload from last save");
+    return recovered ? QCoreApplication::translate("Undo", "Reload from last autosave")
+                     : QCoreApplication::translate("Undo", "Reload from last save");
 }
 
 QString undoquestion(UndoKind kind) {
-    if (kind == UndoConsolidate) return "Undo Consolidation operation?";
+    if (kind == UndoConsolidate)
+        return QCoreApplication::translate("Undo", "Undo Consolidation operation?");
     return undocaption(kind) + "?";
 }
 
@@ -94,15 +100,16 @@ void undocommand() {
         // The resting offer reloads; it always asks, even in expert mode.
         const bool fromautosave = recovered; // as the offer said
         loadfromautosave = false;
-        if (svc.view->message(undoquestion(UndoReload), "Undo", Buttons::YesNo, Icon::Question) !=
-            Answer::Yes)
+        if (svc.view->message(undoquestion(UndoReload), QCoreApplication::translate("Undo", "Undo"),
+                              Buttons::YesNo, Icon::Question) != Answer::Yes)
             return;
         loadfromautosave = fromautosave;
         loaddatabase();
         return;
     }
-    if (!expertmode && svc.view->message(undoquestion(undokind), "Undo", Buttons::YesNo,
-                                         Icon::Question) != Answer::Yes)
+    if (!expertmode &&
+        svc.view->message(undoquestion(undokind), QCoreApplication::translate("Undo", "Undo"),
+                          Buttons::YesNo, Icon::Question) != Answer::Yes)
         return;
     const bool entries = undokind != UndoExclusion;
     if (undokind == UndoExclusion || undokind == UndoExclusionAndDeletion) restoreexclusions();
@@ -118,8 +125,10 @@ void undocommand() {
 
 void reloaddatabase() {
     pendingmode = NothingPending;
-    if (!expertmode && svc.view->message("Reload database from disk?", "Zarn database",
-                                         Buttons::YesNo, Icon::Question) != Answer::Yes)
+    if (!expertmode &&
+        svc.view->message(QCoreApplication::translate("Undo", "Reload database from disk?"),
+                          QCoreApplication::translate("Undo", "Zarn database"), Buttons::YesNo,
+                          Icon::Question) != Answer::Yes)
         return;
     loaddatabase();
     sortdatabase();

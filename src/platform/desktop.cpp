@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -119,8 +120,11 @@ QString missingdisplay(int argc, char** argv) {
     if (!qEnvironmentVariableIsEmpty("DISPLAY") ||
         (wayland && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
         return {};
-    return QString("Zarn needs a graphical desktop session: ") +
-           (wayland ? "neither DISPLAY nor WAYLAND_DISPLAY is set." : "DISPLAY is not set.");
+    return wayland ? QCoreApplication::translate("Desktop",
+                                                 "Zarn needs a graphical desktop session: neither "
+                                                 "DISPLAY nor WAYLAND_DISPLAY is set.")
+                   : QCoreApplication::translate(
+                         "Desktop", "Zarn needs a graphical desktop session: DISPLAY is not set.");
 }
 
 namespace {

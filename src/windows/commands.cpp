@@ -12,6 +12,8 @@
 #include "settings/settings.h"
 #include "windows/preferences.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString crlf = "\r\n";
@@ -72,9 +74,10 @@ void deletetask() {
     pendingmode = NothingPending;
     if (!isentry(currentrow)) return;
     saveundocopy(UndoDeletion);
-    if (!expertmode &&
-        !ask("Delete" + crlf + crlf + description(currentrow) + crlf + crlf + "from Zarn log?",
-             "Zarn Database Management"))
+    if (!expertmode && !ask(QCoreApplication::translate("Commands", "Delete") + crlf + crlf +
+                                description(currentrow) + crlf + crlf +
+                                QCoreApplication::translate("Commands", "from Zarn log?"),
+                            QCoreApplication::translate("Commands", "Zarn Database Management")))
         return;
     removetask(currentrow);
     svc.view->refreshgrid();
@@ -84,25 +87,29 @@ void excludetask() {
     if (!isentry(currentrow)) return;
     const QString name = tasks[currentrow].taskexe;
     if (isexcluded(name)) {
-        tell(name + " is already on Exclusions list");
+        tell(QCoreApplication::translate("Commands", "%1 is already on Exclusions list").arg(name));
         return;
     }
     saveexclusionundocopy(UndoExclusion);
     svc.sound->beep();
-    if (!expertmode && !ask("Exclude tasks done using" + crlf + crlf + name + crlf + crlf +
-                                "from Zarn monitoring?",
-                            "Zarn Configuration"))
+    if (!expertmode && !ask(QCoreApplication::translate("Commands", "Exclude tasks done using") +
+                                crlf + crlf + name + crlf + crlf +
+                                QCoreApplication::translate("Commands", "from Zarn monitoring?"),
+                            QCoreApplication::translate("Commands", "Zarn Configuration")))
         return;
     const int slot = freeslot();
     if (slot == 0) {
-        tell("Maximum number of exclusions already in operation");
+        tell(QCoreApplication::translate("Commands",
+                                         "Maximum number of exclusions already in operation"));
         return;
     }
     exclusions[slot] = name;
     savesettings();
     fConfig::exclusionschanged();
     if (!expertmode &&
-        !ask(name + crlf + crlf + "Remove Excluded tasks from database", "Zarn Exclusion"))
+        !ask(name + crlf + crlf +
+                 QCoreApplication::translate("Commands", "Remove Excluded tasks from database"),
+             QCoreApplication::translate("Commands", "Zarn Exclusion")))
         return;
     saveundocopy(UndoExclusionAndDeletion);
     svc.view->setgridvisible(false);
@@ -148,9 +155,10 @@ void consolidatebytype(char kind) {
 }
 
 void compactdatabase() {
-    if (svc.view->message("Remove tasks of duration less than" + signednumber(mintime) +
-                              " minutes?",
-                          "Zarn", Buttons::YesNo, Icon::None) != Answer::Yes)
+    if (svc.view->message(
+            QCoreApplication::translate("Commands", "Remove tasks of duration less than%1 minutes?")
+                .arg(signednumber(mintime)),
+            "Zarn", Buttons::YesNo, Icon::None) != Answer::Yes)
         return;
     saveundocopy(UndoCompact);
     pendingmode = NothingPending;

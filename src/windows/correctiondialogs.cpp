@@ -54,21 +54,21 @@ TaskDialog::TaskDialog(QWidget* parent, const QString& caption, const std::vecto
     auto* form = new QFormLayout;
     cTask = new QComboBox(this);
     cTask->setObjectName("cTask");
-    cTask->addItem("(as typed below)");
+    cTask->addItem(tr("(as typed below)"));
     for (const TaskText& t : tasks)
         cTask->addItem(choicetext(t), QStringList{t.program, t.title, t.child});
     eProgram = field(this, "eProgram", prefill.program);
     eTitle = field(this, "eTitle", prefill.title);
     eChild = field(this, "eChild", prefill.child);
-    form->addRow("&Pick a task:", cTask);
-    form->addRow("P&rogram:", eProgram);
-    form->addRow("&Main title:", eTitle);
+    form->addRow(tr("&Pick a task:"), cTask);
+    form->addRow(tr("P&rogram:"), eProgram);
+    form->addRow(tr("&Main title:"), eTitle);
     form->addRow(tr("C&hild title:"), eChild); // &Cancel has the C
     if (from.isValid()) {
         tSpanFrom = timefield(this, "tSpanFrom", from, "yyyy-MM-dd HH:mm");
         tSpanTo = timefield(this, "tSpanTo", to, "yyyy-MM-dd HH:mm");
-        form->addRow("&From:", tSpanFrom);
-        form->addRow("&To:", tSpanTo);
+        form->addRow(tr("&From:"), tSpanFrom);
+        form->addRow(tr("&To:"), tSpanTo);
         for (QDateTimeEdit* e : {tSpanFrom, tSpanTo})
             connect(e, &QDateTimeEdit::dateTimeChanged, this, &TaskDialog::check);
     }
@@ -109,14 +109,14 @@ void TaskDialog::check() {
 
 SplitDialog::SplitDialog(QWidget* parent, const QDateTime& start, const QDateTime& end)
     : QDialog(parent) {
-    prepare(this, "SplitDialog", "Split the span");
+    prepare(this, "SplitDialog", tr("Split the span"));
     const QDateTime first = start.toLocalTime().addSecs(1), last = end.toLocalTime().addSecs(-1);
     const bool days = first.date() != last.date();
     tSplitAt = timefield(this, "tSplitAt", first.addSecs(first.secsTo(last) / 2),
                          days ? "yyyy-MM-dd HH:mm:ss" : "HH:mm:ss");
     tSplitAt->setDateTimeRange(first, last);
     auto* form = new QFormLayout;
-    form->addRow("Split &at:", tSplitAt);
+    form->addRow(tr("Split &at:"), tSplitAt);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(okcancel(this));

@@ -3,6 +3,7 @@
 #include "core/askaway.h"
 #include "core/away.h"
 #include "core/busy.h"
+#include "core/report.h"
 #include "core/datefmt.h"
 #include "core/sampling.h"
 #include "core/services.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -50,8 +52,11 @@ namespace {
 const int columnwidths[] = {2250, 2500, 2500, 1100, 600};
 const int rowtwips = 450;
 
-const char* const headings[] = {"Application\npath/program", "\nMain task title",
-                                "\nChild window title", "Date/time\nStarted", "Time\nin use"};
+const char* const headings[] = {QT_TRANSLATE_NOOP("GridForm", "Application\npath/program"),
+                                QT_TRANSLATE_NOOP("GridForm", "\nMain task title"),
+                                QT_TRANSLATE_NOOP("GridForm", "\nChild window title"),
+                                QT_TRANSLATE_NOOP("GridForm", "Date/time\nStarted"),
+                                QT_TRANSLATE_NOOP("GridForm", "Time\nin use")};
 
 // Cell texts keep CR LF as their line break; the widget wants a line feed.
 QString display(const QString& text) {
@@ -60,18 +65,19 @@ QString display(const QString& text) {
     return s;
 }
 
-QString plural(qint64 n, const QString& word) {
-    return QString::number(n) + " " + word + (n == 1 ? "" : "s");
-}
-
 // The status line's word on the log: while its saves fail, that and why;
 // else the minutes since it was last saved, or since the start before that.
 QString logline() {
-    if (!logfailure.path.isEmpty()) return "Log not saved: " + logfailure.reason;
+    if (!logfailure.path.isEmpty())
+        return QCoreApplication::translate("GridForm", "Log not saved: %1").arg(logfailure.reason);
     // Measured on the monotonic clock: never negative, whatever the time of day does.
     const double elapsed = std::max(0.0, svc.clock->monotonic() - logsavemono);
-    const QString ago = plural(qint64(std::floor(elapsed / 60)), "minute") + " ago";
-    return (logsaved ? "Log last saved " : "Zarn started ") + ago;
+    const QString ago = plural(qint64(std::floor(elapsed / 60)),
+                               QCoreApplication::translate("GridForm", "%1 minute ago"),
+                               QCoreApplication::translate("GridForm", "%1 minutes ago"));
+    return (logsaved ? QCoreApplication::translate("GridForm", "Log last saved %1")
+                     : QCoreApplication::translate("GridForm", "Zarn started %1"))
+        .arg(ago);
 }
 
 // A failure to write the log at length: the file, the reason, the last save.
@@ -81,10 +87,13 @@ QString logfailuretext() {
                             ? QString()
                             : formatdate(logsavedat.date(), shortdatefmt) + " ";
     const QString at = day + formattime(logsavedat.time(), timesep);
-    return "Zarn could not write the log file " + logfailure.path + ": " + logfailure.reason +
-           ".\n" +
-           (logsaved ? "It was last saved at " + at + "."
-                     : "It has not been saved since Zarn started at " + at + ".");
+    return QCoreApplication::translate("GridForm", "Zarn could not write the log file %1: %2.")
+               .arg(logfailure.path, logfailure.reason) +
+           "\n" +
+           (logsaved ? QCoreApplication::translate("GridForm", "It was last saved at %1.").arg(at)
+                     : QCoreApplication::translate(
+                           "GridForm", "It has not been saved since Zarn started at %1.")
+                           .arg(at));
 }
 
 QStringList rowtexts(const taskrecord& t) {
@@ -139,7 +148,7 @@ QIcon blankpicture() {
 
 GridForm::GridForm() {
     setObjectName("GridForm");
-    setWindowTitle("Zarn");
+    setWindowTitle(tr("Zarn"));
     openicon = QIcon(":/zarn/zarn-open.svg");
     closedicon = pictures(":/zarn/zarn-closed.svg");
     blankicon = blankpicture();
@@ -180,7 +189,7 @@ void GridForm::buildcontrols() {
            "Ctrl+Delete excludes its program"));
     tlastsaved = label(central, "tlastsaved", {}, twipsrect(240, 5520, 3615, 255));
     text2 = label(central, "text2", {}, twipsrect(240, 5895, 3615, 255));
-    bSort = button(central, "bSort", "S&ort", twipsrect(4665, 5535, 705, 375));
+    bSort = button(central, "bSort", tr("S&ort"), twipsrect(4665, 5535, 705, 375));
     bSort->setEnabled(false);
     cSortOrder = new QComboBox(central);
     cSortOrder->setObjectName("cSortOrder");
@@ -189,8 +198,8 @@ void GridForm::buildcontrols() {
     sortmessage = label(central, "sortmessage", {}, twipsrect(4785, 5910, 2115, 225));
     sortmessage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sortmessage->setFont(sansfont(8.25));
-    bSuspend = button(central, "bSuspend", "S&uspend", twipsrect(7080, 5505, 1455, 375));
-    bContinue = button(central, "bContinue", "Continue", twipsrect(7080, 5970, 1455, 375));
+    bSuspend = button(central, "bSuspend", tr("S&uspend"), twipsrect(7080, 5505, 1455, 375));
+    bContinue = button(central, "bContinue", tr("Continue"), twipsrect(7080, 5970, 1455, 375));
     bContinue->setDefault(true);
     bContinue->setAutoDefault(true);
     popen = label(central, "popen", {}, twipsrect(8760, 5640, 480, 480));
@@ -224,26 +233,26 @@ void GridForm::buildcontrols() {
 }
 
 void GridForm::buildmenus() {
-    mFile = menuBar()->addMenu("&File");
-    mReload = mFile->addAction("&Reload logfile", this, [this] { reloadcommand(); });
-    mCompact = mFile->addAction("Co&mpact database");
-    mSave = mFile->addAction("&Save", QKeySequence("Ctrl+S"), this,
+    mFile = menuBar()->addMenu(tr("&File"));
+    mReload = mFile->addAction(tr("&Reload logfile"), this, [this] { reloadcommand(); });
+    mCompact = mFile->addAction(tr("Co&mpact database"));
+    mSave = mFile->addAction(tr("&Save"), QKeySequence("Ctrl+S"), this,
                              [this] { command([] { savecommand(); }); });
     mFile->addSeparator();
-    mPrint = mFile->addAction("&Print...");
+    mPrint = mFile->addAction(tr("&Print..."));
     mPrint->setShortcut(QKeySequence("Ctrl+P"));
-    mFile->addAction("Rep&orts...", QKeySequence("Ctrl+R"), this,
+    mFile->addAction(tr("Rep&orts..."), QKeySequence("Ctrl+R"), this,
                      [this] { command([] { ReportsWindow::openreports(); }); });
-    mFile->addAction("Pro&jects...", this,
+    mFile->addAction(tr("Pro&jects..."), this,
                      [this] { command([] { ProjectsWindow::openprojects(); }); });
     QAction* askedaway =
         mFile->addAction(tr("Time a&way..."), this, [] { AwayAsker::openquestions(); });
     mFile->addSeparator();
-    mPreferences = mFile->addAction("&Preferences");
+    mPreferences = mFile->addAction(tr("&Preferences"));
     mFile->addSeparator();
     msuspend =
-        mFile->addAction("S&uspend", QKeySequence("Ctrl+U"), this, [this] { togglesuspend(); });
-    mQuit = mFile->addAction("&Quit", QKeySequence("Ctrl+Q"), this,
+        mFile->addAction(tr("S&uspend"), QKeySequence("Ctrl+U"), this, [this] { togglesuspend(); });
+    mQuit = mFile->addAction(tr("&Quit"), QKeySequence("Ctrl+Q"), this,
                              [] { requestquit([] { quitcommand(); }); });
     connect(mFile, &QMenu::aboutToShow, this, [this, askedaway] {
         mSave->setEnabled(dbchanged);
@@ -251,18 +260,18 @@ void GridForm::buildmenus() {
         pendingmode = NothingPending;
     });
 
-    mTasks = menuBar()->addMenu("&Task Management");
-    mDeltask = mTasks->addAction("&Delete task");
+    mTasks = menuBar()->addMenu(tr("&Task Management"));
+    mDeltask = mTasks->addAction(tr("&Delete task"));
     mDeltask->setShortcut(QKeySequence(Qt::Key_Delete));
-    mExclude = mTasks->addAction("Exclude this task");
-    mAssign = mTasks->addAction("&Assign to project...");
-    mConsolidate = mTasks->addMenu("&Consolidate...");
-    mByHand = mConsolidate->addAction("by &hand");
+    mExclude = mTasks->addAction(tr("Exclude this task"));
+    mAssign = mTasks->addAction(tr("&Assign to project..."));
+    mConsolidate = mTasks->addMenu(tr("&Consolidate..."));
+    mByHand = mConsolidate->addAction(tr("by &hand"));
     mConsolidate->addSeparator();
-    mByTitle = mConsolidate->addAction("by &task title");
-    mByApp = mConsolidate->addAction("by &Application");
+    mByTitle = mConsolidate->addAction(tr("by &task title"));
+    mByApp = mConsolidate->addAction(tr("by &Application"));
     mTasks->addSeparator();
-    mUndo = mTasks->addAction("Reload from last save");
+    mUndo = mTasks->addAction(tr("Reload from last save"));
     mUndo->setShortcut(QKeySequence("Ctrl+Z"));
     mUndo->setEnabled(false);
     connect(mTasks, &QMenu::aboutToShow, this, [this] {
@@ -270,7 +279,7 @@ void GridForm::buildmenus() {
         pendingmode = NothingPending;
     });
 
-    mAbout = menuBar()->addAction("About Zarn...");
+    mAbout = menuBar()->addAction(tr("About Zarn..."));
     routecommands();
 }
 
@@ -317,18 +326,18 @@ void GridForm::buildtray() {
     tray_ = new QSystemTrayIcon(openicon, this);
     settooltip(awaytext());
     auto* menu = new QMenu(this);
-    menu->addAction("Restore", this, [this] { restore(); });
-    menu->addAction("Rep&orts...", this,
+    menu->addAction(tr("Restore"), this, [this] { restore(); });
+    menu->addAction(tr("Rep&orts..."), this,
                     [this] { command([] { ReportsWindow::openreports(); }); });
-    menu->addAction("Pro&jects...", this,
+    menu->addAction(tr("Pro&jects..."), this,
                     [this] { command([] { ProjectsWindow::openprojects(); }); });
     // The question after a stretch away, while one waits for its answer.
     QAction* askedaway =
         menu->addAction(tr("Time a&way..."), this, [] { AwayAsker::openquestions(); });
     connect(menu, &QMenu::aboutToShow, this,
             [askedaway] { askedaway->setVisible(!awayquestions().empty()); });
-    traysuspend_ = menu->addAction("S&uspend", this, [this] { togglesuspend(); });
-    menu->addAction("&Quit", this, [] { requestquit([] { quitcommand(); }); });
+    traysuspend_ = menu->addAction(tr("S&uspend"), this, [this] { togglesuspend(); });
+    menu->addAction(tr("&Quit"), this, [] { requestquit([] { quitcommand(); }); });
     tray_->setContextMenu(menu);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r != QSystemTrayIcon::Trigger) return;
@@ -416,7 +425,7 @@ void GridForm::setupgrid() {
     Grid1->setRowCount(0);
     QStringList labels;
     for (const char* h : headings)
-        labels << h;
+        labels << tr(h);
     Grid1->setHorizontalHeaderLabels(labels);
     int width = twips(350);
     for (int c = 0; c < 5; ++c) {
@@ -552,8 +561,9 @@ void GridForm::refreshtimecell(int entry) {
 // ---- sort controls
 
 void GridForm::showsortstate(SortState state) {
-    static const char* const texts[] = {"Unsorted", "Semi-sorted", "Sorted"};
-    sortmessage->setText(texts[state]);
+    static const char* const texts[] = {QT_TR_NOOP("Unsorted"), QT_TR_NOOP("Semi-sorted"),
+                                        QT_TR_NOOP("Sorted")};
+    sortmessage->setText(tr(texts[state]));
     bSort->setEnabled(state != Sorted);
 }
 
@@ -587,7 +597,7 @@ void GridForm::sortleft() {
     sortorder = sortletters.mid(index, 1);
     if (index != rememberedsort_) {
         bSort->setEnabled(true);
-        sortmessage->setText("Unsorted");
+        sortmessage->setText(tr("Unsorted"));
     }
 }
 
@@ -603,7 +613,9 @@ void GridForm::updatestatus() {
     if (isMinimized()) return;
     // A loss for the whole session outweighs the count, which the grid shows too.
     const QString shortfall = svc.windows->shortfall();
-    text2->setText(!shortfall.isEmpty() ? shortfall : plural(lastused, "task") + " in database");
+    text2->setText(!shortfall.isEmpty()
+                       ? shortfall
+                       : plural(lastused, tr("%1 task in database"), tr("%1 tasks in database")));
     text2->setToolTip(!shortfall.isEmpty() ? svc.windows->status() : QString());
     // While the user is away, when that began is what the line tells; the
     // whole of a long one is in its tooltip.
@@ -635,7 +647,7 @@ void GridForm::settooltip(const QString& away) {
 void GridForm::togglesuspend() {
     pendingmode = NothingPending;
     suspended_ = !suspended_;
-    const QString caption = suspended_ ? "&Wake up" : "S&uspend";
+    const QString caption = suspended_ ? tr("&Wake up") : tr("S&uspend");
     seticon(suspended_ ? closedicon : openicon);
     iconblank_ = false;
     popen->setVisible(!suspended_);

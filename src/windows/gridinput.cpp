@@ -9,6 +9,7 @@
 #include "windows/commands.h"
 #include "windows/gridform.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -29,10 +30,12 @@ const QString crlf = "\r\n";
 void consolidatebyhand() {
     if (!isentry(sourcerow)) return;
     pendingmode = MergeByHand;
-    if (svc.view->message("Time for:" + crlf + description(sourcerow) + crlf +
-                              "will be added to the next entry you click on",
-                          "Database Consolidation", Buttons::OkCancel,
-                          Icon::Exclamation) != Answer::Ok) {
+    if (svc.view->message(QCoreApplication::translate("GridInput", "Time for:") + crlf +
+                              description(sourcerow) + crlf +
+                              QCoreApplication::translate(
+                                  "GridInput", "will be added to the next entry you click on"),
+                          QCoreApplication::translate("GridInput", "Database Consolidation"),
+                          Buttons::OkCancel, Icon::Exclamation) != Answer::Ok) {
         pendingmode = NothingPending;
         return;
     }
@@ -53,7 +56,9 @@ void consolidatepair(int clickedrow) {
     if (pendingmode == MergeByHand) marktarget(targetrow);
     if (sourcerow != targetrow) {
         const bool ok =
-            expertmode || svc.view->message("Add" + crlf + description(sourcerow) + crlf + "to" +
+            expertmode || svc.view->message(QCoreApplication::translate("GridInput", "Add") + crlf +
+                                                description(sourcerow) + crlf +
+                                                QCoreApplication::translate("GridInput", "to") +
                                                 crlf + description(targetrow),
                                             "Zarn", Buttons::OkCancel, Icon::None) == Answer::Ok;
         clearmarker(sourcerow);
@@ -71,8 +76,10 @@ void consolidatepair(int clickedrow) {
         }
     } else {
         if (pendingmode == MergeByHand)
-            svc.view->message("Can't Consolidate an entry with itself", "Database Consolidation",
-                              Buttons::Ok, Icon::Exclamation);
+            svc.view->message(
+                QCoreApplication::translate("GridInput", "Can't Consolidate an entry with itself"),
+                QCoreApplication::translate("GridInput", "Database Consolidation"), Buttons::Ok,
+                Icon::Exclamation);
         clearmarker(targetrow);
     }
     pendingmode = NothingPending;

@@ -199,7 +199,7 @@ fConfig::fConfig() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setWindowTitle("Zarn Preferences");
+    setWindowTitle(tr("Zarn Preferences"));
     greybackground(this);
     resize(twips(11325), twips(6375));
     buildcontrols();
@@ -221,8 +221,8 @@ void fConfig::buildcontrols() {
     fieldlabel(this, "Label4", tr("Autosa&ve every"), twipsrect(360, 1200, 1575, 255), right);
     fieldlabel(this, "Label5", tr("&Minimum task duration"), twipsrect(120, 1560, 1815, 255),
                right);
-    fieldlabel(this, "Label6", "days", twipsrect(2760, 720, 735, 255));
-    fieldlabel(this, "Label7", "minutes", twipsrect(2760, 1200, 855, 255));
+    fieldlabel(this, "Label6", tr("days"), twipsrect(2760, 720, 735, 255));
+    fieldlabel(this, "Label7", tr("minutes"), twipsrect(2760, 1200, 855, 255));
     tmakebackup =
         checkbox(this, "tmakebackup", tr("Make &backup file"), twipsrect(3840, 720, 1815, 255));
     tsoundon = checkbox(this, "tsoundon", tr("&Sound effects"), twipsrect(3840, 1200, 1695, 255));
@@ -235,8 +235,8 @@ void fConfig::buildcontrols() {
     popen->setObjectName("popen");
     popen->setGeometry(twipsrect(5775, 2010, 480, 480));
     popen->setPixmap(QIcon(":/zarn/zarn-open.svg").pixmap(twips(480), twips(480)));
-    fieldlabel(this, "Label8", "to save in logfile", twipsrect(0, 1800, 1815, 255), right);
-    fieldlabel(this, "Label9", "minutes", twipsrect(2760, 1680, 855, 255));
+    fieldlabel(this, "Label8", tr("to save in logfile"), twipsrect(0, 1800, 1815, 255), right);
+    fieldlabel(this, "Label9", tr("minutes"), twipsrect(2760, 1680, 855, 255));
     fieldlabel(Picture1, "Label2", tr("Programs to &ignore (specify full path)"),
                twipsrect(360, 120, 3975, 255));
     for (int k = 1; k <= exclusioncount; ++k) {
@@ -297,9 +297,9 @@ void fConfig::buildawaycontrols() {
     fieldlabel(this, "Label12", tr("A&way after"), twipsrect(6690, 240, 1095, 255), Qt::AlignRight);
     tawayminutes = field(this, "tawayminutes", twipsrect(7860, 120, 495, 375));
     tawayminutes->setFont(sansfont(9.75));
-    fieldlabel(this, "Label13", "minutes without input", twipsrect(8460, 240, 2535, 255));
-    fieldlabel(this, "Label14", "0: only a locked screen or sleep", twipsrect(7860, 600, 3135, 255),
-               Qt::AlignLeft, false);
+    fieldlabel(this, "Label13", tr("minutes without input"), twipsrect(8460, 240, 2535, 255));
+    fieldlabel(this, "Label14", tr("0: only a locked screen or sleep"),
+               twipsrect(7860, 600, 3135, 255), Qt::AlignLeft, false);
     fieldlabel(this, "Label16", tr("Ask after"), twipsrect(6690, 1200, 1095, 255), Qt::AlignRight);
     taskafter = field(this, "taskafter", twipsrect(7860, 1080, 495, 375));
     taskafter->setFont(sansfont(9.75));
@@ -383,8 +383,8 @@ void fConfig::accept() {
     for (int k = 1; k <= presentcount; ++k)
         presentprograms[k] = cleantitle(presentname[k]->text());
     awaysettingschanged();
-    if (svc.view->message("Make these settings permanent?", "Zarn Configuration", Buttons::YesNo,
-                          Icon::Question) == Answer::Yes)
+    if (svc.view->message(tr("Make these settings permanent?"), tr("Zarn Configuration"),
+                          Buttons::YesNo, Icon::Question) == Answer::Yes)
         savesettings();
     close();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QCoreApplication>
 
 namespace {
 
@@ -75,7 +76,7 @@ void printreportrow(Printer& p, const ReportRow& row, const Grouping& by) {
         p.tab(10);
         p.print(cells[by.printedbelow], false);
     }
-    printtime(p, cells.last());
+    printtime(p, shownminutes(row.minutes));
     p.setbold(false);
     if (by.printedunder >= 0) {
         p.tab(15);
@@ -99,14 +100,14 @@ void printtime(Printer& p, const QString& time) {
 }
 
 void printdatabase() {
-    printdocument("Zarn Database", [](Printer& p) {
+    printdocument(QCoreApplication::translate("Printing", "Zarn Database"), [](Printer& p) {
         for (int i = 1; i <= lastused; ++i)
             printentry(p, tasks[i]);
     });
 }
 
 void printreport(const Report& r) {
-    printdocument("Zarn Report", [&r](Printer& p) {
+    printdocument(QCoreApplication::translate("Printing", "Zarn Report"), [&r](Printer& p) {
         p.tab(5);
         p.print(rangetext(r), true);
         p.endline();
@@ -117,8 +118,10 @@ void printreport(const Report& r) {
         p.endline();
         p.tab(5);
         p.setbold(true);
-        p.print(r.rows.empty() ? "No time recorded." : "Total", false);
-        if (!r.rows.empty()) printtime(p, durationtext(r.total));
+        p.print(r.rows.empty() ? QCoreApplication::translate("Printing", "No time recorded.")
+                               : QCoreApplication::translate("Printing", "Total"),
+                false);
+        if (!r.rows.empty()) printtime(p, shownduration(r.total));
         p.setbold(false);
         const QString f = footer(r);
         if (f.isEmpty()) return;
@@ -131,7 +134,8 @@ void printreport(const Report& r) {
 }
 
 void printcommand() {
-    if (svc.view->message("Print copy of your Zarn database?", "Zarn", Buttons::YesNo,
-                          Icon::Question) == Answer::Yes)
+    if (svc.view->message(
+            QCoreApplication::translate("Printing", "Print copy of your Zarn database?"), "Zarn",
+            Buttons::YesNo, Icon::Question) == Answer::Yes)
         printdatabase();
 }

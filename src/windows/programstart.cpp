@@ -24,6 +24,7 @@
 #include "windows/startupwindow.h"
 #include "windows/widgets.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -54,7 +55,8 @@ bool onlycopy() {
     if (instancelock.acquire(dir) != InstanceLock::HeldByOther) return true;
     // Where the running copy keeps its window on a shelf, it comes out.
     askforwindow(dir);
-    showmessage(nullptr, "Zarn already running", "Zarn", Buttons::Ok, Icon::Exclamation);
+    showmessage(nullptr, QCoreApplication::translate("ProgramStart", "Zarn already running"),
+                "Zarn", Buttons::Ok, Icon::Exclamation);
     return false;
 }
 
@@ -78,7 +80,8 @@ bool GridForm::load() {
         awaysettingschanged();
         fillsortchoices(sortindex());
         setsortstate(Sorted);
-        mExclude->setText("Exclude this task\tCtrl+Del");
+        mExclude->setText(
+            QCoreApplication::translate("ProgramStart", "Exclude this task\tCtrl+Del"));
         started = formatstamp(svc.clock->now());
         setupgrid();
         splash_->hideclosed();

@@ -11,6 +11,7 @@
 #include "projects/rulesfile.h"
 #include "windows/widgets.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -110,7 +111,8 @@ QLabel* plainlabel(QWidget* parent, const char* name) {
 }
 
 QString rulename(int rule, const QString& project) {
-    return "rule " + QString::number(rule + 1) + " [" + project + "]";
+    return QCoreApplication::translate("ProjectsWindow", "rule %1 [%2]")
+        .arg(QString::number(rule + 1), project);
 }
 
 } // namespace
@@ -187,7 +189,7 @@ ProjectsWindow::ProjectsWindow() {
     setObjectName("ProjectsWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window);
-    setWindowTitle("Zarn Projects");
+    setWindowTitle(tr("Zarn Projects"));
     buildcontrols();
     resize(900, 680);
     // Every credited tick changes the journal; the week's few more seconds
@@ -205,18 +207,18 @@ ProjectsWindow::~ProjectsWindow() = default;
 void ProjectsWindow::buildcontrols() {
     rulelist = new QListWidget(this);
     rulelist->setObjectName("RuleList");
-    rulelist->setAccessibleName("Rules");
-    rulelist->setAccessibleDescription("The rules in the order they are tried; the first that "
-                                       "matches a task gives its project");
+    rulelist->setAccessibleName(tr("Rules"));
+    rulelist->setAccessibleDescription(tr("The rules in the order they are tried; the first that "
+                                          "matches a task gives its project"));
     const auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
         return b;
     };
-    bAdd = button("&Add rule", "bAdd");
-    bRemove = button("&Remove", "bRemove");
-    bUp = button("Move &up", "bUp");
-    bDown = button("Move do&wn", "bDown");
+    bAdd = button(tr("&Add rule"), "bAdd");
+    bRemove = button(tr("&Remove"), "bRemove");
+    bUp = button(tr("Move &up"), "bUp");
+    bDown = button(tr("Move do&wn"), "bDown");
     auto* rulebuttons = new QHBoxLayout;
     for (QPushButton* b : {bAdd, bRemove, bUp, bDown})
         rulebuttons->addWidget(b);
@@ -225,8 +227,8 @@ void ProjectsWindow::buildcontrols() {
     etext->setObjectName("eRules");
     etext->setAccessibleName("projects.ini");
     etext->setAccessibleDescription(
-        "One [project] section a rule; keys program, title, child, host (wildcards, or re: "
-        "and an expression), tags, action = redact or ignore");
+        tr("One [project] section a rule; keys program, title, child, host (wildcards, or re: "
+           "and an expression), tags, action = redact or ignore"));
     etext->setLineWrapMode(QPlainTextEdit::NoWrap);
     etext->setTabChangesFocus(true);
     etext->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -238,18 +240,19 @@ void ProjectsWindow::buildcontrols() {
     });
 
     tpreview = plainlabel(this, "tPreview");
-    preview = table(this, "PreviewList", "Tasks the rule matches",
-                    {"Machine", "Program", "Title", "Child", "Time", "Taken"}, 2);
+    preview =
+        table(this, "PreviewList", tr("Tasks the rule matches"),
+              {tr("Machine"), tr("Program"), tr("Title"), tr("Child"), tr("Time"), tr("Taken")}, 2);
     auto* tuncat = plainlabel(this, "tUncategorised");
     tuncat->setText(tr("U&ncategorised tasks of the last 7 days, the most time first:"));
-    uncategorisedlist = table(this, "UncategorisedList", "Uncategorised tasks",
-                              {"Program", "Title", "Child", "Time", ""}, 1);
+    uncategorisedlist = table(this, "UncategorisedList", tr("Uncategorised tasks"),
+                              {tr("Program"), tr("Title"), tr("Child"), tr("Time"), ""}, 1);
     tuncat->setBuddy(uncategorisedlist);
     uncategorisedlist->setAccessibleDescription(
-        "Enter or the row's New rule button makes a rule from the task");
+        tr("Enter or the row's New rule button makes a rule from the task"));
     tstatus = plainlabel(this, "tStatus");
 
-    bSave = button("&Save", "bSave");
+    bSave = button(tr("&Save"), "bSave");
     bClose = button(tr("&Close"), "bClose");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(tstatus, 1);
@@ -321,10 +324,10 @@ void ProjectsWindow::reload() {
     etext->document()->setModified(false);
     etext->moveCursor(QTextCursor::Start);
     if (r.fromcopy)
-        setstatus("The history folder is out of reach: these are the rules last read, and they "
-                  "cannot be saved until it is back.");
+        setstatus(tr("The history folder is out of reach: these are the rules last read, and they "
+                     "cannot be saved until it is back."));
     else if (r.error != 0 && r.error != ENOENT)
-        setstatus("projects.ini could not be read: " + failurereason(r.error) + ".");
+        setstatus(tr("projects.ini could not be read: %1.").arg(failurereason(r.error)));
     readweek();
 }
 
@@ -338,8 +341,10 @@ void ProjectsWindow::readweek() {
         QString hung;
         spans = folderspans({from, today, {}, today}, hung).spans;
         if (!hung.isEmpty())
-            setstatus("The history folder " + hung +
-                      " does not answer: the tasks shown are this machine's alone.");
+            setstatus(
+                tr("The history folder %1 does not answer: the tasks shown are this machine's "
+                   "alone.")
+                    .arg(hung));
     }
     tasks_ = weektasks(spans);
     textchanged();
@@ -373,7 +378,7 @@ void ProjectsWindow::showrules() {
         if (rule < rules_.size() && rules_.line(rule) == s.header + 1) {
             text = QString::number(++rule) + ". " + s.name;
         } else {
-            text = "Not used: " + s.name;
+            text = tr("Not used: %1").arg(s.name);
             for (const RuleProblem& p : problems)
                 if (p.line > s.header && p.line <= s.end) text += " (" + p.text + ")";
         }
@@ -398,8 +403,9 @@ void ProjectsWindow::showpreview() {
     const RulePreview p = previewrule(rules_, rule, tasks_, firsts_);
     preview->setRowCount(0);
     if (rule < 0) {
-        tpreview->setText("Put the cursor in a rule that can be used to see the tasks of the last "
-                          "7 days it matches.");
+        tpreview->setText(
+            tr("Put the cursor in a rule that can be used to see the tasks of the last "
+               "7 days it matches."));
         return;
     }
     const int rows = int(std::min<size_t>(p.rows.size(), shownrows));
@@ -414,17 +420,18 @@ void ProjectsWindow::showpreview() {
         preview->setItem(i, 1, cell(t.program));
         preview->setItem(i, 2, cell(t.title));
         preview->setItem(i, 3, cell(t.child));
-        preview->setItem(i, 4, cell(durationtext(t.seconds), true));
-        preview->setItem(
-            i, 5, cell(r.takenby >= 0 ? "taken by rule " + QString::number(r.takenby + 1) : ""));
+        preview->setItem(i, 4, cell(shownduration(t.seconds), true));
+        preview->setItem(i, 5,
+                         cell(r.takenby >= 0 ? tr("taken by rule %1").arg(r.takenby + 1) : ""));
     }
     const std::vector<Section> all = sections(etext->toPlainText().split('\n'));
     const int section = sectionat(all, rules_.line(rule) - 1);
-    QString text = rulename(rule, all[size_t(section)].name) + " takes " +
-                   QString::number(p.rows.size() - size_t(taken)) + " tasks of the last 7 days, " +
-                   durationtext(p.seconds);
-    if (taken > 0) text += "; an earlier rule takes " + QString::number(taken) + " more it matches";
-    if (int(p.rows.size()) > rows) text += " (the " + QString::number(rows) + " largest shown)";
+    QString text =
+        tr("%1 takes %2 tasks of the last 7 days, %3")
+            .arg(rulename(rule, all[size_t(section)].name),
+                 QString::number(p.rows.size() - size_t(taken)), shownduration(p.seconds));
+    if (taken > 0) text += tr("; an earlier rule takes %1 more it matches").arg(taken);
+    if (int(p.rows.size()) > rows) text += tr(" (the %1 largest shown)").arg(rows);
     tpreview->setText(text + ".");
 }
 
@@ -450,12 +457,12 @@ void ProjectsWindow::showuncategorised() {
         uncategorisedlist->setItem(i, 0, cell(t.program));
         uncategorisedlist->setItem(i, 1, cell(t.title));
         uncategorisedlist->setItem(i, 2, cell(t.child));
-        uncategorisedlist->setItem(i, 3, cell(durationtext(t.seconds), true));
-        auto* b = new QPushButton("New rule");
+        uncategorisedlist->setItem(i, 3, cell(shownduration(t.seconds), true));
+        auto* b = new QPushButton(tr("New rule"));
         b->setObjectName("bNewRule");
         // A row's Enter does the same: Tab does not stop at every row.
         b->setFocusPolicy(Qt::NoFocus);
-        b->setAccessibleName("New rule from " + t.program + " " + t.title);
+        b->setAccessibleName(tr("New rule from %1 %2").arg(t.program, t.title));
         const TaskText task{t.program, t.title, t.child};
         connect(b, &QPushButton::clicked, this, [this, task] { addrule(task); });
         uncategorisedlist->setCellWidget(i, 4, b);
@@ -473,7 +480,7 @@ void ProjectsWindow::addrule(const TaskText& task) {
     if (!text.isEmpty() && !text.endsWith('\n')) text += '\n';
     if (!text.isEmpty()) text += '\n';
     const int header = int(text.count('\n'));
-    const QString name = "New project";
+    const QString name = tr("New project");
     text += '[' + name + "]\n";
     text += "program = " + (task.program.isEmpty() ? QString("*") : task.program) + '\n';
     if (!task.title.isEmpty()) text += "title = " + task.title + '\n';
@@ -530,18 +537,18 @@ void ProjectsWindow::savecommand() {
         saverules(historyfolder(), statedirectory(), etext->toPlainText().toUtf8(), version_);
     if (r == ESTALE) {
         reload();
-        setstatus("projects.ini was changed since it was read, by hand or by another machine: "
-                  "it is read again. Your edits are one Undo (Ctrl+Z) away in the text.");
+        setstatus(tr("projects.ini was changed since it was read, by hand or by another machine: "
+                     "it is read again. Your edits are one Undo (Ctrl+Z) away in the text."));
         return;
     }
     if (r != 0) {
-        setstatus("projects.ini could not be saved: " + failurereason(r) + ".");
+        setstatus(tr("projects.ini could not be saved: %1.").arg(failurereason(r)));
         return;
     }
     // In force from the save on: a redacting rule never waits for the watcher.
     setrules(etext->toPlainText().toUtf8());
     etext->document()->setModified(false);
-    setstatus("Saved.");
+    setstatus(tr("Saved."));
 }
 
 void ProjectsWindow::setstatus(const QString& text) {
@@ -552,8 +559,7 @@ void ProjectsWindow::changeEvent(QEvent* event) {
     // Back from elsewhere: the week has more time, the file may be edited by
     // hand; the text is read again only when nothing in it waits for a save.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (etext->document()->isModified() ||
-            boundedrules().version == version_)
+        if (etext->document()->isModified() || boundedrules().version == version_)
             readweek();
         else
             reload();

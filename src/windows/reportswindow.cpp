@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -53,8 +54,13 @@ CorrectionSink ReportsWindow::correctionsink_ = addcorrection;
 
 namespace {
 
-const char* const rangenames[] = {"Today",      "Yesterday",  "This week",   "Last week",
-                                  "This month", "Last month", "Custom range"};
+const char* const rangenames[] = {QT_TRANSLATE_NOOP("ReportsWindow", "Today"),
+                                  QT_TRANSLATE_NOOP("ReportsWindow", "Yesterday"),
+                                  QT_TRANSLATE_NOOP("ReportsWindow", "This week"),
+                                  QT_TRANSLATE_NOOP("ReportsWindow", "Last week"),
+                                  QT_TRANSLATE_NOOP("ReportsWindow", "This month"),
+                                  QT_TRANSLATE_NOOP("ReportsWindow", "Last month"),
+                                  QT_TRANSLATE_NOOP("ReportsWindow", "Custom range")};
 constexpr int customrange = 6;
 
 QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr) {
@@ -94,12 +100,13 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
         return int((time ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     const ReportRow& row = report_->rows[size_t(index.row())];
-    return reportcells(row, *report_->by).value(index.column());
+    return time ? shownminutes(row.minutes) : reportcells(row, *report_->by).value(index.column());
 }
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !report_) return {};
-    return reportheadings(*report_->by).value(section);
+    return QCoreApplication::translate("Report",
+                                       reportheadings(*report_->by).value(section).toUtf8());
 }
 
 // ---- the chart
@@ -149,11 +156,11 @@ QString ReportChart::summary() const {
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     QStringList parts;
     for (const auto& [seconds, name] : shares)
-        parts << tr("%1 %2").arg(name, durationtext(seconds));
+        parts << tr("%1 %2").arg(name, shownduration(seconds));
     return tr("The time of each day from %1 to %2, stacked: %3. Total %4; the longest day %5 "
               "with %6.")
-        .arg(from, to, parts.join(", "), durationtext(total),
-             from_.addDays(qint64(longest)).toString("MMM d"), durationtext(most_));
+        .arg(from, to, parts.join(", "), shownduration(total),
+             from_.addDays(qint64(longest)).toString("MMM d"), shownduration(most_));
 }
 
 QSize ReportChart::sizeHint() const {
@@ -178,8 +185,10 @@ qint64 ReportChart::scaletop() const {
 
 QString ReportChart::scaletext(qint64 seconds) const {
     if (seconds == 0) return "0";
-    if (step() < 3600) return QString::number(seconds / 60) + " min";
-    return QString::number(seconds / 3600) + (seconds == 3600 ? " hr" : " hrs");
+    if (step() < 3600) return QCoreApplication::translate("Duration", "%1 min").arg(seconds / 60);
+    return (seconds == 3600 ? QCoreApplication::translate("Duration", "%1 hr")
+                            : QCoreApplication::translate("Duration", "%1 hrs"))
+        .arg(seconds / 3600);
 }
 
 QRect ReportChart::plotrect() const {
@@ -259,7 +268,9 @@ void ReportChart::paintEvent(QPaintEvent*) {
     // The legend: a square of each colour and the program's name.
     int x = plot.left();
     for (int i = 0; i < names_.size(); ++i) {
-        const QString name = fm.elidedText(shortname(names_[i]), Qt::ElideMiddle, 160);
+        const QString name =
+            fm.elidedText(shortname(QCoreApplication::translate("ReportChart", names_[i].toUtf8())),
+                          Qt::ElideMiddle, 160);
         p.fillRect(QRect(x, 6, 10, 10), colour(i));
         p.setPen(ink);
         p.drawText(QPoint(x + 14, 6 + fm.ascent() - 2), name);
@@ -294,7 +305,8 @@ void ReportChart::paintEvent(QPaintEvent*) {
     // A refused range has no days, and nothing to say of them.
     if (most_ == 0 && !perday_.empty()) {
         p.setPen(softtext(base, ink));
-        p.drawText(plot, Qt::AlignCenter, "No time recorded");
+        p.drawText(plot, Qt::AlignCenter,
+                   QCoreApplication::translate("ReportChart", "No time recorded"));
     }
 }
 
@@ -325,7 +337,7 @@ ReportsWindow::ReportsWindow() {
     setObjectName("ReportsWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window);
-    setWindowTitle("Zarn Reports");
+    setWindowTitle(tr("Zarn Reports"));
     buildcontrols();
     resize(780, 640);
     followhistory(this, [this] { follow(); });
@@ -338,7 +350,7 @@ void ReportsWindow::buildcontrols() {
     cRange = new QComboBox(this);
     cRange->setObjectName("cRange");
     for (const char* name : rangenames)
-        cRange->addItem(name);
+        cRange->addItem(tr(name));
     tFrom = new QDateEdit(this);
     tFrom->setObjectName("tFrom");
     tTo = new QDateEdit(this);
@@ -351,23 +363,24 @@ void ReportsWindow::buildcontrols() {
     cGroup = new QComboBox(this);
     cGroup->setObjectName("cGroup");
     for (const Grouping* g : reportgroupings())
-        cGroup->addItem(g->label, QVariant::fromValue(g));
+        cGroup->addItem(QCoreApplication::translate("Report", g->label.toUtf8()),
+                        QVariant::fromValue(g));
     cMachine = new QComboBox(this);
     cMachine->setObjectName("cMachine");
-    cMachine->addItem("All machines");
+    cMachine->addItem(tr("All machines"));
     const auto field = [this, top](const QString& caption, QWidget* w) {
         QLabel* l = label(caption, this);
         l->setBuddy(w);
         top->addWidget(l);
         top->addWidget(w);
     };
-    field("&Range:", cRange);
+    field(tr("&Range:"), cRange);
     field(tr("&from"), tFrom);
     field(tr("&to"), tTo);
     top->addSpacing(12);
-    field("&Group by:", cGroup);
+    field(tr("&Group by:"), cGroup);
     top->addSpacing(12);
-    field("&Machines:", cMachine);
+    field(tr("&Machines:"), cMachine);
     top->addStretch();
 
     table = new QTableView(this);
@@ -389,8 +402,8 @@ void ReportsWindow::buildcontrols() {
     reportlayout->addWidget(chart, 2);
     tabs = new QTabWidget(this);
     tabs->setObjectName("tabs");
-    tabs->addTab(report, "Rep&ort");
-    tabs->addTab(timeline, "T&imeline");
+    tabs->addTab(report, tr("Rep&ort"));
+    tabs->addTab(timeline, tr("T&imeline"));
     ttotal = label({}, this, "ttotal");
     QFont bold = ttotal->font();
     bold.setBold(true);
@@ -399,11 +412,11 @@ void ReportsWindow::buildcontrols() {
     tfooter->setWordWrap(true);
 
     auto* buttons = new QHBoxLayout;
-    bExport = new QPushButton("&Export...", this);
+    bExport = new QPushButton(tr("&Export..."), this);
     bExport->setObjectName("bExport");
-    bPrint = new QPushButton("&Print", this);
+    bPrint = new QPushButton(tr("&Print"), this);
     bPrint->setObjectName("bPrint");
-    bProjects = new QPushButton("Proje&cts...", this);
+    bProjects = new QPushButton(tr("Proje&cts..."), this);
     bProjects->setObjectName("bProjects");
     bClose = new QPushButton(tr("Clo&se"), this);
     bClose->setObjectName("bClose");
@@ -439,12 +452,13 @@ void ReportsWindow::buildcontrols() {
     connect(bPrint, &QPushButton::clicked, this, [this] { printcommand(); });
     connect(bProjects, &QPushButton::clicked, this, [] { ProjectsWindow::openprojects(); });
     connect(bClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(table, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { openrow(i.row()); });
+    connect(table, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& i) { openrow(i.row()); });
     connect(bAllProjects, &QPushButton::clicked, this, [this] {
         project_.clear();
         refresh();
     });
-    aAssign = new QAction("Assign to project...", table);
+    aAssign = new QAction(tr("Assign to project..."), table);
     table->addAction(aAssign);
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(aAssign, &QAction::triggered, this, [this] { assigncommand(); });
@@ -463,7 +477,7 @@ void ReportsWindow::fillmachines() {
     if (!hosts.contains(historyhost)) hosts << historyhost;
     hosts.sort();
     cMachine->clear();
-    cMachine->addItem("All machines");
+    cMachine->addItem(tr("All machines"));
     cMachine->addItems(hosts);
     cMachine->setCurrentIndex(std::max(0, int(hosts.indexOf(chosen)) + 1));
 }
@@ -508,8 +522,8 @@ void ReportsWindow::remake() {
         chart->setreport(report_);
         timeline->setrange(range.from, range.to, {}, {}, historyhost);
         ttotal->clear();
-        showfooter("The \"from\" date " + range.from.toString(Qt::ISODate) +
-                   " is after the \"to\" date " + range.to.toString(Qt::ISODate) + ": no report.");
+        showfooter(tr("The \"from\" date %1 is after the \"to\" date %2: no report.")
+                       .arg(range.from.toString(Qt::ISODate), range.to.toString(Qt::ISODate)));
         return;
     }
     const QString host = cMachine->currentIndex() > 0 ? cMachine->currentText() : QString();
@@ -531,15 +545,16 @@ void ReportsWindow::remake() {
     // Bars are coloured by program: a chart of projects leaves the timeline to rank them.
     timeline->setrange(range.from, range.to, host,
                        report_.by->chartprojects ? QStringList() : report_.chartnames, historyhost);
-    ttotal->setText("Total: " + durationtext(report_.total));
+    ttotal->setText(tr("Total: %1").arg(shownduration(report_.total)));
     QStringList notes;
     if (!read.missing.isEmpty())
-        notes << "The history folder " + read.missing +
-                     " ([history] folder in zarn.ini) is not there: the report holds only "
-                     "this machine's own journal.";
+        notes << tr("The history folder %1 ([history] folder in zarn.ini) is not there: the report "
+                    "holds only this machine's own journal.")
+                     .arg(read.missing);
     if (!read.hung.isEmpty())
-        notes << "The history folder " + read.hung +
-                     " does not answer: the report holds only this machine's own journal.";
+        notes << tr("The history folder %1 does not answer: the report holds only this machine's "
+                    "own journal.")
+                     .arg(read.hung);
     if (const QString f = footer(report_); !f.isEmpty()) notes << f;
     notes << ruleproblemlines(report_);
     showfooter(notes.join('\n'));
@@ -549,8 +564,10 @@ void ReportsWindow::openrow(int row) {
     if (report_.by != &byproject || row < 0 || size_t(row) >= report_.rows.size()) return;
     project_ = report_.rows[size_t(row)].group;
     const int bytaskrow = cGroup->findData(QVariant::fromValue(&bytask));
-    if (cGroup->currentIndex() == bytaskrow) refresh();
-    else cGroup->setCurrentIndex(bytaskrow); // which reads the range anew
+    if (cGroup->currentIndex() == bytaskrow)
+        refresh();
+    else
+        cGroup->setCurrentIndex(bytaskrow); // which reads the range anew
 }
 
 void ReportsWindow::showfooter(const QString& text) {
@@ -603,7 +620,8 @@ ExportKind exportkind(QString& path, const QString& filter) {
 QByteArray ReportsWindow::exported(const ExportKind& kind) const {
     if (!kind.spans) return kind.json ? reportjson(report_) : reportcsv(report_);
     const QDateTime now = svc.clock->now();
-    const FolderReport f = folderexport({report_.from, report_.to}, report_.host, now.date(), project_);
+    const FolderReport f =
+        folderexport({report_.from, report_.to}, report_.host, now.date(), project_);
     return exportspans(f.spans, *kind.spans, now);
 }
 
@@ -614,10 +632,10 @@ void ReportsWindow::exportcommand() {
     QString filter = filters.first();
     const QString suggested =
         logfilepath + "zarn-report-" + report_.from.toString(Qt::ISODate) + ".csv";
-    const QString chosen = askexportpath ? askexportpath(filter)
-                                         : QFileDialog::getSaveFileName(
-                                               this, tr("Export report"), suggested,
-                                               filters.join(";;"), &filter);
+    const QString chosen = askexportpath
+                               ? askexportpath(filter)
+                               : QFileDialog::getSaveFileName(this, tr("Export report"), suggested,
+                                                              filters.join(";;"), &filter);
     if (chosen.isEmpty()) return;
     QString path = chosen;
     const ExportKind kind = exportkind(path, filter);

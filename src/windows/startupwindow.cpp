@@ -88,7 +88,8 @@ Startup::Startup() {
     awaysource->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     awaysource->setFont(sansfont(8.25));
     awaysource->hide();
-    bAboutContinue = button(this, "bAboutContinue", "Continue", twipsrect(2520, 5280, 1215, 375));
+    bAboutContinue =
+        button(this, "bAboutContinue", tr("Continue"), twipsrect(2520, 5280, 1215, 375));
     bAboutContinue->setAutoDefault(true); // Enter presses it: this window is no dialog
     bAboutContinue->hide();
 
@@ -112,7 +113,7 @@ void Startup::openabout() {
     }
     aboutmode = 1;
     aboutwindow_ = new Startup();
-    aboutwindow_->setWindowTitle("About Zarn");
+    aboutwindow_->setWindowTitle(tr("About Zarn"));
     aboutwindow_->initialise();
 }
 

@@ -9,6 +9,7 @@
 #include "windows/widgets.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -44,8 +45,9 @@ QString timesof(const QDateTime& from, const QDateTime& to) {
     return hhmm(from) + dash + hhmm(to);
 }
 
-QString counted(qsizetype n, const char* one, const char* many) {
-    return QString::number(n) + ' ' + (n == 1 ? one : many);
+QString spancount(qsizetype n) {
+    return plural(n, QCoreApplication::translate("Timeline", "%1 span"),
+                  QCoreApplication::translate("Timeline", "%1 spans"));
 }
 
 } // namespace
@@ -111,12 +113,13 @@ QColor TimelineModel::colour(int row) const {
 }
 
 QString TimelineModel::description(int row) const {
-    const QString where = ", " + durationtext(seconds(row)) + ", " + host(row);
+    const QString where = ", " + shownduration(seconds(row)) + ", " + host(row);
     const Span* s = span(row);
     if (!s) return awaytext(*away(row)) + where;
     QStringList lines{s->program, s->title};
     if (!s->child.isEmpty()) lines << s->child;
-    lines << timesof(s->start, s->end()) + where + (s->corrected ? " (corrected)" : "");
+    lines << timesof(s->start, s->end()) + where +
+                 (s->corrected ? QCoreApplication::translate("Timeline", " (corrected)") : "");
     return lines.join('\n');
 }
 
@@ -151,21 +154,24 @@ QVariant TimelineModel::data(const QModelIndex& index, int role) const {
     case Start: return start(row).toLocalTime().toString(format);
     case End: return end(row).toLocalTime().toString(format);
     case Machine: return host(row);
-    case Program: return s ? s->program : QString("Away");
+    case Program: return s ? s->program : QCoreApplication::translate("Timeline", "Away");
     case Title: return s ? s->title : away(row)->reason;
     case Child: return s ? s->child : QString();
-    case Duration: return durationtext(seconds(row));
+    case Duration: return shownduration(seconds(row));
     }
     return {};
 }
 
 QVariant TimelineModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    static const char* const headings[Columns] = {"Start",      "End",         "Machine", "Program",
-                                                  "Main title", "Child title", "Time"};
+    static const char* const headings[Columns] = {
+        QT_TRANSLATE_NOOP("Timeline", "Start"),      QT_TRANSLATE_NOOP("Timeline", "End"),
+        QT_TRANSLATE_NOOP("Timeline", "Machine"),    QT_TRANSLATE_NOOP("Timeline", "Program"),
+        QT_TRANSLATE_NOOP("Timeline", "Main title"), QT_TRANSLATE_NOOP("Timeline", "Child title"),
+        QT_TRANSLATE_NOOP("Timeline", "Time")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= Columns)
         return {};
-    return QString(headings[section]);
+    return QCoreApplication::translate("Timeline", headings[section]);
 }
 
 // ---- the bars
@@ -263,9 +269,9 @@ QString Timeline::summary() const {
     return tr("%1 from %2 to %3: %4 on %5, %6 of work and %7 away. The arrows move along "
               "the bars; the list of spans holds the same")
         .arg(days, hour(first_), last_ >= 86400 ? QString("24:00") : hour(last_),
-             counted(model_->rowCount(), "entry", "entries"),
-             counted(hosts.size(), "machine", "machines"), durationtext(worked),
-             durationtext(away));
+             plural(model_->rowCount(), tr("%1 entry"), tr("%1 entries")),
+             plural(hosts.size(), tr("%1 machine"), tr("%1 machines")), shownduration(worked),
+             shownduration(away));
 }
 
 int Timeline::labelwidth(const QStringList& hosts) const {
@@ -354,7 +360,8 @@ void Timeline::paintEvent(QPaintEvent*) {
     const QColor base = palette().color(QPalette::Base), ink = palette().color(QPalette::Text);
     if (model_->rowCount() == 0) {
         p.setPen(softtext(base, ink));
-        p.drawText(rect(), Qt::AlignCenter, "No spans recorded");
+        p.drawText(rect(), Qt::AlignCenter,
+                   QCoreApplication::translate("Timeline", "No spans recorded"));
         return;
     }
     // The hours, as many labelled as there is room for.
@@ -492,7 +499,10 @@ QAction* TimelineView::command(const QString& text, const QKeySequence& key, QPu
 void TimelineView::buildcontrols() {
     timeline = new Timeline(&model, &selection);
     timeline->setObjectName("Timeline");
-    timeline->setAccessibleName("Timeline");
+    timeline->setAccessibleName(QCoreApplication::translate("Timeline", "Timeline"));
+    timeline->setAccessibleDescription(QCoreApplication::translate(
+        "Timeline",
+        "The spans of the shown days along the hours; the list of spans holds the same"));
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(timeline);
     scroll_->setWidgetResizable(true);
@@ -502,7 +512,7 @@ void TimelineView::buildcontrols() {
 
     list = new QTableView(this);
     list->setObjectName("SpanList");
-    list->setAccessibleName("Spans");
+    list->setAccessibleName(QCoreApplication::translate("Timeline", "Spans"));
     list->setModel(&model);
     list->setTabKeyNavigation(false); // Tab goes on to the buttons
     list->setSelectionModel(&selection);
@@ -520,17 +530,18 @@ void TimelineView::buildcontrols() {
     tsummary->setObjectName("tsummary");
     tsummary->setTextFormat(Qt::PlainText);
 
-    aTask = command(tr("Tas&k..."), Qt::Key_F2, bTask, "bTask", &TimelineView::taskcommand);
-    aNotWork =
-        command("&Not work", Qt::Key_Delete, bNotWork, "bNotWork", &TimelineView::notworkcommand);
-    aSplit =
-        command("Sp&lit...", QKeySequence("Ctrl+K"), bSplit, "bSplit", &TimelineView::splitcommand);
-    aAdd = command("&Add time away...", QKeySequence("Ctrl+N"), bAdd, "bAdd",
-                   &TimelineView::addcommand);
-    aUndo = command("&Undo correction", QKeySequence("Ctrl+Z"), bUndo, "bUndo",
-                    &TimelineView::undocommand);
-    aProject = command("Assign to pro&ject...", QKeySequence("Ctrl+J"), bProject, "bProject",
-                       &TimelineView::projectcommand);
+    aTask = command(QCoreApplication::translate("Timeline", "Tas&k..."), Qt::Key_F2, bTask, "bTask",
+                    &TimelineView::taskcommand);
+    aNotWork = command(QCoreApplication::translate("Timeline", "&Not work"), Qt::Key_Delete,
+                       bNotWork, "bNotWork", &TimelineView::notworkcommand);
+    aSplit = command(QCoreApplication::translate("Timeline", "Sp&lit..."), QKeySequence("Ctrl+K"),
+                     bSplit, "bSplit", &TimelineView::splitcommand);
+    aAdd = command(QCoreApplication::translate("Timeline", "&Add time away..."),
+                   QKeySequence("Ctrl+N"), bAdd, "bAdd", &TimelineView::addcommand);
+    aUndo = command(QCoreApplication::translate("Timeline", "&Undo correction"),
+                    QKeySequence("Ctrl+Z"), bUndo, "bUndo", &TimelineView::undocommand);
+    aProject = command(QCoreApplication::translate("Timeline", "Assign to pro&ject..."),
+                       QKeySequence("Ctrl+J"), bProject, "bProject", &TimelineView::projectcommand);
     for (QWidget* w : {static_cast<QWidget*>(timeline), static_cast<QWidget*>(list)})
         w->setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -568,14 +579,15 @@ namespace {
 // when the chart stacks something else (projects).
 QStringList programranking(const std::vector<Span>& spans) {
     QHash<QString, qint64> seconds;
-    for (const Span& s : spans) seconds[s.program] += s.seconds;
+    for (const Span& s : spans)
+        seconds[s.program] += s.seconds;
     QStringList programs = seconds.keys();
     std::sort(programs.begin(), programs.end(), [&](const QString& a, const QString& b) {
         return seconds[a] != seconds[b] ? seconds[a] > seconds[b] : a < b;
     });
     if (programs.size() > chartprograms) {
         programs.resize(chartprograms);
-        programs << "Other programs";
+        programs << QCoreApplication::translate("Timeline", "Other programs");
     }
     return programs;
 }
@@ -628,12 +640,14 @@ void TimelineView::reload() {
     if (const int row = model.rowof(was.first, was.second); row >= 0)
         selection.setCurrentIndex(model.index(row, 0), QItemSelectionModel::NoUpdate);
     if (days > mostdays)
-        tsummary->setText("The timeline shows a month at most: choose a shorter range.");
+        tsummary->setText(QCoreApplication::translate(
+            "Timeline", "The timeline shows a month at most: choose a shorter range."));
     else if (spans + away == 0)
-        tsummary->setText("No spans recorded");
+        tsummary->setText(QCoreApplication::translate("Timeline", "No spans recorded"));
     else
-        tsummary->setText(counted(spans, "span", "spans") + ", " +
-                          counted(away, "stretch away", "stretches away"));
+        tsummary->setText(spancount(spans) + ", " +
+                          plural(away, QCoreApplication::translate("Timeline", "%1 stretch away"),
+                                 QCoreApplication::translate("Timeline", "%1 stretches away")));
     enablecommands();
 }
 
@@ -684,9 +698,9 @@ void TimelineView::enablecommands() {
     aAdd->setEnabled(can && from_.isValid() && from_ <= to_);
     aUndo->setEnabled(can && model.spans().undoable.has_value());
     bUndo->setToolTip(model.spans().undoable
-                          ? "Takes back the last correction, made " +
-                                model.spans().undoable->made.toString("yyyy-MM-dd HH:mm:ss") +
-                                " (Ctrl+Z)"
+                          ? QCoreApplication::translate(
+                                "Timeline", "Takes back the last correction, made %1 (Ctrl+Z)")
+                                .arg(model.spans().undoable->made.toString("yyyy-MM-dd HH:mm:ss"))
                           : QString());
 }
 
@@ -748,8 +762,9 @@ void TimelineView::taskcommand() {
     const Span& first = spans.front();
     auto* d = new TaskDialog(
         this,
-        spans.size() == 1 ? QString("Another task for the span")
-                          : "Another task for " + counted(qsizetype(spans.size()), "span", "spans"),
+        spans.size() == 1 ? QCoreApplication::translate("Timeline", "Another task for the span")
+                          : QCoreApplication::translate("Timeline", "Another task for %1")
+                                .arg(spancount(qsizetype(spans.size()))),
         showntasks(model.spans()), {first.program, first.title, first.child});
     connect(d, &QDialog::accepted, this, [this, d, spans] {
         const TaskText t = d->task();
@@ -796,8 +811,9 @@ void TimelineView::addcommand() {
         from = spans.back().end();
         to = from.addSecs(3600);
     }
-    auto* d = new TaskDialog(this, "Add time away from the computer", showntasks(model.spans()), {},
-                             from, to);
+    auto* d = new TaskDialog(
+        this, QCoreApplication::translate("Timeline", "Add time away from the computer"),
+        showntasks(model.spans()), {}, from, to);
     connect(d, &QDialog::accepted, this, [this, d, host] {
         send(correction(CorrectionAction::Add, host, d->from(), d->to(), d->task()));
         reload();
@@ -820,11 +836,11 @@ void TimelineView::projectcommand() {
     auto* d = new QInputDialog(this);
     d->setObjectName("ProjectDialog");
     d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setWindowTitle("Assign to project");
+    d->setWindowTitle(QCoreApplication::translate("Timeline", "Assign to project"));
     d->setLabelText(spans.size() == 1
-                        ? QString("The project of the span:")
-                        : "The project of " + counted(qsizetype(spans.size()), "span", "spans") +
-                              ":");
+                        ? QCoreApplication::translate("Timeline", "The project of the span:")
+                        : QCoreApplication::translate("Timeline", "The project of %1:")
+                              .arg(spancount(qsizetype(spans.size()))));
     d->setTextValue(spans.front().project);
     connect(d, &QInputDialog::textValueSelected, this, [this, spans](const QString& text) {
         const QString project = text.trimmed();

@@ -216,6 +216,56 @@ TEST(ProgramStart, TheOffscreenPlatformNeedsNoDisplay) {
     EXPECT_EQ(zarn.exitCode(), 0);
 }
 
+// The language is the environment's, as gettext reads it, also where the
+// system has no such locale made: the help and a refusal before any window,
+// then the real program's status line and Qt's own buttons of a question.
+TEST_F(ProgramTest, ItSpeaksTheLanguageTheEnvironmentAsksFor) {
+    const struct {
+        QStringList env; // NAME=value; LC_ALL is unset unless given
+        QString help, refusal;
+    } cases[] = {
+        {{"LANG=de_DE.UTF-8"}, "Aufruf: zarn", "zarn: unbekannte Option --bogus"},
+        {{"LANG=C", "LC_MESSAGES=de_DE.UTF-8"}, "Aufruf: zarn", "zarn: unbekannte Option --bogus"},
+        {{"LANG=en_GB.UTF-8", "LANGUAGE=fr:de"}, "Aufruf: zarn", "zarn: unbekannte Option --bogus"},
+        // The C locale speaks English whatever LANGUAGE asks.
+        {{"LC_ALL=C.UTF-8", "LANGUAGE=de"}, "Usage: zarn", "zarn: unknown option --bogus"},
+        {{"LANG=en_GB.UTF-8"}, "Usage: zarn", "zarn: unknown option --bogus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env.join(' ').toStdString());
+        QProcessEnvironment env = homeenvironment(QProcessEnvironment::systemEnvironment(), home.dir.path());
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+            env.remove(name);
+        for (const QString& e : c.env)
+            env.insert(e.section('=', 0, 0), e.section('=', 1));
+        for (const QString arg : {QString("--help"), QString("--bogus")}) {
+            QProcess zarn;
+            zarn.setProcessEnvironment(env);
+            zarn.start(ZARN_BINARY, {arg});
+            ASSERT_TRUE(zarn.waitForFinished(20000));
+            const QString out = QString::fromUtf8(zarn.readAllStandardOutput() + zarn.readAllStandardError());
+            EXPECT_TRUE(out.startsWith(arg == "--help" ? c.help : c.refusal)) << out.toStdString();
+        }
+    }
+
+    ScreenReader reader;
+    ASSERT_TRUE(reader.ok());
+    Program zarn(x, home.dir.path(), 200, reader.environment() << "LC_ALL=" << "LANG=de_DE.UTF-8");
+    ASSERT_TRUE(zarn.waitwindow());
+    press(zarn, "ctrl+p");
+    unsigned long box = 0;
+    ASSERT_TRUE(waitfor([&] { return (box = messagebox(zarn)) != 0; }));
+    EXPECT_TRUE(waitfor([&] { return !reader.find("Eine Kopie Ihrer Zarn-Datenbank drucken?").name.isEmpty(); }));
+    for (const char* button : {"Ja", "Nein"})
+        EXPECT_EQ(reader.find(button).name, button);
+    EXPECT_FALSE(reader.find("Zarn gestartet vor ").name.isEmpty());
+    x.activate(box);
+    x.run("xdotool", {"key", "Escape"});
+    EXPECT_TRUE(waitfor([&] { return messagebox(zarn) != box; }));
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0);
+}
+
 TEST_F(ProgramTest, SecondInstanceEndsAndTouchesNothing) {
     Program first(x, home.dir.path());
     ASSERT_TRUE(first.waitwindow());

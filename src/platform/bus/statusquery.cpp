@@ -4,6 +4,7 @@
 #include "platform/bus/zarnbus.h"
 #include "platform/desktopsession.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,7 +19,9 @@ constexpr int answerms = 2000;
 
 StatusAnswer askstatus() {
     const QString address = sessionbusaddress();
-    if (address.isEmpty()) return {std::nullopt, false, "Zarn is not running (no session bus)"};
+    if (address.isEmpty())
+        return {std::nullopt, false,
+                QCoreApplication::translate("StatusQuery", "Zarn is not running (no session bus)")};
     // Qt ends its bus thread in an exit handler, which may still be reading a
     // message when the table of registered types, made later and so ended
     // first, is gone. Touching that table now makes it outlive the thread.
@@ -26,8 +29,9 @@ StatusAnswer askstatus() {
     QDBusConnection bus = QDBusConnection::connectToBus(address, "zarn-status");
     StatusAnswer out;
     if (!bus.isConnected()) {
-        out.why = "Zarn is not running (the session bus cannot be reached: " +
-                  bus.lastError().message() + ")";
+        out.why = QCoreApplication::translate(
+                      "StatusQuery", "Zarn is not running (the session bus cannot be reached: %1)")
+                      .arg(bus.lastError().message());
     } else {
         QDBusMessage call = QDBusMessage::createMethodCall(
             ZarnBus::service, ZarnBus::path, "org.freedesktop.DBus.Properties", "GetAll");
@@ -39,10 +43,12 @@ StatusAnswer askstatus() {
             out.properties = qdbus_cast<QVariantMap>(reply.arguments().value(0));
         } else if (error == "org.freedesktop.DBus.Error.ServiceUnknown" ||
                    error == "org.freedesktop.DBus.Error.NameHasNoOwner") {
-            out.why = "Zarn is not running";
+            out.why = QCoreApplication::translate("StatusQuery", "Zarn is not running");
         } else {
             out.running = true;
-            out.why = "Zarn does not answer on the session bus: " + reply.errorMessage();
+            out.why = QCoreApplication::translate("StatusQuery",
+                                                  "Zarn does not answer on the session bus: %1")
+                          .arg(reply.errorMessage());
         }
     }
     QDBusConnection::disconnectFromBus("zarn-status");

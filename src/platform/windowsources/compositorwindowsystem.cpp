@@ -1,5 +1,7 @@
 #include "platform/windowsources/compositorwindowsystem.h"
 
+#include <QCoreApplication>
+
 CompositorWindowSystem::CompositorWindowSystem(const SourceSettings& settings,
                                                ZarnBus& zarn,
                                                const QString& compositor,
@@ -24,7 +26,9 @@ bool CompositorWindowSystem::settled() const {
 }
 
 QString CompositorWindowSystem::shortfall() const {
-    return nametaken() ? "Bus name taken: no native windows" : QString();
+    return nametaken()
+               ? QCoreApplication::translate("WindowSources", "Bus name taken: no native windows")
+               : QString();
 }
 
 ActiveWindow CompositorWindowSystem::sample() {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 namespace {
 
 // The X11 source; in a Wayland session it sees the programs that run
@@ -151,7 +153,9 @@ QString ChosenWindowSystem::status() const {
 }
 
 QString ChosenWindowSystem::shortfall() const {
-    if (nametaken()) return "Bus name taken: no panel reaches Zarn";
+    if (nametaken())
+        return QCoreApplication::translate("WindowSources",
+                                           "Bus name taken: no panel reaches Zarn");
     return working() ? source_->shortfall() : QString();
 }
 
