@@ -238,7 +238,7 @@ TEST_F(ProgramTest, ItSpeaksTheLanguageTheEnvironmentAsksFor) {
             env.remove(name);
         for (const QString& e : c.env)
             env.insert(e.section('=', 0, 0), e.section('=', 1));
-        for (const QString arg : {QString("--help"), QString("--bogus")}) {
+        for (const QString& arg : QStringList{"--help", "--bogus"}) {
             QProcess zarn;
             zarn.setProcessEnvironment(env);
             zarn.start(ZARN_BINARY, {arg});
