@@ -300,7 +300,7 @@ void fConfig::buildawaycontrols() {
     fieldlabel(this, "Label13", tr("minutes without input"), twipsrect(8460, 240, 2535, 255));
     fieldlabel(this, "Label14", tr("0: only a locked screen or sleep"),
                twipsrect(7860, 600, 3135, 255), Qt::AlignLeft, false);
-    fieldlabel(this, "Label16", tr("Ask after"), twipsrect(6690, 1200, 1095, 255), Qt::AlignRight);
+    fieldlabel(this, "Label16", tr("Ask a&fter"), twipsrect(6690, 1200, 1095, 255), Qt::AlignRight);
     taskafter = field(this, "taskafter", twipsrect(7860, 1080, 495, 375));
     taskafter->setFont(sansfont(9.75));
     fieldlabel(this, "Label17", tr("minutes away what it was"), twipsrect(8460, 1200, 2535, 255));
@@ -320,6 +320,7 @@ void fConfig::buildawaycontrols() {
             field(Picture2, QString("presentname%1").arg(k), twipsrect(360, top, 3975, 285));
     }
     findChild<QLabel*>("Label12")->setBuddy(tawayminutes);
+    findChild<QLabel*>("Label16")->setBuddy(taskafter);
     findChild<QLabel*>("Label15")->setBuddy(presentname[1]);
     for (int k = 1; k <= presentcount; ++k)
         presentname[k]->setAccessibleName(tr("Present without input in %1").arg(k));

@@ -314,7 +314,7 @@ TEST_F(AccessTest, EveryCaptionOfTheDialogsHasAnAccessKeyOfItsOwn) {
              return fConfig::instance();
          },
          {"tLogfilepath", "tdaystokeep", "tautosave", "tmintime", "tmaxrecs", "cPrefSortOrder",
-          "exclusionname1", "tawayminutes", "presentname1"}},
+          "exclusionname1", "tawayminutes", "taskafter", "presentname1"}},
         {"Reports", [this] { return reports(); }, {"cRange", "tFrom", "tTo", "cGroup", "cMachine"}},
         {"Projects",
          [] {
