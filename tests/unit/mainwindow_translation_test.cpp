@@ -56,7 +56,9 @@ class GermanTest : public FormTest {
         QStringList out;
         for (const QLabel* l : window->findChildren<QLabel*>()) {
             if (!l->isVisible() || l->wordWrap() || l->text().isEmpty()) continue;
-            for (const QString& line : l->text().split('\n'))
+            // A field's caption shows its access key underlined, without the &.
+            const QString shown = l->buddy() ? QString(l->text()).remove('&') : l->text();
+            for (const QString& line : shown.split('\n'))
                 if (l->fontMetrics().horizontalAdvance(line) > l->contentsRect().width())
                     out << line;
         }
@@ -99,7 +101,7 @@ TEST_F(GermanTest, PreferencesSpeakGermanAndNothingIsCut) {
     EXPECT_EQ(d->windowTitle(), "Zarn – Einstellungen");
     QStringList buttons;
     for (const QPushButton* b : d->findChildren<QPushButton*>())
-        buttons << b->text();
+        buttons << QString(b->text()).remove('&');
     EXPECT_TRUE(buttons.contains("Übernehmen")) << buttons.join('|').toStdString();
     EXPECT_TRUE(buttons.contains("Abbrechen"));
     EXPECT_EQ(cut(d), QStringList());
