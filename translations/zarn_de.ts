@@ -14,6 +14,103 @@
         <source>Away since %1</source>
         <translation>Abwesend seit %1</translation>
     </message>
+    <message>
+        <source>idle</source>
+        <translation>ohne Eingabe</translation>
+    </message>
+    <message>
+        <source>screen locked</source>
+        <translation>Bildschirm gesperrt</translation>
+    </message>
+    <message>
+        <source>screen saver</source>
+        <translation>Bildschirmschoner</translation>
+    </message>
+    <message>
+        <source>asleep</source>
+        <translation>Ruhezustand</translation>
+    </message>
+    <message>
+        <source>Away %1–%2</source>
+        <translation>Abwesend %1–%2</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>AwayAsker</name>
+    <message>
+        <source>What was the time away?</source>
+        <translation>Wofür war die Zeit der Abwesenheit?</translation>
+    </message>
+    <message>
+        <source>Answer...</source>
+        <translation>Antworten...</translation>
+    </message>
+    <message>
+        <source>A break</source>
+        <translation>Eine Pause</translation>
+    </message>
+    <message>
+        <source>Another...</source>
+        <translation>Etwas anderes...</translation>
+    </message>
+</context>
+<context>
+    <name>AwaySources</name>
+    <message>
+        <source>no idle time while a program inhibits idleness (a video), as the compositor holds it back</source>
+        <translation>keine Zeit ohne Eingabe, während ein Programm das Untätigsein verhindert (ein Video), da der Compositor sie zurückhält</translation>
+    </message>
+    <message>
+        <source>idle time is asked on a timer, so its start is seen up to a second late</source>
+        <translation>die Zeit ohne Eingabe wird nach Takt abgefragt, ihr Beginn zeigt sich also bis zu einer Sekunde später</translation>
+    </message>
+    <message>
+        <source>that a program inhibits idleness is told, not which one</source>
+        <translation>dass ein Programm das Untätigsein verhindert, wird gemeldet, nicht welches</translation>
+    </message>
+    <message>
+        <source>Away time cannot be detected on this desktop (only sleep, by the clock).</source>
+        <translation>Abwesenheit lässt sich auf diesem Desktop nicht erkennen (nur der Ruhezustand, an der Uhr).</translation>
+    </message>
+    <message>
+        <source>Away time from: %1</source>
+        <translation>Abwesenheit erkannt über: %1</translation>
+    </message>
+</context>
+<context>
+    <name>AwayWindow</name>
+    <message>
+        <source>Zarn: time away</source>
+        <translation>Zarn: Abwesenheit</translation>
+    </message>
+    <message>
+        <source>What was the time away?</source>
+        <translation>Wofür war die Zeit der Abwesenheit?</translation>
+    </message>
+    <message>
+        <source>It was:</source>
+        <translation>Es war:</translation>
+    </message>
+    <message>
+        <source>&amp;Another:</source>
+        <translation>&amp;Etwas anderes:</translation>
+    </message>
+    <message>
+        <source>type it in</source>
+        <translation>eintippen</translation>
+    </message>
+    <message>
+        <source>A&amp;dd</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>A &amp;break</source>
+        <translation>Eine &amp;Pause</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -24,64 +121,6 @@
     <message>
         <source>%1 (default)</source>
         <translation>%1 (Vorgabe)</translation>
-    </message>
-    <message>
-        <source>Usage: zarn [Qt&apos;s options]
-       zarn --report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by %1]
-                     [--host NAME] [--project NAME] [--format text|csv|json]
-       zarn --status [--format text|json|waybar]
-       zarn -h | --help | --version
-
-Without options Zarn starts in the desktop session and records which task
-each 30 seconds of your time goes to. Qt&apos;s own options go to Qt (such as
--platform NAME, -display DISPLAY, -style STYLE, -session ID); any other
-argument ends the program with a line that names it and status 2.
-
-  --report          print a report of the daily history and end; it needs no
-                    display and writes nothing, also while Zarn runs
-  --from DATE       the report&apos;s first day (default: the last day)
-  --to DATE         the report&apos;s last day (default: today)
-  --by KIND         group by %2
-  --host NAME       one machine&apos;s history (default: every machine together)
-  --project NAME    only that project&apos;s time (projects.ini in the history
-                    folder gives tasks their projects; else Uncategorised)
-  --format FORMAT   text (default), csv or json
-  --status          one line on what the running Zarn records now, and today&apos;s
-                    total; status 3 when none runs. --format: text (default),
-                    json, or waybar (a custom module&apos;s JSON)
-  -h, --help        show this text and end
-  --version         show the version and end
-</source>
-        <translation>Aufruf: zarn [Optionen von Qt]
-       zarn --report [--from JJJJ-MM-TT] [--to JJJJ-MM-TT] [--by %1]
-                     [--host NAME] [--project NAME] [--format text|csv|json]
-       zarn --status [--format text|json|waybar]
-       zarn -h | --help | --version
-
-Ohne Optionen startet Zarn in der Desktop-Sitzung und hält fest, welcher
-Aufgabe jede halbe Minute Ihrer Zeit gilt. Die Optionen von Qt gehen an Qt
-(etwa -platform NAME, -display DISPLAY, -style STIL, -session ID); jedes
-andere Argument beendet das Programm mit einer Zeile, die es nennt, und
-Status 2.
-
-  --report          einen Bericht aus der täglichen Historie ausgeben und
-                    enden; braucht keinen Bildschirm und schreibt nichts, auch
-                    während Zarn läuft
-  --from DATUM      der erste Tag des Berichts (Vorgabe: der letzte Tag)
-  --to DATUM        der letzte Tag des Berichts (Vorgabe: heute)
-  --by ART          gruppieren nach %2
-  --host NAME       die Historie eines Rechners (Vorgabe: alle zusammen)
-  --project NAME    nur die Zeit dieses Projekts (projects.ini im Ordner der
-                    Historie gibt den Aufgaben ihre Projekte; sonst
-                    Uncategorised)
-  --format FORMAT   text (Vorgabe), csv oder json
-  --status          eine Zeile dazu, was das laufende Zarn gerade erfasst, und
-                    die Summe von heute; Status 3, wenn keines läuft.
-                    --format: text (Vorgabe), json oder waybar (das JSON eines
-                    eigenen Moduls)
-  -h, --help        diesen Text zeigen und enden
-  --version         die Version zeigen und enden
-</translation>
     </message>
     <message>
         <source>%1 takes no value</source>
@@ -98,10 +137,6 @@ Status 2.
     <message>
         <source>unknown argument %1 (zarn --help lists the options)</source>
         <translation>unbekanntes Argument %1 (zarn --help nennt die Optionen)</translation>
-    </message>
-    <message>
-        <source>%1 goes with --report or --status</source>
-        <translation>%1 gehört zu --report oder --status</translation>
     </message>
     <message>
         <source>%1 goes with --report</source>
@@ -171,6 +206,101 @@ Status 2.
         <source>Report answers JSON alone, not --format %1</source>
         <translation>Report antwortet nur mit JSON, nicht mit --format %1</translation>
     </message>
+    <message>
+        <source>Usage: zarn [Qt&apos;s options]
+       zarn --report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by %1]
+                     [--host NAME] [--project NAME] [--format text|csv|json]
+       zarn --export --format %3 [--from YYYY-MM-DD]
+                     [--to YYYY-MM-DD] [--host NAME] [--project NAME]
+       zarn --status [--format text|json|waybar]
+       zarn -h | --help | --version
+
+Without options Zarn starts in the desktop session and records which task
+each 30 seconds of your time goes to. Qt&apos;s own options go to Qt (such as
+-platform NAME, -display DISPLAY, -style STYLE, -session ID); any other
+argument ends the program with a line that names it and status 2.
+
+  --report          print a report of the daily history and end; it needs no
+                    display and writes nothing, also while Zarn runs
+  --from DATE       the report&apos;s first day (default: the last day)
+  --to DATE         the report&apos;s last day (default: today)
+  --by KIND         group by %2
+  --host NAME       one machine&apos;s history (default: every machine together)
+  --project NAME    only that project&apos;s time (projects.ini in the history
+                    folder gives tasks their projects; else Uncategorised)
+  --format FORMAT   text (default), csv or json
+  --export          print the spans of the range (--from, --to, --host and
+                    --project as the report takes them) as a timesheet and end;
+                    --format: ical (iCalendar events), timewarrior (the JSON of
+                    timew export), csv or json (a span a line or an object)
+  --status          one line on what the running Zarn records now, and today&apos;s
+                    total; status 3 when none runs. --format: text (default),
+                    json, or waybar (a custom module&apos;s JSON)
+  -h, --help        show this text and end
+  --version         show the version and end
+</source>
+        <translation>Aufruf: zarn [Optionen von Qt]
+       zarn --report [--from JJJJ-MM-TT] [--to JJJJ-MM-TT] [--by %1]
+                     [--host NAME] [--project NAME] [--format text|csv|json]
+       zarn --export --format %3 [--from JJJJ-MM-TT]
+                     [--to JJJJ-MM-TT] [--host NAME] [--project NAME]
+       zarn --status [--format text|json|waybar]
+       zarn -h | --help | --version
+
+Ohne Optionen startet Zarn in der Desktop-Sitzung und hält fest, welcher
+Aufgabe jede halbe Minute Ihrer Zeit gilt. Die Optionen von Qt gehen an Qt
+(etwa -platform NAME, -display DISPLAY, -style STIL, -session ID); jedes
+andere Argument beendet das Programm mit einer Zeile, die es nennt, und
+Status 2.
+
+  --report          einen Bericht aus der täglichen Historie ausgeben und
+                    enden; braucht keinen Bildschirm und schreibt nichts, auch
+                    während Zarn läuft
+  --from DATUM      der erste Tag des Berichts (Vorgabe: der letzte Tag)
+  --to DATUM        der letzte Tag des Berichts (Vorgabe: heute)
+  --by ART          gruppieren nach %2
+  --host NAME       die Historie eines Rechners (Vorgabe: alle zusammen)
+  --project NAME    nur die Zeit dieses Projekts (projects.ini im Ordner der
+                    Historie gibt den Aufgaben ihre Projekte; sonst
+                    Uncategorised)
+  --format FORMAT   text (Vorgabe), csv oder json
+  --export          die Abschnitte des Zeitraums (--from, --to, --host und
+                    --project wie beim Bericht) als Stundenzettel ausgeben und
+                    enden; --format: ical (iCalendar-Termine), timewarrior (das
+                    JSON von timew export), csv oder json (ein Abschnitt je
+                    Zeile oder Objekt)
+  --status          eine Zeile dazu, was das laufende Zarn gerade erfasst, und
+                    die Summe von heute; Status 3, wenn keines läuft.
+                    --format: text (Vorgabe), json oder waybar (das JSON eines
+                    eigenen Moduls)
+  -h, --help        diesen Text zeigen und enden
+  --version         die Version zeigen und enden
+</translation>
+    </message>
+    <message>
+        <source>%1 goes with --report, --export or --status</source>
+        <translation>%1 gehört zu --report, --export oder --status</translation>
+    </message>
+    <message>
+        <source>%1 goes with --report or --export</source>
+        <translation>%1 gehört zu --report oder --export</translation>
+    </message>
+    <message>
+        <source>--export needs --format %1</source>
+        <translation>--export braucht --format %1</translation>
+    </message>
+    <message>
+        <source>--format with --export takes %1, not &quot;%2&quot;</source>
+        <translation>--format nimmt mit --export %1, nicht „%2“</translation>
+    </message>
+    <message>
+        <source>the history folder %1 ([history] folder in zarn.ini) is not there; the export holds none of it</source>
+        <translation>der Ordner der Historie %1 ([history] folder in zarn.ini) ist nicht da; der Export enthält nichts davon</translation>
+    </message>
+    <message>
+        <source>the history folder %1 does not answer; the export holds only this machine&apos;s own journal</source>
+        <translation>der Ordner der Historie %1 antwortet nicht; der Export enthält nur das eigene Journal dieses Rechners</translation>
+    </message>
 </context>
 <context>
     <name>Commands</name>
@@ -220,6 +350,25 @@ Status 2.
     </message>
 </context>
 <context>
+    <name>DataPlace</name>
+    <message>
+        <source>The log stays in %1: %2 holds files of a log too. Move one of them away to have the log moved there.</source>
+        <translation>Das Log bleibt in %1: auch %2 enthält Dateien eines Logs. Räumen Sie eines davon weg, damit das Log dorthin umzieht.</translation>
+    </message>
+    <message>
+        <source>The log stays in %1: it could not be moved to %2 (%3: %4). The next start tries again.</source>
+        <translation>Das Log bleibt in %1: es ließ sich nicht nach %2 verschieben (%3: %4). Der nächste Start versucht es wieder.</translation>
+    </message>
+    <message>
+        <source>The log has moved from %1 to %2, but the old files could not be removed (%3: %4). The next start tries again.</source>
+        <translation>Das Log ist von %1 nach %2 umgezogen, aber die alten Dateien ließen sich nicht entfernen (%3: %4). Der nächste Start versucht es wieder.</translation>
+    </message>
+    <message>
+        <source>Your log, its backup, error log, archive and history have moved from %1 to %2, where Zarn keeps them from now on.</source>
+        <translation>Ihr Log, seine Kopie, das Fehlerlog, das Archiv und die Historie sind von %1 nach %2 umgezogen, wo Zarn sie von nun an aufbewahrt.</translation>
+    </message>
+</context>
+<context>
     <name>Desktop</name>
     <message>
         <source>Zarn needs a graphical desktop session: neither DISPLAY nor WAYLAND_DISPLAY is set.</source>
@@ -228,6 +377,10 @@ Status 2.
     <message>
         <source>Zarn needs a graphical desktop session: DISPLAY is not set.</source>
         <translation>Zarn braucht eine grafische Desktop-Sitzung: DISPLAY ist nicht gesetzt.</translation>
+    </message>
+    <message>
+        <source>%1; but %2</source>
+        <translation>%1; aber %2</translation>
     </message>
 </context>
 <context>
@@ -265,6 +418,37 @@ Status 2.
     <message>
         <source>Its lines go to %1 instead.</source>
         <translation>Seine Zeilen gehen stattdessen nach %1.</translation>
+    </message>
+</context>
+<context>
+    <name>FileIO</name>
+    <message>
+        <source>belongs to another user</source>
+        <translation>einem anderen Benutzer gehört</translation>
+    </message>
+    <message>
+        <source>is in a folder that others can write</source>
+        <translation>in einem Ordner liegt, in den andere schreiben können</translation>
+    </message>
+    <message>
+        <source>%1; Zarn follows only a link of your own in a folder that no one else can write</source>
+        <translation>%1; Zarn folgt nur einem eigenen Link in einem Ordner, in den sonst niemand schreiben kann</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link that %1</source>
+        <translation>es ist ein symbolischer Link, der %1</translation>
+    </message>
+    <message>
+        <source>it leads through the symbolic link %1, which %2</source>
+        <translation>der Weg führt durch den symbolischen Link %1, der %2</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link, which Zarn does not follow there</source>
+        <translation>es ist ein symbolischer Link, dem Zarn dort nicht folgt</translation>
     </message>
 </context>
 <context>
@@ -451,6 +635,34 @@ genutzt</translation>
         <source>&amp;Wake up</source>
         <translation>&amp;Fortsetzen</translation>
     </message>
+    <message>
+        <source>Tasks</source>
+        <translation>Aufgaben</translation>
+    </message>
+    <message>
+        <source>The task database, a row a task: its program, main task title, child window title, when it started and the time in use. Delete deletes the selected task, Ctrl+Delete excludes its program</source>
+        <translation>Die Datenbank der Aufgaben, eine Zeile je Aufgabe: ihr Programm, der Titel der Aufgabe, der Titel des Unterfensters, ihr Beginn und die genutzte Zeit. Entf löscht die gewählte Aufgabe, Ctrl+Entf schließt ihr Programm aus</translation>
+    </message>
+    <message>
+        <source>Time a&amp;way...</source>
+        <translation>Ab&amp;wesenheit...</translation>
+    </message>
+    <message>
+        <source>Clock: recording suspended</source>
+        <translation>Uhr: Erfassung pausiert</translation>
+    </message>
+    <message>
+        <source>Clock: recording</source>
+        <translation>Uhr: Erfassung läuft</translation>
+    </message>
+    <message>
+        <source>Nothing is recorded until Wake up (Ctrl+U)</source>
+        <translation>Bis „Fortsetzen“ (Ctrl+U) wird nichts erfasst</translation>
+    </message>
+    <message>
+        <source>The time of the window you work in is recorded; Suspend (Ctrl+U) pauses it</source>
+        <translation>Die Zeit des Fensters, in dem Sie arbeiten, wird erfasst; „Pause“ (Ctrl+U) hält sie an</translation>
+    </message>
 </context>
 <context>
     <name>GridInput</name>
@@ -538,6 +750,45 @@ genutzt</translation>
     </message>
 </context>
 <context>
+    <name>Printer</name>
+    <message>
+        <source>No printer is installed; the printout was saved as<byte value="xd"/>
+%1</source>
+        <translation>Es ist kein Drucker eingerichtet; der Ausdruck wurde gespeichert als<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; could not start a new page.</source>
+        <translation>Der Drucker „%1“ konnte keine neue Seite beginnen.</translation>
+    </message>
+    <message>
+        <source>The printout could not be saved as<byte value="xd"/>
+%1<byte value="xd"/>
+(error %2).</source>
+        <translation>Der Ausdruck ließ sich nicht speichern als<byte value="xd"/>
+%1<byte value="xd"/>
+(Fehler %2).</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; could not start the printout.</source>
+        <translation>Der Drucker „%1“ konnte den Ausdruck nicht beginnen.</translation>
+    </message>
+    <message>
+        <source>The printout could not be started.</source>
+        <translation>Der Ausdruck ließ sich nicht beginnen.</translation>
+    </message>
+    <message>
+        <source>The printout could not be finished.</source>
+        <translation>Der Ausdruck ließ sich nicht abschließen.</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not take the printout:<byte value="xd"/>
+%2</source>
+        <translation>Der Drucker „%1“ hat den Ausdruck nicht angenommen:<byte value="xd"/>
+%2</translation>
+    </message>
+</context>
+<context>
     <name>Printing</name>
     <message>
         <source>Zarn Database</source>
@@ -569,6 +820,77 @@ genutzt</translation>
     <message>
         <source>Exclude this task	Ctrl+Del</source>
         <translation>Diese Aufgabe ausschließen	Ctrl+Del</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectRules</name>
+    <message>
+        <source>program file</source>
+        <translation>Programmdatei</translation>
+    </message>
+    <message>
+        <source>main title</source>
+        <translation>Haupttitel</translation>
+    </message>
+    <message>
+        <source>child title</source>
+        <translation>Untertitel</translation>
+    </message>
+    <message>
+        <source>machine</source>
+        <translation>Rechner</translation>
+    </message>
+    <message>
+        <source>line %1 ([%2]): </source>
+        <translation>Zeile %1 ([%2]): </translation>
+    </message>
+    <message>
+        <source>the pattern passes %1 characters</source>
+        <translation>das Muster ist länger als %1 Zeichen</translation>
+    </message>
+    <message>
+        <source>the expression %1 cannot be used: %2 at character %3</source>
+        <translation>der Ausdruck %1 ist unbrauchbar: %2 bei Zeichen %3</translation>
+    </message>
+    <message>
+        <source>%1 is given twice</source>
+        <translation>%1 steht zweimal da</translation>
+    </message>
+    <message>
+        <source>the action %1 is none of redact and ignore</source>
+        <translation>die Aktion %1 ist weder redact noch ignore</translation>
+    </message>
+    <message>
+        <source>no rule has a key %1</source>
+        <translation>keine Regel hat einen Schlüssel %1</translation>
+    </message>
+    <message>
+        <source>the file passes 1 MiB: only its first 1 MiB is read</source>
+        <translation>die Datei ist größer als 1 MiB: nur ihr erstes MiB wird gelesen</translation>
+    </message>
+    <message>
+        <source>%1; the rule is passed over</source>
+        <translation>%1; die Regel wird übergangen</translation>
+    </message>
+    <message>
+        <source>the project has no name</source>
+        <translation>das Projekt hat keinen Namen</translation>
+    </message>
+    <message>
+        <source>line %1: outside any [project] section; passed over</source>
+        <translation>Zeile %1: außerhalb jedes Abschnitts [Projekt]; übergangen</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no key = value</source>
+        <translation>„%1“ ist kein Schlüssel = Wert</translation>
+    </message>
+    <message>
+        <source>more than %1 rules: the rest are passed over</source>
+        <translation>mehr als %1 Regeln: der Rest wird übergangen</translation>
+    </message>
+    <message>
+        <source>the expression on the %1 passed its bound of matching work; passed over</source>
+        <translation>der Ausdruck für das Feld „%1“ hat seine Grenze an Suchaufwand überschritten; übergangen</translation>
     </message>
 </context>
 <context>
@@ -638,10 +960,6 @@ genutzt</translation>
         <translation>Vergeben</translation>
     </message>
     <message>
-        <source>Uncategorised tasks of the last 7 days, the most time first:</source>
-        <translation>Aufgaben ohne Projekt aus den letzten 7 Tagen, die mit der meisten Zeit zuerst:</translation>
-    </message>
-    <message>
         <source>Uncategorised tasks</source>
         <translation>Aufgaben ohne Projekt</translation>
     </message>
@@ -652,10 +970,6 @@ genutzt</translation>
     <message>
         <source>&amp;Save</source>
         <translation>&amp;Speichern</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
     </message>
     <message>
         <source>The history folder is out of reach: these are the rules last read, and they cannot be saved until it is back.</source>
@@ -716,6 +1030,14 @@ genutzt</translation>
     <message>
         <source>Saved.</source>
         <translation>Gespeichert.</translation>
+    </message>
+    <message>
+        <source>U&amp;ncategorised tasks of the last 7 days, the most time first:</source>
+        <translation>Aufgaben ohne &amp;Projekt aus den letzten 7 Tagen, die mit der meisten Zeit zuerst:</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Schl&amp;ießen</translation>
     </message>
 </context>
 <context>
@@ -831,6 +1153,26 @@ genutzt</translation>
         <source>No time recorded</source>
         <translation>Keine Zeit erfasst</translation>
     </message>
+    <message>
+        <source>Chart of the days</source>
+        <translation>Diagramm der Tage</translation>
+    </message>
+    <message>
+        <source>No days to show</source>
+        <translation>Keine Tage zu zeigen</translation>
+    </message>
+    <message>
+        <source>No time recorded from %1 to %2</source>
+        <translation>Keine Zeit erfasst von %1 bis %2</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>The time of each day from %1 to %2, stacked: %3. Total %4; the longest day %5 with %6.</source>
+        <translation>Die Zeit jedes Tages von %1 bis %2, gestapelt: %3. Summe %4; der längste Tag %5 mit %6.</translation>
+    </message>
 </context>
 <context>
     <name>ReportsWindow</name>
@@ -875,20 +1217,12 @@ genutzt</translation>
         <translation>&amp;Zeitraum:</translation>
     </message>
     <message>
-        <source>from</source>
-        <translation>von</translation>
-    </message>
-    <message>
-        <source>to</source>
-        <translation>bis</translation>
-    </message>
-    <message>
         <source>&amp;Group by:</source>
         <translation>&amp;Gruppieren nach:</translation>
     </message>
     <message>
         <source>&amp;Machines:</source>
-        <translation>&amp;Rechner:</translation>
+        <translation>Rec&amp;hner:</translation>
     </message>
     <message>
         <source>Rep&amp;ort</source>
@@ -908,11 +1242,7 @@ genutzt</translation>
     </message>
     <message>
         <source>Proje&amp;cts...</source>
-        <translation>Pro&amp;jekte...</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
+        <translation>Pr&amp;ojekte...</translation>
     </message>
     <message>
         <source>Assign to project...</source>
@@ -921,10 +1251,6 @@ genutzt</translation>
     <message>
         <source>The &quot;from&quot; date %1 is after the &quot;to&quot; date %2: no report.</source>
         <translation>Das „von“-Datum %1 liegt nach dem „bis“-Datum %2: kein Bericht.</translation>
-    </message>
-    <message>
-        <source>Project %1: show all</source>
-        <translation>Projekt %1: alle zeigen</translation>
     </message>
     <message>
         <source>Total: %1</source>
@@ -953,6 +1279,38 @@ genutzt</translation>
     <message>
         <source>Zarn could not write the report %1: %2.</source>
         <translation>Zarn konnte den Bericht %1 nicht schreiben: %2.</translation>
+    </message>
+    <message>
+        <source>&amp;from</source>
+        <translation>&amp;von</translation>
+    </message>
+    <message>
+        <source>&amp;to</source>
+        <translation>b&amp;is</translation>
+    </message>
+    <message>
+        <source>Clo&amp;se</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>Project %1: sho&amp;w all</source>
+        <translation>Projekt %1: alle zeige&amp;n</translation>
+    </message>
+    <message>
+        <source>iCalendar events (*.ics)</source>
+        <translation>iCalendar-Termine (*.ics)</translation>
+    </message>
+    <message>
+        <source>Timewarrior JSON (*.json)</source>
+        <translation>Timewarrior-JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Spans as CSV (*.csv)</source>
+        <translation>Abschnitte als CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Spans as JSON (*.json)</source>
+        <translation>Abschnitte als JSON (*.json)</translation>
     </message>
 </context>
 <context>
@@ -1161,16 +1519,16 @@ genutzt</translation>
         <translation>&amp;Haupttitel:</translation>
     </message>
     <message>
-        <source>&amp;Child title:</source>
-        <translation>&amp;Untertitel:</translation>
-    </message>
-    <message>
         <source>&amp;From:</source>
         <translation>&amp;Von:</translation>
     </message>
     <message>
         <source>&amp;To:</source>
         <translation>&amp;Bis:</translation>
+    </message>
+    <message>
+        <source>C&amp;hild title:</source>
+        <translation>&amp;Untertitel:</translation>
     </message>
 </context>
 <context>
@@ -1182,10 +1540,6 @@ genutzt</translation>
     <message>
         <source>%1 spans</source>
         <translation>%1 Abschnitte</translation>
-    </message>
-    <message>
-        <source>Away %1</source>
-        <translation>Abwesend %1</translation>
     </message>
     <message>
         <source> (corrected)</source>
@@ -1238,10 +1592,6 @@ genutzt</translation>
     <message>
         <source>Spans</source>
         <translation>Abschnitte</translation>
-    </message>
-    <message>
-        <source>&amp;Task...</source>
-        <translation>&amp;Aufgabe...</translation>
     </message>
     <message>
         <source>&amp;Not work</source>
@@ -1306,6 +1656,34 @@ genutzt</translation>
     <message>
         <source>The project of %1:</source>
         <translation>Das Projekt von %1:</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <source>%1 from %2 to %3: %4 on %5, %6 of work and %7 away. The arrows move along the bars; the list of spans holds the same</source>
+        <translation>%1 von %2 bis %3: %4 auf %5, %6 Arbeit und %7 abwesend. Die Pfeile bewegen sich entlang der Balken; die Liste der Abschnitte enthält dasselbe</translation>
+    </message>
+    <message>
+        <source>%1 entry</source>
+        <translation>%1 Eintrag</translation>
+    </message>
+    <message>
+        <source>%1 entries</source>
+        <translation>%1 Einträge</translation>
+    </message>
+    <message>
+        <source>%1 machine</source>
+        <translation>%1 Rechner</translation>
+    </message>
+    <message>
+        <source>%1 machines</source>
+        <translation>%1 Rechnern</translation>
+    </message>
+    <message>
+        <source>Tas&amp;k...</source>
+        <translation>&amp;Aufgabe...</translation>
     </message>
 </context>
 <context>
@@ -1373,28 +1751,163 @@ genutzt</translation>
         <source>Bus name taken: no panel reaches Zarn</source>
         <translation>Busname belegt: kein Panel erreicht Zarn</translation>
     </message>
+    <message>
+        <source>%1, through %2: every window is seen</source>
+        <translation>%1, über %2: jedes Fenster ist zu sehen</translation>
+    </message>
+    <message>
+        <source>%1, so %2 reports no window to Zarn until it lets the name go</source>
+        <translation>%1, daher meldet %2 Zarn kein Fenster, bis es den Namen freigibt</translation>
+    </message>
+    <message>
+        <source>asking %1</source>
+        <translation>%1 wird gefragt</translation>
+    </message>
+    <message>
+        <source>%1 is not on the session bus</source>
+        <translation>%1 ist nicht auf dem Sitzungsbus</translation>
+    </message>
+    <message>
+        <source>%1: %2; only programs that run through X11 (Xwayland) are seen, no native Wayland window</source>
+        <translation>%1: %2; nur Programme, die über X11 (Xwayland) laufen, sind zu sehen, kein natives Wayland-Fenster</translation>
+    </message>
+    <message>
+        <source>the setting %1 of GNOME Shell cannot be changed</source>
+        <translation>die Einstellung %1 von GNOME Shell lässt sich nicht ändern</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made (error %2)</source>
+        <translation>der Ordner %1 lässt sich nicht anlegen (Fehler %2)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written (error %2: %3)</source>
+        <translation>%1 lässt sich nicht schreiben (Fehler %2: %3)</translation>
+    </message>
+    <message>
+        <source>Zarn has installed its GNOME Shell extension and turned it on. It tells Zarn which window you work in, and it works from your next login. Until then Zarn records only programs that run through X11.</source>
+        <translation>Zarn hat seine Erweiterung für GNOME Shell installiert und eingeschaltet. Sie sagt Zarn, in welchem Fenster Sie arbeiten, und wirkt ab Ihrer nächsten Anmeldung. Bis dahin erfasst Zarn nur Programme, die über X11 laufen.</translation>
+    </message>
+    <message>
+        <source>Zarn has turned its GNOME Shell extension back on: it tells Zarn which window you work in.</source>
+        <translation>Zarn hat seine Erweiterung für GNOME Shell wieder eingeschaltet: sie sagt Zarn, in welchem Fenster Sie arbeiten.</translation>
+    </message>
+    <message>
+        <source>Zarn has updated its GNOME Shell extension. GNOME Shell loads the new one from your next login; until then the one loaded at this login goes on telling Zarn which window you work in.</source>
+        <translation>Zarn hat seine Erweiterung für GNOME Shell erneuert. GNOME Shell lädt die neue ab Ihrer nächsten Anmeldung; bis dahin sagt die bei dieser Anmeldung geladene Zarn weiter, in welchem Fenster Sie arbeiten.</translation>
+    </message>
+    <message>
+        <source>Zarn&apos;s extension</source>
+        <translation>die Erweiterung von Zarn</translation>
+    </message>
+    <message>
+        <source>asking GNOME Shell about Zarn&apos;s extension</source>
+        <translation>GNOME Shell wird nach der Erweiterung von Zarn gefragt</translation>
+    </message>
+    <message>
+        <source>Zarn&apos;s extension cannot run: %1</source>
+        <translation>die Erweiterung von Zarn kann nicht laufen: %1</translation>
+    </message>
+    <message>
+        <source>Zarn&apos;s extension does not report to Zarn: %1</source>
+        <translation>die Erweiterung von Zarn meldet Zarn nichts: %1</translation>
+    </message>
+    <message>
+        <source>waiting for the next login to enable Zarn&apos;s extension</source>
+        <translation>die Erweiterung von Zarn wirkt ab der nächsten Anmeldung</translation>
+    </message>
+    <message>
+        <source>Zarn&apos;s extension is turned off, and Zarn turns it on when it starts</source>
+        <translation>die Erweiterung von Zarn ist ausgeschaltet, und Zarn schaltet sie bei seinem Start ein</translation>
+    </message>
+    <message>
+        <source>Zarn&apos;s extension is turned off</source>
+        <translation>die Erweiterung von Zarn ist ausgeschaltet</translation>
+    </message>
+    <message>
+        <source>extensions of your own are turned off in GNOME Shell</source>
+        <translation>eigene Erweiterungen sind in GNOME Shell ausgeschaltet</translation>
+    </message>
+    <message>
+        <source>it does not declare GNOME Shell %1 as one it serves</source>
+        <translation>sie nennt GNOME Shell %1 nicht als eine Version, für die sie gedacht ist</translation>
+    </message>
+    <message>
+        <source>GNOME Shell reports an error in it: %1</source>
+        <translation>GNOME Shell meldet einen Fehler in ihr: %1</translation>
+    </message>
+    <message>
+        <source>Zarn&apos;s KWin script</source>
+        <translation>das KWin-Skript von Zarn</translation>
+    </message>
+    <message>
+        <source>Zarn&apos;s KWin script cannot run: %1</source>
+        <translation>das KWin-Skript von Zarn kann nicht laufen: %1</translation>
+    </message>
+    <message>
+        <source>starting Zarn&apos;s KWin script</source>
+        <translation>das KWin-Skript von Zarn wird gestartet</translation>
+    </message>
+    <message>
+        <source>its file cannot be written (%1)</source>
+        <translation>seine Datei lässt sich nicht schreiben (%1)</translation>
+    </message>
+    <message>
+        <source>KWin did not load it (%1)</source>
+        <translation>KWin hat es nicht geladen (%1)</translation>
+    </message>
+    <message>
+        <source>KWin did not load it</source>
+        <translation>KWin hat es nicht geladen</translation>
+    </message>
+    <message>
+        <source>KWin did not start it (%1)</source>
+        <translation>KWin hat es nicht gestartet (%1)</translation>
+    </message>
+    <message>
+        <source>sway, through its IPC: every window is seen, native Wayland and X11 through Xwayland</source>
+        <translation>sway, über seine IPC: jedes Fenster ist zu sehen, natives Wayland und X11 über Xwayland</translation>
+    </message>
+    <message>
+        <source>X11 through Xwayland: only programs that run through X11 are seen, no native Wayland window</source>
+        <translation>X11 über Xwayland: nur Programme, die über X11 laufen, sind zu sehen, kein natives Wayland-Fenster</translation>
+    </message>
+    <message>
+        <source>X11: every window is seen</source>
+        <translation>X11: jedes Fenster ist zu sehen</translation>
+    </message>
+    <message>
+        <source>the dialog of a native Wayland window is credited as a main window with no child title, since sway names no window&apos;s parent</source>
+        <translation>der Dialog eines nativen Wayland-Fensters zählt als Hauptfenster ohne Untertitel, da sway kein Elternfenster nennt</translation>
+    </message>
+    <message>
+        <source>native windows name no process: their program comes from the app&apos;s desktop entry, and stays empty without one; the dialog of a native Wayland window is credited as a main window with no child title, since a compositor such as sway names no window&apos;s parent</source>
+        <translation>native Fenster nennen keinen Prozess: ihr Programm kommt aus dem Desktop-Eintrag der Anwendung und bleibt ohne einen leer; der Dialog eines nativen Wayland-Fensters zählt als Hauptfenster ohne Untertitel, da ein Compositor wie sway kein Elternfenster nennt</translation>
+    </message>
+    <message>
+        <source>%1, so panels and scripts reach it in Zarn&apos;s place until it lets the name go</source>
+        <translation>%1, daher erreichen Panels und Skripte es an Zarns Stelle, bis es den Namen freigibt</translation>
+    </message>
+    <message>
+        <source>No window can be seen in this session, so nothing is recorded</source>
+        <translation>In dieser Sitzung ist kein Fenster zu sehen, daher wird nichts erfasst</translation>
+    </message>
+    <message>
+        <source>wlroots, through the foreign-toplevel protocol: every window is seen</source>
+        <translation>wlroots, über das Protokoll foreign-toplevel: jedes Fenster ist zu sehen</translation>
+    </message>
+</context>
+<context>
+    <name>ZarnBus</name>
+    <message>
+        <source>another program holds Zarn&apos;s name on the session bus (%1)%2</source>
+        <translation>ein anderes Programm hält Zarns Namen auf dem Sitzungsbus (%1)%2</translation>
+    </message>
 </context>
 <context>
     <name>fConfig</name>
     <message>
         <source>Zarn Preferences</source>
         <translation>Zarn – Einstellungen</translation>
-    </message>
-    <message>
-        <source>Logfile location:</source>
-        <translation>Ort der Logdatei:</translation>
-    </message>
-    <message>
-        <source>Keep logfile for</source>
-        <translation>Logdatei behalten</translation>
-    </message>
-    <message>
-        <source>Autosave every</source>
-        <translation>Sichern alle</translation>
-    </message>
-    <message>
-        <source>Minimum task duration</source>
-        <translation>Kürzeste Dauer</translation>
     </message>
     <message>
         <source>days</source>
@@ -1405,48 +1918,8 @@ genutzt</translation>
         <translation>Minuten</translation>
     </message>
     <message>
-        <source>Make backup file</source>
-        <translation>Kopie anlegen</translation>
-    </message>
-    <message>
-        <source>Sound effects</source>
-        <translation>Klänge</translation>
-    </message>
-    <message>
-        <source>Accept</source>
-        <translation>Übernehmen</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
         <source>to save in logfile</source>
         <translation>für die Logdatei</translation>
-    </message>
-    <message>
-        <source>Programs to ignore (specify full path)</source>
-        <translation>Nicht erfasste Programme (voller Pfad)</translation>
-    </message>
-    <message>
-        <source>Autoload</source>
-        <translation>Autostart</translation>
-    </message>
-    <message>
-        <source>Maximum tasks</source>
-        <translation>Höchstzahl Aufgaben</translation>
-    </message>
-    <message>
-        <source>Expert mode</source>
-        <translation>Expertenmodus</translation>
-    </message>
-    <message>
-        <source>Default sort order</source>
-        <translation>Vorgabe-Sortierung</translation>
-    </message>
-    <message>
-        <source>Away after</source>
-        <translation>Abwesend nach</translation>
     </message>
     <message>
         <source>minutes without input</source>
@@ -1457,16 +1930,92 @@ genutzt</translation>
         <translation>0: nur bei Sperre oder Ruhezustand</translation>
     </message>
     <message>
-        <source>Present without input in (specify full path)</source>
-        <translation>Anwesend ohne Eingabe in (voller Pfad)</translation>
-    </message>
-    <message>
         <source>Make these settings permanent?</source>
         <translation>Diese Einstellungen dauerhaft speichern?</translation>
     </message>
     <message>
         <source>Zarn Configuration</source>
         <translation>Zarn – Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Logfile location:</source>
+        <translation>&amp;Ort der Logdatei:</translation>
+    </message>
+    <message>
+        <source>&amp;Keep logfile for</source>
+        <translation>Logdatei &amp;behalten</translation>
+    </message>
+    <message>
+        <source>Autosa&amp;ve every</source>
+        <translation>&amp;Sichern alle</translation>
+    </message>
+    <message>
+        <source>&amp;Minimum task duration</source>
+        <translation>&amp;Kürzeste Dauer</translation>
+    </message>
+    <message>
+        <source>Make &amp;backup file</source>
+        <translation>Kopie &amp;anlegen</translation>
+    </message>
+    <message>
+        <source>&amp;Sound effects</source>
+        <translation>K&amp;länge</translation>
+    </message>
+    <message>
+        <source>&amp;Accept</source>
+        <translation>Überneh&amp;men</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Abbre&amp;chen</translation>
+    </message>
+    <message>
+        <source>Programs to &amp;ignore (specify full path)</source>
+        <translation>&amp;Nicht erfasste Programme (voller Pfad)</translation>
+    </message>
+    <message>
+        <source>Aut&amp;oload</source>
+        <translation>Au&amp;tostart</translation>
+    </message>
+    <message>
+        <source>Ma&amp;ximum tasks</source>
+        <translation>&amp;Höchstzahl Aufgaben</translation>
+    </message>
+    <message>
+        <source>&amp;Expert mode</source>
+        <translation>&amp;Expertenmodus</translation>
+    </message>
+    <message>
+        <source>&amp;Default sort order</source>
+        <translation>&amp;Vorgabe-Sortierung</translation>
+    </message>
+    <message>
+        <source>Program to ignore %1</source>
+        <translation>Nicht erfasstes Programm %1</translation>
+    </message>
+    <message>
+        <source>A&amp;way after</source>
+        <translation>Ab&amp;wesend nach</translation>
+    </message>
+    <message>
+        <source>Ask after</source>
+        <translation>Nachfragen ab</translation>
+    </message>
+    <message>
+        <source>minutes away what it was</source>
+        <translation>Minuten Abwesenheit</translation>
+    </message>
+    <message>
+        <source>0: never</source>
+        <translation>0: nie</translation>
+    </message>
+    <message>
+        <source>&amp;Present without input in (specify full path)</source>
+        <translation>Anwesend ohne Eingabe &amp;in (voller Pfad)</translation>
+    </message>
+    <message>
+        <source>Present without input in %1</source>
+        <translation>Anwesend ohne Eingabe in %1</translation>
     </message>
 </context>
 </TS>

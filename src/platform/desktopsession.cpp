@@ -1,5 +1,6 @@
 #include "platform/desktopsession.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -46,6 +47,12 @@ QString sessionbusaddress() {
     if (isset("DBUS_SESSION_BUS_ADDRESS")) return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     return busthere("DBUS_SESSION_BUS_ADDRESS", usersocket()) ? "unix:path=" + usersocket()
                                                                : QString();
+}
+
+QString limited(const QString& text, const QString& limit, const char* context) {
+    if (limit.isEmpty()) return text;
+    return QCoreApplication::translate("Desktop", "%1; but %2")
+        .arg(text, QCoreApplication::translate(context, limit.toUtf8().constData()));
 }
 
 void Backoff::failed() {

@@ -47,13 +47,17 @@ struct DesktopOffers {
 // One source in a chooser's table, best first: its name (as
 // ZARN_WINDOW_SOURCE and --version say it), whether the desktop offers it,
 // how it is made, and what it cannot see there (empty: nothing), in the
-// words About and --version show.
+// English words About and --version show translated (limited).
 template <class Make> struct SourceRow {
     QString name;
     std::function<bool(const DesktopOffers&)> offered;
     Make make;
     QString cannotsee = {};
 };
+
+// A source's words followed by what it cannot see, if anything: limit is
+// translated in context.
+QString limited(const QString& text, const QString& limit, const char* context);
 
 // When a source that is lost is looked for again: at once, then after a
 // second, doubling up to a minute, so a desktop without one costs nearly

@@ -1,5 +1,6 @@
 #include "platform/fileio.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,11 +57,11 @@ int writeall(int fd, const QByteArray& data) {
 // can write the folder that holds it (root, who may own it, writes anywhere).
 QString untrustedlink(const QString& link, uid_t owner) {
     const uid_t me = ::geteuid();
-    if (owner != me) return "belongs to another user";
+    if (owner != me) return QCoreApplication::translate("FileIO", "belongs to another user");
     struct stat dir {};
     if (::stat(native(QFileInfo(link).absolutePath()).constData(), &dir) != 0 ||
         (dir.st_uid != me && dir.st_uid != 0) || (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return "is in a folder that others can write";
+        return QCoreApplication::translate("FileIO", "is in a folder that others can write");
     return {};
 }
 
@@ -75,12 +76,17 @@ int writetarget(const QString& path, QString& target) {
             return 0;
         }
         if (const QString why = untrustedlink(name, st.st_uid); !why.isEmpty())
-            return failed(LinkRefused, path,
-                          (name == path
-                               ? "it is a symbolic link that " + why
-                               : "it leads through the symbolic link " + name + ", which " + why) +
-                              "; Zarn follows only a link of your own in a folder that no one "
-                              "else can write");
+            return failed(
+                LinkRefused, path,
+                QCoreApplication::translate("FileIO", "%1; Zarn follows only a link of your own "
+                                                      "in a folder that no one else can write")
+                    .arg(name == path ? QCoreApplication::translate("FileIO",
+                                                                    "it is a symbolic link that %1")
+                                            .arg(why)
+                                      : QCoreApplication::translate(
+                                            "FileIO", "it leads through the symbolic link %1, "
+                                                      "which %2")
+                                            .arg(name, why)));
         char buf[PATH_MAX];
         const ssize_t n = ::readlink(native(name).constData(), buf, sizeof buf);
         if (n < 0) return fail(name);
@@ -221,8 +227,9 @@ int readfile(const QString& path, QByteArray& out) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return failed(PathFileAccessError, path,
-                      S_ISDIR(st.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR))
-                                          : "not a regular file");
+                      S_ISDIR(st.st_mode)
+                          ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                          : QCoreApplication::translate("FileIO", "not a regular file"));
     }
     char buf[65536];
     try {

@@ -3,6 +3,7 @@
 #include "platform/fileio.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFontMetricsF>
@@ -20,7 +21,10 @@
 
 QString PrintResult::message() const {
     if (!error.isEmpty()) return error;
-    if (!pdf.isEmpty()) return "No printer is installed; the printout was saved as\r\n" + pdf;
+    if (!pdf.isEmpty())
+        return QCoreApplication::translate(
+                   "Printer", "No printer is installed; the printout was saved as\r\n%1")
+            .arg(pdf);
     return {};
 }
 
@@ -75,7 +79,9 @@ struct QtPrinter::Document {
     void fitline(double height) {
         if (y + height <= pageheight || y <= 0) return;
         if (!device->newPage())
-            error = "The printer \"" + printername + "\" could not start a new page.";
+            error = QCoreApplication::translate("Printer",
+                                                "The printer \"%1\" could not start a new page.")
+                        .arg(printername);
         y = 0;
     }
 };
@@ -134,8 +140,9 @@ QString savepdf(const QString& dir, const QByteArray& data, QString& path) {
     }
     if (e == 0) return {};
     const FileFailure f = lastfilefailure();
-    return "The printout could not be saved as\r\n" + path + "\r\n(error " + QString::number(e) +
-           (f.number == e ? ": " + f.reason : QString()) + ").";
+    return QCoreApplication::translate("Printer",
+                                       "The printout could not be saved as\r\n%1\r\n(error %2).")
+        .arg(path, QString::number(e) + (f.number == e ? ": " + f.reason : QString()));
 }
 
 } // namespace
@@ -167,8 +174,12 @@ QtPrinter::Document& QtPrinter::doc() {
         d.device = d.pdfwriter.get();
     }
     if (!d.painter.begin(d.device)) {
-        d.error = d.printer ? "The printer \"" + d.printername + "\" could not start the printout."
-                            : QString("The printout could not be started.");
+        d.error =
+            d.printer
+                ? QCoreApplication::translate("Printer",
+                                              "The printer \"%1\" could not start the printout.")
+                      .arg(d.printername)
+                : QCoreApplication::translate("Printer", "The printout could not be started.");
         return d;
     }
     d.scale = d.device->logicalDpiX() / 1440.0;
@@ -295,13 +306,15 @@ PrintResult QtPrinter::enddoc() {
     PrintResult result;
     result.error = d->error;
     if (d->painter.isActive() && !d->painter.end() && result.error.isEmpty())
-        result.error = "The printout could not be finished.";
+        result.error =
+            QCoreApplication::translate("Printer", "The printout could not be finished.");
     if (!result.error.isEmpty()) return result;
     if (d->printer) {
         const QString failure = spoolerfailure();
         if (!failure.isEmpty())
-            result.error =
-                "The printer \"" + d->printername + "\" did not take the printout:\r\n" + failure;
+            result.error = QCoreApplication::translate(
+                               "Printer", "The printer \"%1\" did not take the printout:\r\n%2")
+                               .arg(d->printername, failure);
     } else {
         result.error = savepdf(pdfdirectory_(), d->pdfdata.data(), result.pdf);
         if (!result.error.isEmpty()) result.pdf.clear();

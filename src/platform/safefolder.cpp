@@ -1,5 +1,6 @@
 #include "platform/safefolder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -297,6 +298,8 @@ int readchunks(int fd, qint64 limit, qint64 chunk,
 }
 
 QString errortext(int error) {
-    if (error == ELOOP) return "it is a symbolic link, which Zarn does not follow there";
+    if (error == ELOOP)
+        return QCoreApplication::translate(
+            "FileIO", "it is a symbolic link, which Zarn does not follow there");
     return QString::fromLocal8Bit(std::strerror(error));
 }

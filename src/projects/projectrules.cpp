@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -21,8 +23,10 @@ constexpr uint32_t matchlimit = 200000, depthlimit = 5000, heaplimit = 8192;
 
 enum Field { Program, Title, Child, Host, Fields };
 constexpr std::array<const char*, Fields> fieldkeys = {"program", "title", "child", "host"};
-constexpr std::array<const char*, Fields> fieldwords = {"program file", "main title",
-                                                        "child title", "machine"};
+constexpr std::array<const char*, Fields> fieldwords = {
+    QT_TRANSLATE_NOOP("ProjectRules", "program file"),
+    QT_TRANSLATE_NOOP("ProjectRules", "main title"),
+    QT_TRANSLATE_NOOP("ProjectRules", "child title"), QT_TRANSLATE_NOOP("ProjectRules", "machine")};
 
 // Wildcards over case-folded texts: * any run, ? one character, the whole
 // text. The last star alone is returned to, so the work stays within the
@@ -126,12 +130,15 @@ struct Draft {
 };
 
 QString where(int line, const QString& project) {
-    return "line " + QString::number(line) + " ([" + project + "]): ";
+    return QCoreApplication::translate("ProjectRules", "line %1 ([%2]): ")
+        .arg(QString::number(line), project);
 }
 
 // A condition's value: "re:" and an expression, else a wildcard pattern.
 QString setcondition(ProjectRules::Rule::Condition& c, const QString& value) {
-    if (value.size() > patternlimit) return "the pattern passes " + QString::number(patternlimit) + " characters";
+    if (value.size() > patternlimit)
+        return QCoreApplication::translate("ProjectRules", "the pattern passes %1 characters")
+            .arg(patternlimit);
     c.set = true;
     if (!value.startsWith("re:")) {
         c.glob = value.toCaseFolded();
@@ -145,8 +152,9 @@ QString setcondition(ProjectRules::Rule::Condition& c, const QString& value) {
                             PCRE2_UTF | PCRE2_UCP | PCRE2_CASELESS | PCRE2_NEVER_BACKSLASH_C,
                             &code, &offset, nullptr);
     if (!e->code)
-        return "the expression " + value.mid(3) + " cannot be used: " + pcreerror(code) +
-               " at character " + QString::number(offset + 1);
+        return QCoreApplication::translate("ProjectRules",
+                                           "the expression %1 cannot be used: %2 at character %3")
+            .arg(value.mid(3), pcreerror(code), QString::number(offset + 1));
     // Compiled to machine code where the library can, many times faster;
     // the match limit holds there too.
     e->jit = pcre2_jit_compile(e->code, PCRE2_JIT_COMPLETE) == 0;
@@ -162,7 +170,8 @@ QString setcondition(ProjectRules::Rule::Condition& c, const QString& value) {
 QString setkey(ProjectRules::Rule& r, const QString& key, const QString& value) {
     for (int f = 0; f < Fields; ++f) {
         if (key != QLatin1StringView(fieldkeys[size_t(f)])) continue;
-        if (r.when[size_t(f)].set) return key + " is given twice";
+        if (r.when[size_t(f)].set)
+            return QCoreApplication::translate("ProjectRules", "%1 is given twice").arg(key);
         return setcondition(r.when[size_t(f)], value);
     }
     if (key == "tags") {
@@ -172,12 +181,17 @@ QString setkey(ProjectRules::Rule& r, const QString& key, const QString& value) 
         return {};
     }
     if (key == "action") {
-        if (value == "redact") r.action = RuleAction::Redact;
-        else if (value == "ignore") r.action = RuleAction::Ignore;
-        else return "the action " + value + " is none of redact and ignore";
+        if (value == "redact")
+            r.action = RuleAction::Redact;
+        else if (value == "ignore")
+            r.action = RuleAction::Ignore;
+        else
+            return QCoreApplication::translate("ProjectRules",
+                                               "the action %1 is none of redact and ignore")
+                .arg(value);
         return {};
     }
-    return "no rule has a key " + key;
+    return QCoreApplication::translate("ProjectRules", "no rule has a key %1").arg(key);
 }
 
 } // namespace
@@ -190,7 +204,9 @@ ProjectRules& ProjectRules::operator=(ProjectRules&&) noexcept = default;
 ProjectRules ProjectRules::parse(QByteArrayView text) {
     ProjectRules out;
     if (text.size() > filelimit) {
-        out.problems_.push_back({0, "the file passes 1 MiB: only its first 1 MiB is read"});
+        out.problems_.push_back(
+            {0, QCoreApplication::translate(
+                    "ProjectRules", "the file passes 1 MiB: only its first 1 MiB is read")});
         text = text.first(text.lastIndexOf('\n', filelimit) + 1);
     }
     Draft draft;
@@ -198,8 +214,11 @@ ProjectRules ProjectRules::parse(QByteArrayView text) {
     const auto finish = [&] {
         if (!draft.rule) return;
         if (!draft.broken.isEmpty())
-            out.problems_.push_back({draft.brokenline, where(draft.brokenline, draft.rule->project) +
-                                                           draft.broken + "; the rule is passed over"});
+            out.problems_.push_back(
+                {draft.brokenline,
+                 where(draft.brokenline, draft.rule->project) +
+                     QCoreApplication::translate("ProjectRules", "%1; the rule is passed over")
+                         .arg(draft.broken)});
         else if (out.rules_.size() < size_t(rulelimit))
             out.rules_.push_back(std::move(draft.rule));
         else
@@ -219,26 +238,34 @@ ProjectRules ProjectRules::parse(QByteArrayView text) {
             draft.rule = std::make_unique<Rule>();
             draft.rule->line = number;
             draft.rule->project = line.mid(1, line.size() - 2).trimmed();
-            if (draft.rule->project.isEmpty()) draft.broken = "the project has no name";
+            if (draft.rule->project.isEmpty())
+                draft.broken =
+                    QCoreApplication::translate("ProjectRules", "the project has no name");
             draft.brokenline = number;
             continue;
         }
         const qsizetype eq = line.indexOf('=');
         if (!draft.rule) {
-            out.problems_.push_back({number, "line " + QString::number(number) +
-                                                 ": outside any [project] section; passed over"});
+            out.problems_.push_back(
+                {number, QCoreApplication::translate(
+                             "ProjectRules", "line %1: outside any [project] section; passed over")
+                             .arg(number)});
             continue;
         }
         if (!draft.broken.isEmpty()) continue;
         draft.brokenline = number;
         if (eq < 0)
-            draft.broken = "\"" + line + "\" is no key = value";
+            draft.broken =
+                QCoreApplication::translate("ProjectRules", "\"%1\" is no key = value").arg(line);
         else
             draft.broken = setkey(*draft.rule, line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
     }
     finish();
     if (toomany)
-        out.problems_.push_back({0, "more than " + QString::number(rulelimit) + " rules: the rest are passed over"});
+        out.problems_.push_back(
+            {0, QCoreApplication::translate("ProjectRules",
+                                            "more than %1 rules: the rest are passed over")
+                    .arg(rulelimit)});
     return out;
 }
 
@@ -249,9 +276,14 @@ Outcome tested(const ProjectRules::Rule& r, int field, FieldValue& value,
                std::vector<RuleProblem>& bounded) {
     const Outcome o = r.test(Field(field), value);
     if (o == Outcome::Bounded) {
-        const QString text = where(r.line, r.project) + "the expression on the " +
-                             fieldwords[size_t(field)] + " passed its bound of matching work; passed over";
-        if (std::none_of(bounded.begin(), bounded.end(), [&](const RuleProblem& p) { return p.text == text; }))
+        const QString text =
+            where(r.line, r.project) +
+            QCoreApplication::translate(
+                "ProjectRules",
+                "the expression on the %1 passed its bound of matching work; passed over")
+                .arg(QCoreApplication::translate("ProjectRules", fieldwords[size_t(field)]));
+        if (std::none_of(bounded.begin(), bounded.end(),
+                         [&](const RuleProblem& p) { return p.text == text; }))
             bounded.push_back({r.line, text});
     }
     return o;

@@ -223,13 +223,20 @@ TEST_F(ProgramTest, ItSpeaksTheLanguageTheEnvironmentAsksFor) {
     const struct {
         QStringList env; // NAME=value; LC_ALL is unset unless given
         QString help, refusal;
+        QString seen; // in --version's words on the window source
     } cases[] = {
-        {{"LANG=de_DE.UTF-8"}, "Aufruf: zarn", "zarn: unbekannte Option --bogus"},
-        {{"LANG=C", "LC_MESSAGES=de_DE.UTF-8"}, "Aufruf: zarn", "zarn: unbekannte Option --bogus"},
-        {{"LANG=en_GB.UTF-8", "LANGUAGE=fr:de"}, "Aufruf: zarn", "zarn: unbekannte Option --bogus"},
+        {{"LANG=de_DE.UTF-8"}, "Aufruf: zarn", "zarn: unbekannte Option --bogus", " zu sehen"},
+        {{"LANG=C", "LC_MESSAGES=de_DE.UTF-8"},
+         "Aufruf: zarn",
+         "zarn: unbekannte Option --bogus",
+         " zu sehen"},
+        {{"LANG=en_GB.UTF-8", "LANGUAGE=fr:de"},
+         "Aufruf: zarn",
+         "zarn: unbekannte Option --bogus",
+         " zu sehen"},
         // The C locale speaks English whatever LANGUAGE asks.
-        {{"LC_ALL=C.UTF-8", "LANGUAGE=de"}, "Usage: zarn", "zarn: unknown option --bogus"},
-        {{"LANG=en_GB.UTF-8"}, "Usage: zarn", "zarn: unknown option --bogus"},
+        {{"LC_ALL=C.UTF-8", "LANGUAGE=de"}, "Usage: zarn", "zarn: unknown option --bogus", " seen"},
+        {{"LANG=en_GB.UTF-8"}, "Usage: zarn", "zarn: unknown option --bogus", " seen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.env.join(' ').toStdString());
@@ -238,13 +245,17 @@ TEST_F(ProgramTest, ItSpeaksTheLanguageTheEnvironmentAsksFor) {
             env.remove(name);
         for (const QString& e : c.env)
             env.insert(e.section('=', 0, 0), e.section('=', 1));
-        for (const QString& arg : QStringList{"--help", "--bogus"}) {
+        for (const QString& arg : QStringList{"--help", "--bogus", "--version"}) {
             QProcess zarn;
             zarn.setProcessEnvironment(env);
             zarn.start(ZARN_BINARY, {arg});
             ASSERT_TRUE(zarn.waitForFinished(20000));
             const QString out = QString::fromUtf8(zarn.readAllStandardOutput() + zarn.readAllStandardError());
-            EXPECT_TRUE(out.startsWith(arg == "--help" ? c.help : c.refusal)) << out.toStdString();
+            if (arg == "--version")
+                EXPECT_TRUE(out.section('\n', 1, 1).contains(c.seen)) << out.toStdString();
+            else
+                EXPECT_TRUE(out.startsWith(arg == "--help" ? c.help : c.refusal))
+                    << out.toStdString();
         }
     }
 

@@ -4,7 +4,9 @@
 // Qt's accessibility interfaces hand a screen reader.
 #include "core/report.h"
 #include "persistence/history.h"
+#include "platform/translations.h"
 #include "support/formfixture.h"
+#include "support/scopedenv.h"
 #include "windows/correctiondialogs.h"
 #include "windows/preferences.h"
 #include "windows/projectswindow.h"
@@ -25,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTranslator>
 
 #include <cmath>
 #include <functional>
@@ -159,6 +162,7 @@ class AccessTest : public FormTest {
         w->findChild<QPushButton*>(button)->click();
         return w->findChild<QDialog*>(name);
     }
+    void checkaccesskeys();
     static void activate(QWidget* window) {
         window->show();
         window->activateWindow();
@@ -305,8 +309,28 @@ TEST_F(AccessTest, TabAndShiftTabWalkEveryControlOnce) {
 }
 
 // Every caption of a dialog, a button's or a field's, has an access key of
-// its own in that dialog, and the key of a field's caption takes the focus there.
+// its own in that dialog, and the key of a field's caption takes the focus
+// there: in English and in each translation.
 TEST_F(AccessTest, EveryCaptionOfTheDialogsHasAnAccessKeyOfItsOwn) {
+    for (const char* language : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(language);
+        ScopedEnv env;
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.unset(name);
+        env.set("LANG", language);
+        installtranslations();
+        checkaccesskeys();
+        delete ProjectsWindow::instance();
+        delete ReportsWindow::instance();
+        delete fConfig::instance();
+        for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+    }
+}
+
+void AccessTest::checkaccesskeys() {
     const std::tuple<const char*, std::function<QWidget*()>, QStringList> dialogs[] = {
         {"Preferences",
          [] {

@@ -1,10 +1,13 @@
 // The windows in German: with a German locale asked for in the environment
 // (no such glibc locale needed), the texts of the main window, its menus,
 // the Preferences, Reports and Projects windows and Qt's own buttons are
-// German, and each caption of the fixed-size windows fits its control.
+// German, and each caption of the fixed-size windows fits its control; so
+// does the question after a stretch away.
+#include "core/askaway.h"
 #include "platform/translations.h"
 #include "support/formfixture.h"
 #include "support/scopedenv.h"
+#include "windows/awayquestion.h"
 #include "windows/correctiondialogs.h"
 #include "windows/preferences.h"
 #include "windows/projectswindow.h"
@@ -16,6 +19,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -37,6 +41,8 @@ class GermanTest : public FormTest {
         if (fConfig* d = fConfig::instance()) d->close();
         delete ReportsWindow::instance();
         delete ProjectsWindow::instance();
+        delete AwayWindow::instance();
+        resetawayquestions();
         FormTest::TearDown();
         // English again for whatever runs after in this process.
         for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
@@ -56,7 +62,9 @@ class GermanTest : public FormTest {
         QStringList out;
         for (const QLabel* l : window->findChildren<QLabel*>()) {
             if (!l->isVisible() || l->wordWrap() || l->text().isEmpty()) continue;
-            for (const QString& line : l->text().split('\n'))
+            // A field's caption shows its access key underlined, without the &.
+            const QString shown = l->buddy() ? QString(l->text()).remove('&') : l->text();
+            for (const QString& line : shown.split('\n'))
                 if (l->fontMetrics().horizontalAdvance(line) > l->contentsRect().width())
                     out << line;
         }
@@ -99,7 +107,7 @@ TEST_F(GermanTest, PreferencesSpeakGermanAndNothingIsCut) {
     EXPECT_EQ(d->windowTitle(), "Zarn – Einstellungen");
     QStringList buttons;
     for (const QPushButton* b : d->findChildren<QPushButton*>())
-        buttons << b->text();
+        buttons << QString(b->text()).remove('&');
     EXPECT_TRUE(buttons.contains("Übernehmen")) << buttons.join('|').toStdString();
     EXPECT_TRUE(buttons.contains("Abbrechen"));
     EXPECT_EQ(cut(d), QStringList());
@@ -128,4 +136,17 @@ TEST_F(GermanTest, QtsOwnButtonsSpeakGerman) {
     QAbstractButton* cancel = d.buttons->button(QDialogButtonBox::Cancel);
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text().remove('&'), "Abbrechen");
+}
+
+TEST_F(GermanTest, TheQuestionAfterAStretchAwaySpeaksGermanAndNothingIsCut) {
+    askafter = 5;
+    const QDateTime from(QDate(2026, 12, 22), QTime(11, 0));
+    askaboutaway(from, from.addSecs(3600), "screen locked");
+    AwayWindow::showquestions(false);
+    AwayWindow* w = AwayWindow::instance();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Zarn: Abwesenheit");
+    ASSERT_EQ(w->lStretches->count(), 1);
+    EXPECT_EQ(w->lStretches->item(0)->text(), "Abwesend 11:00–12:00, Bildschirm gesperrt");
+    EXPECT_EQ(cut(w), QStringList());
 }

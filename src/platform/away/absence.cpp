@@ -3,7 +3,7 @@
 #include "platform/away/absencesources.h"
 #include "platform/clock.h"
 
-
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -63,8 +63,9 @@ const AbsenceSourceTable& absencesourcetable() {
          true},
         {{"ext-idle-notify", [](const DesktopOffers& o) { return o.wayland() && o.extidle; },
           wayland(IdleSource::extidle),
-          "no idle time while a program inhibits idleness (a video), as the compositor "
-          "holds it back"},
+          QT_TRANSLATE_NOOP("AwaySources",
+                            "no idle time while a program inhibits idleness (a video), as the "
+                            "compositor holds it back")},
          true},
         {{"org-kde-kwin-idle", [](const DesktopOffers& o) { return o.wayland() && o.kdeidle; },
           wayland(IdleSource::kdeidle)},
@@ -77,7 +78,9 @@ const AbsenceSourceTable& absencesourcetable() {
          true},
         {{"x11-query", [=](const DesktopOffers& o) { return x11only(o) && o.x11saver; },
           x11(IdleSource::x11query, false),
-          "idle time is asked on a timer, so its start is seen up to a second late"},
+          QT_TRANSLATE_NOOP("AwaySources",
+                            "idle time is asked on a timer, so its start is seen up to a second "
+                            "late")},
          true},
         {{"x11-screensaver", [=](const DesktopOffers& o) { return x11only(o) && o.x11saver; },
           x11(IdleSource::none, true)}},
@@ -90,11 +93,13 @@ const AbsenceSourceTable& absencesourcetable() {
                 [](const QDBusConnection& bus, Clock&, double) {
                     return std::make_unique<SessionInhibit>(bus);
                 }),
-          "that a program inhibits idleness is told, not which one"}},
+          QT_TRANSLATE_NOOP("AwaySources",
+                            "that a program inhibits idleness is told, not which one")}},
         {{"logind", [](const DesktopOffers& o) { return o.systembus; },
-          onbus(&AbsenceSession::systembus, [](const QDBusConnection& bus, Clock& clock, double) {
-              return std::make_unique<LogindWatch>(clock, bus);
-          })}},
+          onbus(&AbsenceSession::systembus,
+                [](const QDBusConnection& bus, Clock& clock, double) {
+                    return std::make_unique<LogindWatch>(clock, bus);
+                })}},
     };
     return table;
 }
@@ -245,16 +250,23 @@ QStringList AbsenceMonitor::limits() const {
     QStringList words;
     for (const auto& part : parts_)
         if (part->working() && !part->cannotsee.isEmpty())
-            words << part->name() + ": " + part->cannotsee;
+            words << part->name() + ": " +
+                         QCoreApplication::translate("AwaySources",
+                                                     part->cannotsee.toUtf8().constData());
     return words;
 }
 
 QString absencesummary(const Absence& absence) {
     if (!absence.detects())
-        return "Away time cannot be detected on this desktop (only sleep, by the clock).";
+        return QCoreApplication::translate(
+            "AwaySources",
+            "Away time cannot be detected on this desktop (only sleep, by the clock).");
     const QStringList limits = absence.limits();
-    return "Away time from: " + absence.sources().join(", ") +
-           (limits.isEmpty() ? QString() : "; but " + limits.join("; "));
+    const QString from = QCoreApplication::translate("AwaySources", "Away time from: %1")
+                             .arg(absence.sources().join(", "));
+    return limits.isEmpty()
+               ? from
+               : QCoreApplication::translate("Desktop", "%1; but %2").arg(from, limits.join("; "));
 }
 
 std::vector<std::unique_ptr<AbsencePart>> makeparts(Clock& clock,

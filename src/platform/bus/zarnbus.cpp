@@ -1,5 +1,7 @@
 #include "platform/bus/zarnbus.h"
 
+#include <QCoreApplication>
+
 #include "platform/fileio.h"
 #include "platform/windowsources/dbuscalls.h"
 
@@ -18,7 +20,8 @@ const QString properties = "org.freedesktop.DBus.Properties";
 } // namespace
 
 QString nametakentext(const QString& holder) {
-    return QString("another program holds Zarn's name on the session bus (%1)%2")
+    return QCoreApplication::translate(
+               "ZarnBus", "another program holds Zarn's name on the session bus (%1)%2")
         .arg(ZarnBus::service, holder.isEmpty() ? QString() : ": " + holder);
 }
 

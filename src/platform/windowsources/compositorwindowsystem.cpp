@@ -42,18 +42,23 @@ ActiveWindow CompositorWindowSystem::sample() {
 }
 
 QString CompositorWindowSystem::status() const {
-    if (live()) return name_ + ", through " + channel_ + ": every window is seen";
+    if (live())
+        return QCoreApplication::translate("WindowSources", "%1, through %2: every window is seen")
+            .arg(name_, channel_);
     QString why;
     if (nametaken())
-        why = nametakentext(reports_.holder()) + ", so " + channel_ +
-              " reports no window to Zarn until it lets the name go";
+        why = QCoreApplication::translate(
+                  "WindowSources", "%1, so %2 reports no window to Zarn until it lets the name go")
+                  .arg(nametakentext(reports_.holder()), channel_);
     else if (!reports_.ownerknown())
-        why = "asking " + name_;
+        why = QCoreApplication::translate("WindowSources", "asking %1").arg(name_);
     else if (reports_.owner().isEmpty())
-        why = name_ + " is not on the session bus";
+        why =
+            QCoreApplication::translate("WindowSources", "%1 is not on the session bus").arg(name_);
     else
         why = whynot();
-    return name_ + ": " + why +
-           "; only programs that run through X11 (Xwayland) are seen, no "
-           "native Wayland window";
+    return QCoreApplication::translate("WindowSources",
+                                       "%1: %2; only programs that run through X11 (Xwayland) "
+                                       "are seen, no native Wayland window")
+        .arg(name_, why);
 }

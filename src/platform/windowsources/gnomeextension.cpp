@@ -7,6 +7,7 @@
 
 #include "platform/fileio.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -71,7 +72,9 @@ bool setmember(GSettings* s, const char* key, const QByteArray& uuid, bool membe
     if (member) out.push_back(uuid.constData());
     out.push_back(nullptr);
     if (!g_settings_set_strv(s, key, out.data())) {
-        error = QString("the setting %1 of GNOME Shell cannot be changed").arg(key);
+        error = QCoreApplication::translate("WindowSources",
+                                            "the setting %1 of GNOME Shell cannot be changed")
+                    .arg(key);
         return false;
     }
     return true;
@@ -93,7 +96,10 @@ ExtensionChange installextension(const QString& dir, int shellmajor, bool write)
     };
     ExtensionChange c;
     if (const int e = write ? makedirectory(dir) : 0) {
-        c.error = QString("the folder %1 cannot be made (error %2)").arg(dir).arg(e);
+        c.error =
+            QCoreApplication::translate("WindowSources", "the folder %1 cannot be made (error %2)")
+                .arg(dir)
+                .arg(e);
         return c;
     }
     for (const auto& [target, source] : files) {
@@ -105,8 +111,11 @@ ExtensionChange installextension(const QString& dir, int shellmajor, bool write)
             if (!write) continue;
             if (const int e = writefileatomic(path, want)) {
                 const FileFailure f = lastfilefailure();
-                c.error =
-                    QString("%1 cannot be written (error %2: %3)").arg(f.path).arg(e).arg(f.reason);
+                c.error = QCoreApplication::translate("WindowSources",
+                                                      "%1 cannot be written (error %2: %3)")
+                              .arg(f.path)
+                              .arg(e)
+                              .arg(f.reason);
                 return c;
             }
         }

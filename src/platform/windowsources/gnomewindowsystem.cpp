@@ -1,5 +1,7 @@
 #include "platform/windowsources/gnomewindowsystem.h"
 
+#include <QCoreApplication>
+
 #include "platform/windowsources/gnomeextension.h"
 
 #include "platform/windowsources/dbuscalls.h"
@@ -21,22 +23,33 @@ QDBusMessage shellcall(const QString& interface, const QString& member, const QV
     return methodcall(shell, shellpath, interface, member, args);
 }
 
-const QString nextlogintext =
-    "Zarn has installed its GNOME Shell extension and turned it on. It tells Zarn which window "
-    "you work in, and it works from your next login. Until then Zarn records only programs "
-    "that run through X11.";
-const QString enabledtext =
-    "Zarn has turned its GNOME Shell extension back on: it tells Zarn which window you work in.";
-const QString updatedtext =
-    "Zarn has updated its GNOME Shell extension. GNOME Shell loads the new one from your next "
-    "login; until then the one loaded at this login goes on telling Zarn which window you work "
-    "in.";
+// What the user is told once, on screen and on standard error.
+QString nextlogintext() {
+    return QCoreApplication::translate(
+        "WindowSources",
+        "Zarn has installed its GNOME Shell extension and turned it on. It tells Zarn which window "
+        "you work in, and it works from your next login. Until then Zarn records only programs "
+        "that run through X11.");
+}
+QString enabledtext() {
+    return QCoreApplication::translate("WindowSources",
+                                       "Zarn has turned its GNOME Shell extension back on: it "
+                                       "tells Zarn which window you work in.");
+}
+QString updatedtext() {
+    return QCoreApplication::translate(
+        "WindowSources",
+        "Zarn has updated its GNOME Shell extension. GNOME Shell loads the new one from your next "
+        "login; until then the one loaded at this login goes on telling Zarn which window you work "
+        "in.");
+}
 
 } // namespace
 
 GnomeWindowSystem::GnomeWindowSystem(const SourceSettings& settings, ZarnBus& zarn,
                                      std::chrono::milliseconds nullgrace)
-    : CompositorWindowSystem(settings, zarn, shell, nullgrace, "GNOME Shell", "Zarn's extension"),
+    : CompositorWindowSystem(settings, zarn, shell, nullgrace, "GNOME Shell",
+                             QCoreApplication::translate("WindowSources", "Zarn's extension")),
       bus_(zarn.connection()) {
     bus_.connect(shell, shellpath, extensions, "ExtensionStateChanged", this,
                  SLOT(extensionstatechanged(QString, QVariantMap)));
@@ -52,12 +65,22 @@ GnomeWindowSystem::GnomeWindowSystem(const SourceSettings& settings, ZarnBus& za
 
 QString GnomeWindowSystem::whynot() const {
     if (!answered_ || reports_.name() == WindowReports::Name::Pending)
-        return "asking GNOME Shell about Zarn's extension";
-    if (!problem_.isEmpty()) return "Zarn's extension cannot run: " + problem_;
-    if (!refused_.isEmpty()) return "Zarn's extension does not report to Zarn: " + refused_;
-    if (nextlogin_) return "waiting for the next login to enable Zarn's extension";
-    if (turnson_) return "Zarn's extension is turned off, and Zarn turns it on when it starts";
-    return "Zarn's extension is turned off";
+        return QCoreApplication::translate("WindowSources",
+                                           "asking GNOME Shell about Zarn's extension");
+    if (!problem_.isEmpty())
+        return QCoreApplication::translate("WindowSources", "Zarn's extension cannot run: %1")
+            .arg(problem_);
+    if (!refused_.isEmpty())
+        return QCoreApplication::translate("WindowSources",
+                                           "Zarn's extension does not report to Zarn: %1")
+            .arg(refused_);
+    if (nextlogin_)
+        return QCoreApplication::translate("WindowSources",
+                                           "waiting for the next login to enable Zarn's extension");
+    if (turnson_)
+        return QCoreApplication::translate(
+            "WindowSources", "Zarn's extension is turned off, and Zarn turns it on when it starts");
+    return QCoreApplication::translate("WindowSources", "Zarn's extension is turned off");
 }
 
 // The shell's version decides the form of the extension; its word on the
@@ -97,7 +120,8 @@ void GnomeWindowSystem::setup(const QVariantMap& info, const QString& version,
     const bool write = !lookonly();
     const bool running = state_ == Enabled;
     if (!running && userextensionsoff()) {
-        problem_ = "extensions of your own are turned off in GNOME Shell";
+        problem_ = QCoreApplication::translate(
+            "WindowSources", "extensions of your own are turned off in GNOME Shell");
         return;
     }
     // The user's own copy in the form for this shell, which the shell prefers
@@ -106,7 +130,7 @@ void GnomeWindowSystem::setup(const QVariantMap& info, const QString& version,
     const ExtensionChange files =
         installextension(userextensiondir(), version.section('.', 0, 0).toInt(), write);
     if (running) {
-        if (files.changed && files.error.isEmpty() && tell && write) tell(updatedtext);
+        if (files.changed && files.error.isEmpty() && tell && write) tell(updatedtext());
         askreports();
         return;
     }
@@ -122,14 +146,18 @@ void GnomeWindowSystem::setup(const QVariantMap& info, const QString& version,
         files.changed || !known || (!usable && (!shellstart || files.modified >= *shellstart));
     if (!usable && !unread) {
         problem_ = state_ == OutOfDate
-                       ? "it does not declare GNOME Shell " + version + " as one it serves"
-                       : "GNOME Shell reports an error in it: " + info.value("error").toString();
+                       ? QCoreApplication::translate(
+                             "WindowSources", "it does not declare GNOME Shell %1 as one it serves")
+                             .arg(version)
+                       : QCoreApplication::translate("WindowSources",
+                                                     "GNOME Shell reports an error in it: %1")
+                             .arg(info.value("error").toString());
         return;
     }
     nextlogin_ = unread;
     turnson_ = lookonly() && enabling.changed;
     if ((files.changed || enabling.changed) && tell && write)
-        tell(nextlogin_ ? nextlogintext : enabledtext);
+        tell(nextlogin_ ? nextlogintext() : enabledtext());
 }
 
 void GnomeWindowSystem::setstate(const QVariantMap& info) {

@@ -1,5 +1,7 @@
 #include "platform/windowsources/kwinwindowsystem.h"
 
+#include <QCoreApplication>
+
 #include "platform/windowsources/dbuscalls.h"
 
 #include <QDBusPendingReply>
@@ -22,7 +24,8 @@ QDBusMessage scriptingcall(const QString& member, const QVariantList& args = {})
 KWinWindowSystem::KWinWindowSystem(const SourceSettings& settings, ZarnBus& zarn,
                                    std::chrono::milliseconds nullgrace,
                                    std::chrono::milliseconds checkinterval)
-    : CompositorWindowSystem(settings, zarn, kwin, nullgrace, "KWin", "Zarn's KWin script"),
+    : CompositorWindowSystem(settings, zarn, kwin, nullgrace, "KWin",
+                             QCoreApplication::translate("WindowSources", "Zarn's KWin script")),
       bus_(zarn.connection()) {
     check_.setInterval(checkinterval);
     connect(&check_, &QTimer::timeout, this, [this] { checkscript(); });
@@ -42,8 +45,10 @@ KWinWindowSystem::~KWinWindowSystem() {
 }
 
 QString KWinWindowSystem::whynot() const {
-    if (script_ == Script::Failed) return "Zarn's KWin script cannot run: " + problem_;
-    return "starting Zarn's KWin script";
+    if (script_ == Script::Failed)
+        return QCoreApplication::translate("WindowSources", "Zarn's KWin script cannot run: %1")
+            .arg(problem_);
+    return QCoreApplication::translate("WindowSources", "starting Zarn's KWin script");
 }
 
 // The script goes out once KWin and Zarn's name are both on the bus, so its
@@ -61,7 +66,8 @@ void KWinWindowSystem::loadscript() {
         if (!source.open(QIODevice::ReadOnly) || !file_.open() ||
             file_.write(header + source.readAll()) != header.size() + source.size() ||
             !file_.flush()) {
-            fail("its file cannot be written (" + file_.errorString() + ")");
+            fail(QCoreApplication::translate("WindowSources", "its file cannot be written (%1)")
+                     .arg(file_.errorString()));
             return;
         }
     }
@@ -79,9 +85,10 @@ void KWinWindowSystem::load(int generation) {
                   if (generation != generation_) return;
                   const QDBusPendingReply<int> reply = c;
                   if (reply.isError())
-                      fail("KWin did not load it (" + reply.error().message() + ")");
+                      fail(QCoreApplication::translate("WindowSources", "KWin did not load it (%1)")
+                               .arg(reply.error().message()));
                   else if (reply.value() < 0)
-                      fail("KWin did not load it");
+                      fail(QCoreApplication::translate("WindowSources", "KWin did not load it"));
                   else
                       run(generation);
               });
@@ -91,7 +98,8 @@ void KWinWindowSystem::run(int generation) {
     callasync(bus_, scriptingcall("start"), this, [this, generation](const QDBusPendingCall& c) {
         if (generation != generation_) return;
         if (c.isError()) {
-            fail("KWin did not start it (" + c.error().message() + ")");
+            fail(QCoreApplication::translate("WindowSources", "KWin did not start it (%1)")
+                     .arg(c.error().message()));
             return;
         }
         script_ = Script::Running;

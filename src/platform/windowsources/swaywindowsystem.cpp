@@ -1,5 +1,7 @@
 #include "platform/windowsources/swaywindowsystem.h"
 
+#include <QCoreApplication>
+
 #include "platform/fileio.h"
 
 namespace {
@@ -42,8 +44,9 @@ SwayWindowSystem::SwayWindowSystem(const QByteArray& socket, const SourceSetting
 }
 
 QString SwayWindowSystem::status() const {
-    return "sway, through its IPC: every window is seen, native Wayland and X11 through "
-           "Xwayland";
+    return QCoreApplication::translate("WindowSources",
+                                       "sway, through its IPC: every window is seen, native "
+                                       "Wayland and X11 through Xwayland");
 }
 
 void SwayWindowSystem::handle(uint32_t type, const QJsonObject& message) {

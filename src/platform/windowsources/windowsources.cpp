@@ -23,9 +23,11 @@ class X11Source : public WindowSource {
     void rest() override { x_.rest(); }
     bool working() const override { return x_.connected(); }
     QString status() const override {
-        return wayland_ ? "X11 through Xwayland: only programs that run through X11 are seen, no "
-                          "native Wayland window"
-                        : "X11: every window is seen";
+        return wayland_
+                   ? QCoreApplication::translate("WindowSources",
+                                                 "X11 through Xwayland: only programs that run "
+                                                 "through X11 are seen, no native Wayland window")
+                   : QCoreApplication::translate("WindowSources", "X11: every window is seen");
     }
 
   private:
@@ -43,9 +45,7 @@ void AwaitedAnswer::asked() {
 
 const WindowSourceTable& windowsourcetable() {
     // Where a compositor names no window's parent, a native dialog looks like
-    // a main window.
-    const QString noparent = "the dialog of a native Wayland window is credited as a main "
-                             "window with no child title, since %1 names no window's parent";
+    // a main window. The rows hold the English words, translated as shown.
     static const WindowSourceTable table = {
         {"gnome", [](const DesktopOffers& o) { return o.wayland() && o.gnomeshell; },
          [](Desktop& d, const SourceSettings& s) -> std::unique_ptr<WindowSource> {
@@ -61,14 +61,18 @@ const WindowSourceTable& windowsourcetable() {
          [](Desktop&, const SourceSettings& s) {
              return std::make_unique<SwayWindowSystem>(qgetenv("SWAYSOCK"), s);
          },
-         noparent.arg("sway")},
+         QT_TRANSLATE_NOOP("WindowSources",
+                           "the dialog of a native Wayland window is credited as a main window "
+                           "with no child title, since sway names no window's parent")},
         {"wlr", [](const DesktopOffers& o) { return o.wayland() && o.wlrmanager; },
          [](Desktop& d, const SourceSettings& s) {
              return std::make_unique<WlrWindowSystem>(s, d.wayland());
          },
-         "native windows name no process: their program comes from the app's desktop entry, "
-         "and stays empty without one; " +
-             noparent.arg("a compositor such as sway")},
+         QT_TRANSLATE_NOOP("WindowSources",
+                           "native windows name no process: their program comes from the app's "
+                           "desktop entry, and stays empty without one; the dialog of a native "
+                           "Wayland window is credited as a main window with no child title, "
+                           "since a compositor such as sway names no window's parent")},
         {"x11", [](const DesktopOffers& o) { return o.x11display; },
          [](Desktop& d, const SourceSettings& s) {
              return std::make_unique<X11Source>(s.titlelength, d);
@@ -143,13 +147,18 @@ bool ChosenWindowSystem::nametaken() const {
 }
 
 QString ChosenWindowSystem::status() const {
-    const QString name = nametaken() ? "; " + nametakentext(desktop_.zarnbus()->holder()) +
-                                           ", so panels and scripts reach it in Zarn's place "
-                                           "until it lets the name go"
-                                     : QString();
-    if (!working()) return "No window can be seen in this session, so nothing is recorded" + name;
-    return source_->status() + (row_->cannotsee.isEmpty() ? QString() : "; but " + row_->cannotsee) +
-           name;
+    const QString name =
+        nametaken() ? "; " + QCoreApplication::translate("WindowSources",
+                                                         "%1, so panels and scripts reach it in "
+                                                         "Zarn's place until it lets the name go")
+                                 .arg(nametakentext(desktop_.zarnbus()->holder()))
+                    : QString();
+    if (!working())
+        return QCoreApplication::translate(
+                   "WindowSources",
+                   "No window can be seen in this session, so nothing is recorded") +
+               name;
+    return limited(source_->status(), row_->cannotsee, "WindowSources") + name;
 }
 
 QString ChosenWindowSystem::shortfall() const {

@@ -139,7 +139,8 @@ WlrWindowSystem::~WlrWindowSystem() {
 }
 
 QString WlrWindowSystem::status() const {
-    return "wlroots, through the foreign-toplevel protocol: every window is seen";
+    return QCoreApplication::translate(
+        "WindowSources", "wlroots, through the foreign-toplevel protocol: every window is seen");
 }
 
 void WlrWindowSystem::readdisplay() {
