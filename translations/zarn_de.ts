@@ -1998,10 +1998,6 @@ genutzt</translation>
         <translation>Ab&amp;wesend nach</translation>
     </message>
     <message>
-        <source>Ask after</source>
-        <translation>Nachfragen ab</translation>
-    </message>
-    <message>
         <source>minutes away what it was</source>
         <translation>Minuten Abwesenheit</translation>
     </message>
@@ -2016,6 +2012,10 @@ genutzt</translation>
     <message>
         <source>Present without input in %1</source>
         <translation>Anwesend ohne Eingabe in %1</translation>
+    </message>
+    <message>
+        <source>Ask a&amp;fter</source>
+        <translation>Nach&amp;fragen ab</translation>
     </message>
 </context>
 </TS>
