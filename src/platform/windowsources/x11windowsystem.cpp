@@ -255,6 +255,13 @@ class X11WindowSystem::Connection {
     bool settled_ = true;
     bool focusdecides_ = false; // no window manager's word: focus events count
     bool focuspath_ = false;    // the last query went by the focus
+    // Samples in a row that found a new title of the same window. Past one,
+    // the title changes at the tick's pace (a download's percentage, a
+    // clock in seconds): the window would tell of each change between the
+    // ticks, waking the program, so its properties are read at every sample
+    // instead, not listened to, until a sample finds the title as it was.
+    int retitles_ = 0;
+    bool rereading_ = false;
     std::vector<xcb_window_t> watched_, seen_;
     ProgramFile programfile_;
     QMetaObject::Connection listening_;
@@ -435,7 +442,8 @@ bool X11WindowSystem::Connection::watches(xcb_window_t w) const {
 void X11WindowSystem::Connection::watch(xcb_window_t w) {
     if (!refreshing_) return;
     seen_.push_back(w);
-    select(w, watchedevents);
+    const uint32_t properties = rereading_ ? 0 : XCB_EVENT_MASK_PROPERTY_CHANGE;
+    select(w, (watchedevents & ~uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE)) | properties);
 }
 
 // The events this connection gets of a window; other clients' choices stay.
@@ -448,7 +456,9 @@ ActiveWindow X11WindowSystem::Connection::sample() {
     x_->readevents();
     begin();
     if (broken()) return {};
-    return changed_ ? refresh() : kept_;
+    if (changed_) return refresh();
+    retitles_ = 0;
+    return kept_;
 }
 
 // A fresh answer that also watches what it read and lets go of what it no
@@ -468,7 +478,13 @@ ActiveWindow X11WindowSystem::Connection::refresh() {
     }
     if (dropped) xcb_flush(c_);
     watched_.swap(seen_);
-    changed_ = !settled_ || lapsed_ || broken();
+    // Rereading ends where the title stood still; the next sample, heard of
+    // the properties again, asks once more, for a change in between.
+    const bool retitled = a.window != 0 && a.window == kept_.window && a.title != kept_.title;
+    retitles_ = retitled ? retitles_ + 1 : 0;
+    const bool wasrereading = rereading_;
+    rereading_ = retitles_ > 1;
+    changed_ = rereading_ || wasrereading || !settled_ || lapsed_ || broken();
     kept_ = a;
     return a;
 }
