@@ -823,7 +823,8 @@ TEST_F(X11Sample, ASampleAsksOnlyAfterAChangeToWhatItReads) {
 // A title that changes at every sample (a clock in seconds) is read at each
 // one, right every time, and not listened to in between: its changes would
 // wake the program between the ticks. Once it stands still, a sample asks
-// once more and then no more, and its next change is heard of again.
+// once more and then no more, and its next change is heard of again. While
+// it is read, another window made active is seen at once.
 TEST_F(X11Sample, ATitleChangingAtEverySampleIsReadAndNotListenedTo) {
     OwnWindow own;
     ASSERT_TRUE(own.ok());
@@ -853,9 +854,10 @@ TEST_F(X11Sample, ATitleChangingAtEverySampleIsReadAndNotListenedTo) {
         const int before = heard;
         retitle(n);
         EXPECT_EQ(real.sample().title, "zarn " + QByteArray::number(n));
-        EXPECT_GT(real.roundtrips(), 0);
-        // Heard of until the sample after the second change, read from then on.
-        EXPECT_EQ(heard - before, n <= 3 ? 1 : 0);
+        // Heard of up to the second change; from then on read, the root
+        // telling that the window is still the active one: one round trip.
+        EXPECT_EQ(heard - before, n <= 2 ? 1 : 0);
+        EXPECT_EQ(real.roundtrips(), n <= 2 ? 2 : 1);
     }
     ASSERT_TRUE(own.me.settle(probe));
     EXPECT_EQ(real.sample().title, "zarn 6");
@@ -870,6 +872,17 @@ TEST_F(X11Sample, ATitleChangingAtEverySampleIsReadAndNotListenedTo) {
     EXPECT_EQ(heard - before, 1);
     EXPECT_EQ(real.sample().title, "zarn 7");
     EXPECT_EQ(real.roundtrips(), 0);
+    for (int n = 8; n <= 10; ++n) {
+        retitle(n);
+        ASSERT_EQ(real.sample().title, "zarn " + QByteArray::number(n));
+    }
+    const xcb_window_t other = own.me.window();
+    own.me.set(other, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn other"));
+    own.x.activate(other);
+    ASSERT_TRUE(own.me.settle(probe));
+    const ActiveWindow a = real.sample();
+    EXPECT_EQ(a.title, "zarn other");
+    EXPECT_TRUE(same(a, real.query())) << text(a);
 }
 
 // The server gives the id range of a client that ended to the next one, so

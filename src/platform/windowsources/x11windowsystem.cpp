@@ -216,6 +216,9 @@ class X11WindowSystem::Connection {
     void watch(xcb_window_t w);
     void select(xcb_window_t w, uint32_t events);
     ActiveWindow refresh();
+    ActiveWindow reread();
+    ActiveWindow keep(const ActiveWindow& a);
+    uint32_t watchmask() const;
     void await();
     void* wait(unsigned sequence);
     QByteArray title(const xcb_get_property_reply_t* netname, const xcb_get_property_reply_t* name);
@@ -260,6 +263,8 @@ class X11WindowSystem::Connection {
     // clock in seconds): the window would tell of each change between the
     // ticks, waking the program, so its properties are read at every sample
     // instead, not listened to, until a sample finds the title as it was.
+    // The root is still listened to: while it tells of no change the window
+    // is still the active one, and only it is asked again.
     int retitles_ = 0;
     bool rereading_ = false;
     std::vector<xcb_window_t> watched_, seen_;
@@ -441,9 +446,12 @@ bool X11WindowSystem::Connection::watches(xcb_window_t w) const {
 // new one under the id of one gone.
 void X11WindowSystem::Connection::watch(xcb_window_t w) {
     if (!refreshing_) return;
-    seen_.push_back(w);
-    const uint32_t properties = rereading_ ? 0 : XCB_EVENT_MASK_PROPERTY_CHANGE;
-    select(w, (watchedevents & ~uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE)) | properties);
+    if (std::find(seen_.begin(), seen_.end(), w) == seen_.end()) seen_.push_back(w);
+    select(w, watchmask());
+}
+
+uint32_t X11WindowSystem::Connection::watchmask() const {
+    return rereading_ ? watchedevents & ~uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE) : watchedevents;
 }
 
 // The events this connection gets of a window; other clients' choices stay.
@@ -457,6 +465,7 @@ ActiveWindow X11WindowSystem::Connection::sample() {
     begin();
     if (broken()) return {};
     if (changed_) return refresh();
+    if (rereading_) return reread();
     retitles_ = 0;
     return kept_;
 }
@@ -478,13 +487,35 @@ ActiveWindow X11WindowSystem::Connection::refresh() {
     }
     if (dropped) xcb_flush(c_);
     watched_.swap(seen_);
-    // Rereading ends where the title stood still; the next sample, heard of
-    // the properties again, asks once more, for a change in between.
+    return keep(a);
+}
+
+// The window the root still names, asked again with its owner: one round
+// trip where a fresh answer takes two. What it watches stays watched.
+ActiveWindow X11WindowSystem::Connection::reread() {
+    refreshing_ = true;
+    settled_ = true;
+    seen_ = watched_;
+    const ActiveWindow a = window(kept_.window);
+    refreshing_ = false;
+    watched_.swap(seen_);
+    return keep(a);
+}
+
+// An answer kept for the samples after it. Rereading begins or ends here,
+// the windows' properties heard of accordingly; where it ends the next
+// sample, heard of them again, asks once more, for a change in between.
+ActiveWindow X11WindowSystem::Connection::keep(const ActiveWindow& a) {
     const bool retitled = a.window != 0 && a.window == kept_.window && a.title != kept_.title;
     retitles_ = retitled ? retitles_ + 1 : 0;
     const bool wasrereading = rereading_;
     rereading_ = retitles_ > 1;
-    changed_ = rereading_ || wasrereading || !settled_ || lapsed_ || broken();
+    if (rereading_ != wasrereading) {
+        for (xcb_window_t w : watched_)
+            if (w != root_) select(w, watchmask());
+        xcb_flush(c_);
+    }
+    changed_ = (wasrereading && !rereading_) || !settled_ || lapsed_ || broken();
     kept_ = a;
     return a;
 }
