@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <langinfo.h>
 
@@ -134,6 +136,79 @@ xcb_connection_t* qtconnection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+xcb_atom_t internatom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+// Qt's connection deaf to one window's property changes. The events Qt
+// still hears of it tell of a restore: seen before Qt handles them, they
+// give Qt its hearing back first.
+class QuietWindow : public QAbstractNativeEventFilter {
+  public:
+    void quieten(xcb_connection_t* c, xcb_window_t window) {
+        if (window == window_) return;
+        hear();
+        xcb_get_window_attributes_reply_t* r =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        const uint32_t mask = r ? r->your_event_mask : 0;
+        std::free(r);
+        if (!(mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) return;
+        c_ = c;
+        window_ = window;
+        mask_ = mask;
+        select(mask & ~uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE));
+        qGuiApp->installNativeEventFilter(this);
+    }
+    // The state the window manager set meanwhile is read anew: an empty
+    // append to WM_STATE changes nothing but tells every listener of it,
+    // and Qt reads the window's states on that.
+    void hear() {
+        if (window_ == XCB_NONE) return;
+        qGuiApp->removeNativeEventFilter(this);
+        select(mask_);
+        static const xcb_atom_t wmstate = internatom(c_, "WM_STATE");
+        if (wmstate != XCB_ATOM_NONE)
+            xcb_change_property(c_, XCB_PROP_MODE_APPEND, window_, wmstate, wmstate, 32, 0,
+                                nullptr);
+        xcb_flush(c_);
+        window_ = XCB_NONE;
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t" &&
+            restores(static_cast<const xcb_generic_event_t*>(message)))
+            hear();
+        return false;
+    }
+
+  private:
+    bool restores(const xcb_generic_event_t* e) const {
+        switch (e->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            return reinterpret_cast<const xcb_map_notify_event_t*>(e)->window == window_;
+        case XCB_EXPOSE: return reinterpret_cast<const xcb_expose_event_t*>(e)->window == window_;
+        case XCB_FOCUS_IN:
+            return reinterpret_cast<const xcb_focus_in_event_t*>(e)->event == window_;
+        default: return false;
+        }
+    }
+    void select(uint32_t mask) {
+        xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+    }
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t window_ = XCB_NONE;
+    uint32_t mask_ = 0;
+};
+
+QuietWindow& quietwindow() {
+    static QuietWindow q;
+    return q;
+}
+
 } // namespace
 
 void drawoversocket() {
@@ -169,17 +244,18 @@ QList<uint32_t> x11icon(const QIcon& icon) {
 bool setx11icon(uint32_t window, const QList<uint32_t>& icon) {
     xcb_connection_t* c = qtconnection();
     if (!c || window == 0 || icon.isEmpty()) return false;
-    static const xcb_atom_t atom = [c] {
-        static const char name[] = "_NET_WM_ICON";
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-        return a;
-    }();
+    static const xcb_atom_t atom = internatom(c, "_NET_WM_ICON");
     if (atom == xcb_atom_t(XCB_ATOM_NONE)) return false;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom, XCB_ATOM_CARDINAL, 32,
                         uint32_t(icon.size()), icon.constData());
     xcb_flush(c);
     return true;
+}
+
+void quietx11window(uint32_t window) {
+    if (xcb_connection_t* c = qtconnection(); c && window != 0) quietwindow().quieten(c, window);
+}
+
+void hearx11window() {
+    if (qtconnection()) quietwindow().hear();
 }

@@ -32,3 +32,12 @@ QList<uint32_t> x11icon(const QIcon& icon);
 // Shows such an icon as the window's, and sends it at once; false where it
 // cannot (not X11, nothing made), the icon then being Qt's to set.
 bool setx11icon(uint32_t window, const QList<uint32_t>& icon);
+// While a window of the program is out of sight and only its icon changes
+// (the blink), Qt need not hear the window's property changes: each change
+// of the icon would come back to Qt and wake it twice. Quiet, Qt hears again
+// by itself when the window is mapped, exposed or focused (a restore by the
+// window manager), and then reads the window's state anew; hearx11window
+// ends it from the program's side. One window at a time; nothing where the
+// display is not X11's.
+void quietx11window(uint32_t window);
+void hearx11window();

@@ -657,7 +657,10 @@ void GridForm::togglesuspend() {
     bSuspend->setText(caption);
     if (traysuspend_) traysuspend_->setText(caption);
     update();
-    if (suspended_) svc.windows->rest();
+    if (suspended_)
+        svc.windows->rest();
+    else
+        hearx11window();
     timer_.setInterval(suspended_ ? 500 : samplinginterval());
     notesuspended(suspended_);
 }
@@ -687,6 +690,7 @@ void GridForm::blink() {
         iconblank_ = !iconblank_;
         blinkicon();
     } else {
+        hearx11window();
         // Restored while the icon blinked off: the closed picture again.
         if (iconblank_) {
             iconblank_ = false;
@@ -702,6 +706,8 @@ void GridForm::blinkicon() {
     // anew from the icon at every blink.
     const uint32_t window = windowHandle() ? uint32_t(winId()) : 0;
     if (!setx11icon(window, iconblank_ ? blankx11_ : closedx11_)) return seticon(icon);
+    // Out of sight, nothing but the icon changes until a restore.
+    quietx11window(window);
     if (tray_) tray_->setIcon(icon);
 }
 

@@ -248,9 +248,20 @@ TEST_F(DesktopTest, SuspendedAndMinimisedTheTaskBarIconBlinks) {
     }));
     EXPECT_TRUE(blanked);
     EXPECT_TRUE(iconic(zarn.window));
-    // Restored, the closed picture; woken up, the open one.
+    // Restored by the window manager, the closed picture, no more blinking:
+    // the program saw the restore while it heard nothing of its window but
+    // the blink's own changes.
     restore(zarn);
     EXPECT_TRUE(waitfor([&] { return wmicon(x.display(), zarn.window) == closed; }));
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_FALSE(blank(wmicon(x.display(), zarn.window))) << i;
+        QThread::msleep(100);
+    }
+    // It knows itself restored: Enter (Continue) minimises it again.
+    x.run("xdotool", {"key", "Return"});
+    EXPECT_TRUE(waitfor([&] { return iconic(zarn.window); }));
+    // Woken up, the open picture.
+    restore(zarn);
     x.run("xdotool", {"key", "ctrl+u"});
     EXPECT_TRUE(waitfor([&] { return wmicon(x.display(), zarn.window) == open; }));
     zarn.signal(SIGTERM);

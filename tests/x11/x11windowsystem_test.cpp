@@ -820,6 +820,71 @@ TEST_F(X11Sample, ASampleAsksOnlyAfterAChangeToWhatItReads) {
     sample("the title of the window that was active", unchanged);
 }
 
+// A title that changes at every sample (a clock in seconds) is read at each
+// one, right every time, and not listened to in between: its changes would
+// wake the program between the ticks. Once it stands still, a sample asks
+// once more and then no more, and its next change is heard of again. While
+// it is read, another window made active is seen at once.
+TEST_F(X11Sample, ATitleChangingAtEverySampleIsReadAndNotListenedTo) {
+    OwnWindow own;
+    ASSERT_TRUE(own.ok());
+    const xcb_window_t probe = own.me.window(XCB_NONE, false);
+    const auto connection = XConnection::open(own.x.display().toUtf8());
+    ASSERT_TRUE(connection);
+    const xcb_atom_t netname = own.me.atom("_NET_WM_NAME");
+    int heard = 0; // changes of the title told of
+    QObject::connect(connection.get(), &XConnection::event, [&](const xcb_generic_event_t* e) {
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p->window == own.window &&
+            p->atom == netname)
+            ++heard;
+    });
+    X11WindowSystem real(maxtextlength, [connection] { return connection; });
+    const auto retitle = [&](int n) {
+        own.me.set(own.window, "_NET_WM_NAME", "UTF8_STRING",
+                   QByteArray("zarn ") + QByteArray::number(n));
+        ASSERT_TRUE(own.me.settle(probe));
+    };
+    retitle(0);
+    own.x.activate(own.window);
+    ASSERT_TRUE(own.me.settle(probe));
+    ASSERT_EQ(real.sample().title, "zarn 0");
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        const int before = heard;
+        retitle(n);
+        EXPECT_EQ(real.sample().title, "zarn " + QByteArray::number(n));
+        // Heard of up to the second change; from then on read, the root
+        // telling that the window is still the active one: one round trip.
+        EXPECT_EQ(heard - before, n <= 2 ? 1 : 0);
+        EXPECT_EQ(real.roundtrips(), n <= 2 ? 2 : 1);
+    }
+    ASSERT_TRUE(own.me.settle(probe));
+    EXPECT_EQ(real.sample().title, "zarn 6");
+    EXPECT_GT(real.roundtrips(), 0);
+    EXPECT_EQ(real.sample().title, "zarn 6");
+    EXPECT_GT(real.roundtrips(), 0);
+    EXPECT_EQ(real.sample().title, "zarn 6");
+    EXPECT_EQ(real.roundtrips(), 0);
+    const int before = heard;
+    retitle(7);
+    EXPECT_EQ(real.sample().title, "zarn 7");
+    EXPECT_EQ(heard - before, 1);
+    EXPECT_EQ(real.sample().title, "zarn 7");
+    EXPECT_EQ(real.roundtrips(), 0);
+    for (int n = 8; n <= 10; ++n) {
+        retitle(n);
+        ASSERT_EQ(real.sample().title, "zarn " + QByteArray::number(n));
+    }
+    const xcb_window_t other = own.me.window();
+    own.me.set(other, "_NET_WM_NAME", "UTF8_STRING", QByteArray("zarn other"));
+    own.x.activate(other);
+    ASSERT_TRUE(own.me.settle(probe));
+    const ActiveWindow a = real.sample();
+    EXPECT_EQ(a.title, "zarn other");
+    EXPECT_TRUE(same(a, real.query())) << text(a);
+}
+
 // The server gives the id range of a client that ended to the next one, so
 // a window gone comes back under its id: an active window, an owner or a
 // window manager's window named but gone is looked for again on every sample.

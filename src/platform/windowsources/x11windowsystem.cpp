@@ -216,6 +216,9 @@ class X11WindowSystem::Connection {
     void watch(xcb_window_t w);
     void select(xcb_window_t w, uint32_t events);
     ActiveWindow refresh();
+    ActiveWindow reread();
+    ActiveWindow keep(const ActiveWindow& a);
+    uint32_t watchmask() const;
     void await();
     void* wait(unsigned sequence);
     QByteArray title(const xcb_get_property_reply_t* netname, const xcb_get_property_reply_t* name);
@@ -255,6 +258,15 @@ class X11WindowSystem::Connection {
     bool settled_ = true;
     bool focusdecides_ = false; // no window manager's word: focus events count
     bool focuspath_ = false;    // the last query went by the focus
+    // Samples in a row that found a new title of the same window. Past one,
+    // the title changes at the tick's pace (a download's percentage, a
+    // clock in seconds): the window would tell of each change between the
+    // ticks, waking the program, so its properties are read at every sample
+    // instead, not listened to, until a sample finds the title as it was.
+    // The root is still listened to: while it tells of no change the window
+    // is still the active one, and only it is asked again.
+    int retitles_ = 0;
+    bool rereading_ = false;
     std::vector<xcb_window_t> watched_, seen_;
     ProgramFile programfile_;
     QMetaObject::Connection listening_;
@@ -434,8 +446,12 @@ bool X11WindowSystem::Connection::watches(xcb_window_t w) const {
 // new one under the id of one gone.
 void X11WindowSystem::Connection::watch(xcb_window_t w) {
     if (!refreshing_) return;
-    seen_.push_back(w);
-    select(w, watchedevents);
+    if (std::find(seen_.begin(), seen_.end(), w) == seen_.end()) seen_.push_back(w);
+    select(w, watchmask());
+}
+
+uint32_t X11WindowSystem::Connection::watchmask() const {
+    return rereading_ ? watchedevents & ~uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE) : watchedevents;
 }
 
 // The events this connection gets of a window; other clients' choices stay.
@@ -448,7 +464,10 @@ ActiveWindow X11WindowSystem::Connection::sample() {
     x_->readevents();
     begin();
     if (broken()) return {};
-    return changed_ ? refresh() : kept_;
+    if (changed_) return refresh();
+    if (rereading_) return reread();
+    retitles_ = 0;
+    return kept_;
 }
 
 // A fresh answer that also watches what it read and lets go of what it no
@@ -468,7 +487,35 @@ ActiveWindow X11WindowSystem::Connection::refresh() {
     }
     if (dropped) xcb_flush(c_);
     watched_.swap(seen_);
-    changed_ = !settled_ || lapsed_ || broken();
+    return keep(a);
+}
+
+// The window the root still names, asked again with its owner: one round
+// trip where a fresh answer takes two. What it watches stays watched.
+ActiveWindow X11WindowSystem::Connection::reread() {
+    refreshing_ = true;
+    settled_ = true;
+    seen_ = watched_;
+    const ActiveWindow a = window(kept_.window);
+    refreshing_ = false;
+    watched_.swap(seen_);
+    return keep(a);
+}
+
+// An answer kept for the samples after it. Rereading begins or ends here,
+// the windows' properties heard of accordingly; where it ends the next
+// sample, heard of them again, asks once more, for a change in between.
+ActiveWindow X11WindowSystem::Connection::keep(const ActiveWindow& a) {
+    const bool retitled = a.window != 0 && a.window == kept_.window && a.title != kept_.title;
+    retitles_ = retitled ? retitles_ + 1 : 0;
+    const bool wasrereading = rereading_;
+    rereading_ = retitles_ > 1;
+    if (rereading_ != wasrereading) {
+        for (xcb_window_t w : watched_)
+            if (w != root_) select(w, watchmask());
+        xcb_flush(c_);
+    }
+    changed_ = (wasrereading && !rereading_) || !settled_ || lapsed_ || broken();
     kept_ = a;
     return a;
 }

@@ -3,10 +3,11 @@
 // of every change to what a sample reads (the root's active window and
 // manager, the active window's and its owner's titles, process ids and
 // owner, the focus where no window manager names the active window), and a
-// sample asks the server again only after such a change. The connection
-// stays open between samples; when it is lost, the next sample takes a new
-// one, so a restarted server is found again. A write to a server gone
-// expects SIGPIPE ignored (ignorebrokenpipes).
+// sample asks the server again only after such a change; a title that
+// changes at every sample is read at each one instead of listened to. The
+// connection stays open between samples; when it is lost, the next sample
+// takes a new one, so a restarted server is found again. A write to a
+// server gone expects SIGPIPE ignored (ignorebrokenpipes).
 #pragma once
 
 #include "platform/windowsources/windowsystem.h"
