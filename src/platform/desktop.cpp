@@ -11,8 +11,14 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <langinfo.h>
 
@@ -144,29 +150,92 @@ xcb_atom_t internatom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
+// Swaps a window's icon between two pictures at a pace, from a thread of
+// its own, as a bare loop would: one wake-up a change. It is safe beside Qt
+// because it touches nothing shared but Qt's connection, whose requests xcb
+// orders between threads, and only to set the one property: its pictures
+// are its own copies, its stop flag is read under its lock. It is joined
+// before the window is heard again, so every icon Qt sets after it goes
+// down the same connection behind its last change and the server takes
+// them in that order; and before the window goes, which hears it again.
+class Blinker {
+  public:
+    using Picture = std::vector<uint32_t>;
+    ~Blinker() { stop(); }
+    void start(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom, Picture shown,
+               Picture next, std::chrono::milliseconds interval) {
+        stop();
+        stopping_ = false;
+        thread_ = std::thread([=, this, pictures = std::array{std::move(shown), std::move(next)}] {
+            run(c, window, atom, pictures, interval);
+        });
+    }
+    void stop() {
+        if (!thread_.joinable()) return;
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+  private:
+    void run(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom,
+             const std::array<Picture, 2>& pictures, std::chrono::milliseconds interval) {
+        // Deadlines a whole interval apart: the pace does not drift with the writes.
+        auto deadline = std::chrono::steady_clock::now();
+        std::unique_lock lock(mutex_);
+        for (std::size_t k = 1;; k ^= 1) {
+            deadline += interval;
+            if (wake_.wait_until(lock, deadline, [this] { return stopping_; })) return;
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom, XCB_ATOM_CARDINAL, 32,
+                                uint32_t(pictures[k].size()), pictures[k].data());
+            xcb_flush(c);
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 // Qt's connection deaf to one window's property changes. The events Qt
 // still hears of it tell of a restore: seen before Qt handles them, they
 // give Qt its hearing back first.
 class QuietWindow : public QAbstractNativeEventFilter {
   public:
-    void quieten(xcb_connection_t* c, xcb_window_t window) {
-        if (window == window_) return;
+    // True when the window is quiet (also when it was already).
+    bool quieten(xcb_connection_t* c, xcb_window_t window) {
+        if (window == window_) return true;
         hear();
         xcb_get_window_attributes_reply_t* r =
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
         const uint32_t mask = r ? r->your_event_mask : 0;
         std::free(r);
-        if (!(mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) return;
+        if (!(mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) return false;
         c_ = c;
         window_ = window;
         mask_ = mask;
         select(mask & ~uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE));
         qGuiApp->installNativeEventFilter(this);
+        return true;
+    }
+    // Quiet, the icon blinks without the event loop until the window is heard again.
+    bool blink(xcb_connection_t* c, xcb_window_t window, xcb_atom_t icon, Blinker::Picture shown,
+               Blinker::Picture next, int interval, const std::function<void()>& restored) {
+        if (!quieten(c, window)) return false;
+        restored_ = restored;
+        blinker_.start(c, window, icon, std::move(shown), std::move(next),
+                       std::chrono::milliseconds(interval));
+        return true;
     }
     // The state the window manager set meanwhile is read anew: an empty
     // append to WM_STATE changes nothing but tells every listener of it,
     // and Qt reads the window's states on that.
     void hear() {
+        blinker_.stop();
+        restored_ = nullptr;
         if (window_ == XCB_NONE) return;
         qGuiApp->removeNativeEventFilter(this);
         select(mask_);
@@ -178,9 +247,12 @@ class QuietWindow : public QAbstractNativeEventFilter {
         window_ = XCB_NONE;
     }
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type == "xcb_generic_event_t" &&
-            restores(static_cast<const xcb_generic_event_t*>(message)))
-            hear();
+        if (type != "xcb_generic_event_t" ||
+            !restores(static_cast<const xcb_generic_event_t*>(message)))
+            return false;
+        const std::function<void()> restored = std::move(restored_);
+        hear();
+        if (restored) restored();
         return false;
     }
 
@@ -202,6 +274,8 @@ class QuietWindow : public QAbstractNativeEventFilter {
     xcb_connection_t* c_ = nullptr;
     xcb_window_t window_ = XCB_NONE;
     uint32_t mask_ = 0;
+    Blinker blinker_;
+    std::function<void()> restored_;
 };
 
 QuietWindow& quietwindow() {
@@ -241,10 +315,19 @@ QList<uint32_t> x11icon(const QIcon& icon) {
     return data;
 }
 
+namespace {
+
+xcb_atom_t iconatom(xcb_connection_t* c) {
+    static const xcb_atom_t atom = internatom(c, "_NET_WM_ICON");
+    return atom;
+}
+
+} // namespace
+
 bool setx11icon(uint32_t window, const QList<uint32_t>& icon) {
     xcb_connection_t* c = qtconnection();
     if (!c || window == 0 || icon.isEmpty()) return false;
-    static const xcb_atom_t atom = internatom(c, "_NET_WM_ICON");
+    const xcb_atom_t atom = iconatom(c);
     if (atom == xcb_atom_t(XCB_ATOM_NONE)) return false;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom, XCB_ATOM_CARDINAL, 32,
                         uint32_t(icon.size()), icon.constData());
@@ -258,4 +341,14 @@ void quietx11window(uint32_t window) {
 
 void hearx11window() {
     if (qtconnection()) quietwindow().hear();
+}
+
+bool blinkx11window(uint32_t window, const QList<uint32_t>& shown, const QList<uint32_t>& next,
+                    int interval, const std::function<void()>& restored) {
+    xcb_connection_t* c = qtconnection();
+    if (!c || window == 0 || shown.isEmpty() || next.isEmpty() ||
+        iconatom(c) == xcb_atom_t(XCB_ATOM_NONE))
+        return false;
+    return quietwindow().blink(c, window, iconatom(c), {shown.begin(), shown.end()},
+                               {next.begin(), next.end()}, interval, restored);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QIcon;
 
@@ -41,3 +42,11 @@ bool setx11icon(uint32_t window, const QList<uint32_t>& icon);
 // display is not X11's.
 void quietx11window(uint32_t window);
 void hearx11window();
+// Quiets the window as above, and swaps its icon between two such pictures
+// (shown, the one it has now, and next) every interval ms from a thread of
+// its own, so that the event loop sleeps until a restore. The thread ends
+// before hearx11window returns, and at a restore by the window manager,
+// which then calls restored from the event loop: the icon is then the
+// caller's to set again. False where it cannot (not X11, nothing made).
+bool blinkx11window(uint32_t window, const QList<uint32_t>& shown, const QList<uint32_t>& next,
+                    int interval, const std::function<void()>& restored);

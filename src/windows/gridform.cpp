@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -164,6 +165,7 @@ GridForm::GridForm() {
 
 GridForm::~GridForm() {
     deferredquit = nullptr;
+    hearx11window(); // the blink's thread ends before the window goes
 }
 
 void GridForm::buildcontrols() {
@@ -648,6 +650,10 @@ void GridForm::togglesuspend() {
     pendingmode = NothingPending;
     suspended_ = !suspended_;
     const QString caption = suspended_ ? tr("&Wake up") : tr("S&uspend");
+    // The icon is Qt's to set again, the blink's thread ended first; the
+    // timer it stood in for runs again.
+    hearx11window();
+    if (std::exchange(blinkthread_, false) && !quitting) timer_.start();
     seticon(suspended_ ? closedicon : openicon);
     iconblank_ = false;
     popen->setVisible(!suspended_);
@@ -657,10 +663,7 @@ void GridForm::togglesuspend() {
     bSuspend->setText(caption);
     if (traysuspend_) traysuspend_->setText(caption);
     update();
-    if (suspended_)
-        svc.windows->rest();
-    else
-        hearx11window();
+    if (suspended_) svc.windows->rest();
     timer_.setInterval(suspended_ ? 500 : samplinginterval());
     notesuspended(suspended_);
 }
@@ -705,10 +708,25 @@ void GridForm::blinkicon() {
     // Under X11 the window takes the pictures made once: Qt would make them
     // anew from the icon at every blink.
     const uint32_t window = windowHandle() ? uint32_t(winId()) : 0;
-    if (!setx11icon(window, iconblank_ ? blankx11_ : closedx11_)) return seticon(icon);
-    // Out of sight, nothing but the icon changes until a restore.
-    quietx11window(window);
-    if (tray_) tray_->setIcon(icon);
+    const QList<uint32_t>& shown = iconblank_ ? blankx11_ : closedx11_;
+    if (!setx11icon(window, shown)) return seticon(icon);
+    // Out of sight, nothing but the icon changes until a restore. Without a
+    // tray to blink too, the task bar's blinks on with the event loop asleep.
+    if (tray_) {
+        quietx11window(window);
+        tray_->setIcon(icon);
+    } else if (blinkx11window(window, shown, iconblank_ ? closedx11_ : blankx11_,
+                              timer_.interval(), [this] { blinkrestored(); })) {
+        blinkthread_ = true;
+        timer_.stop();
+    }
+}
+
+void GridForm::blinkrestored() {
+    // The next blink, in sight, shows the closed picture whatever the last one was.
+    iconblank_ = true;
+    blinkthread_ = false;
+    if (!quitting) timer_.start();
 }
 
 void GridForm::seticon(const QIcon& icon) {

@@ -103,6 +103,7 @@ class GridForm : public QMainWindow, public View {
     void blink();
     void describeclock(); // the clock pictures tell a screen reader whether recording runs
     void blinkicon(); // the blink's picture of iconblank_, in the task bar and the tray
+    void blinkrestored(); // the window manager restored the window while its icon blinked
     void seticon(const QIcon& icon);      // in the task bar and the tray
     // The tray's tooltip: the caption, since when the user is away, and while
     // saves cannot write the log, that.
@@ -135,6 +136,7 @@ class GridForm : public QMainWindow, public View {
     bool suspended_ = false;
     bool minimisepending_ = false; // the start-up's minimise has not taken effect yet
     bool iconblank_ = false;
+    bool blinkthread_ = false; // a thread of the desktop's blinks the icon, the timer stopped
     QString statusline_; // the status line's whole text, as last shown
     int statuswidth_ = -1;
     bool stale_ = false; // the grid has not been drawn since it changed out of sight

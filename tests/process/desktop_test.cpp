@@ -4,10 +4,12 @@
 #include "core/datefmt.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "dbus/privatebus.h"
 #include "program.h"
 #include "support/fakes.h"
 #include "windows/gridform.h"
 
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -266,6 +268,43 @@ TEST_F(DesktopTest, SuspendedAndMinimisedTheTaskBarIconBlinks) {
     EXPECT_TRUE(waitfor([&] { return wmicon(x.display(), zarn.window) == open; }));
     zarn.signal(SIGTERM);
     EXPECT_EQ(zarn.waitexit(), 0);
+}
+
+// Woken up by a panel while minimised: the window's own picture, no more
+// blinking, without a restore; suspended again, the blink starts anew and a
+// quit in the midst of it ends the program as ever.
+TEST_F(DesktopTest, WokenUpMinimisedTheTaskBarIconStopsBlinking) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ok());
+    Program zarn(x, home.dir.path(), 60000, {"DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
+    ASSERT_TRUE(zarn.waitwindow());
+    restore(zarn);
+    const QList<uint32_t> open = wmicon(x.display(), zarn.window);
+    x.run("xdotool", {"windowminimize", QString::number(zarn.window)});
+    ASSERT_TRUE(waitfor([&] { return iconic(zarn.window); }));
+    QDBusConnection connection = bus.connect();
+    const auto tracker = [&](const QString& method) {
+        const QDBusMessage m = QDBusMessage::createMethodCall("org.zarn.Zarn", "/org/zarn/Zarn",
+                                                              "org.zarn.Tracker1", method);
+        return connection.call(m, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+    };
+    const auto blinks = [&] {
+        return waitfor([&] { return blank(wmicon(x.display(), zarn.window)); });
+    };
+    ASSERT_TRUE(tracker("Suspend"));
+    ASSERT_TRUE(blinks());
+    ASSERT_TRUE(tracker("Resume"));
+    EXPECT_TRUE(waitfor([&] { return wmicon(x.display(), zarn.window) == open; }));
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(wmicon(x.display(), zarn.window), open) << i;
+        QThread::msleep(100);
+    }
+    EXPECT_TRUE(iconic(zarn.window));
+    ASSERT_TRUE(tracker("Suspend"));
+    EXPECT_TRUE(blinks());
+    zarn.signal(SIGTERM);
+    EXPECT_EQ(zarn.waitexit(), 0);
+    EXPECT_FALSE(zarn.errors().contains("XCB error")) << zarn.errors().toStdString();
 }
 
 TEST_F(DesktopTest, PictureOfTheRestoredWindow) {
