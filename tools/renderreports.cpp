@@ -33,7 +33,7 @@ struct Work {
 };
 
 const Work week[] = {
-    {"/usr/lib/firefox-esr/firefox-esr", "Issue 14: history and reports - Mozilla Firefox", 95},
+    {"/usr/lib/firefox-esr/firefox-esr", "Release notes - Mozilla Firefox", 95},
     {"/usr/lib/libreoffice/program/soffice.bin", "Quarterly report.odt - LibreOffice Writer", 130},
     {"/usr/bin/thunderbird", "Inbox - Thunderbird", 55},
     {"/usr/bin/xterm", "make -C build", 70},
