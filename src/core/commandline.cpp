@@ -118,6 +118,24 @@ CommandLine refused(const QString& text) {
     return {CommandLine::Refused, text, {}};
 }
 
+// An option's value, joined by "=" or the next word, into values; false when
+// there is none.
+bool takevalue(const QStringList& words, qsizetype& i, QMap<QString, QString>& values) {
+    const QString& a = words[i];
+    const QString name = a.section('=', 0, 0);
+    if (a.contains('='))
+        values[name] = a.section('=', 1);
+    else if (i + 1 < words.size())
+        values[name] = words[++i];
+    else
+        return false;
+    return true;
+}
+
+QString needsvalue(const QString& name) {
+    return QCoreApplication::translate("CommandLine", "%1 needs a value").arg(name);
+}
+
 } // namespace
 
 CommandLine readcommandline(const QStringList& args) {
@@ -132,13 +150,7 @@ CommandLine readcommandline(const QStringList& args) {
                     QCoreApplication::translate("CommandLine", "%1 takes no value").arg(name));
             given << name;
         } else if (valued.contains(name)) {
-            if (a.contains('='))
-                out.values[name] = a.section('=', 1);
-            else if (i + 1 < args.size())
-                out.values[name] = args[++i];
-            else
-                return refused(
-                    QCoreApplication::translate("CommandLine", "%1 needs a value").arg(name));
+            if (!takevalue(args, i, out.values)) return refused(needsvalue(name));
         } else if (const QString qt = qtoption(a); !qt.isEmpty()) {
             // Qt reads the next argument as the value, whatever it is.
             if (qtvalued.contains(qt) && !a.contains('=') && ++i >= args.size())
@@ -421,12 +433,7 @@ TrackerReport busreport(const QString& options) {
                         "CommandLine",
                         "unknown option %1 (Report takes --from, --to, --by, --host, --project)")
                         .arg(a)};
-        if (a.contains('='))
-            values[name] = a.section('=', 1);
-        else if (i + 1 < words.size())
-            values[name] = words[++i];
-        else
-            return {{}, QCoreApplication::translate("CommandLine", "%1 needs a value").arg(name)};
+        if (!takevalue(words, i, values)) return {{}, needsvalue(name)};
     }
     if (values.value("--format", "json") != "json")
         return {

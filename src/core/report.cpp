@@ -588,9 +588,7 @@ void tasknames(ReportRow& row, std::string_view key, const RowNames& names) {
 }
 
 QString isotext(int64_t epoch, int32_t offset) {
-    QByteArray out;
-    appendisotime(out, QDateTime::fromSecsSinceEpoch(epoch, Qt::OffsetFromUTC, offset));
-    return QString::fromLatin1(out);
+    return isotimetext(QDateTime::fromSecsSinceEpoch(epoch, Qt::OffsetFromUTC, offset));
 }
 
 } // namespace

@@ -48,7 +48,7 @@ QString agekey(int k) {
 bool older(int a, int b) {
     const QString &sa = tasks[a].startcode, &sb = tasks[b].startcode;
     if (sa.size() != sb.size()) return agekey(a) < agekey(b);
-    if (sa != sb) return sa < sb;
+    if (const int c = QStringView(sa).compare(sb)) return c < 0;
     const auto duration = [](int k) { return std::max(0, int(tasks[k].taskduration)); };
     return std::pair(duration(a), a) < std::pair(duration(b), b);
 }

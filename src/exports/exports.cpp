@@ -120,13 +120,6 @@ QByteArray timewarrior(const std::vector<ExportSpan>& spans) {
 
 // --- spans as CSV and JSON
 
-// As the journal writes its times: the offset always as +hh:mm, UTC too.
-QString isotime(const QDateTime& t) {
-    QByteArray out;
-    appendisotime(out, t);
-    return QString::fromLatin1(out);
-}
-
 QByteArray csv(const std::vector<ExportSpan>& spans) {
     QByteArray out = "start,end,seconds,machine,program,main title,child title,project,tags\r\n";
     for (const ExportSpan& s : spans) {
@@ -148,8 +141,8 @@ QByteArray json(const std::vector<ExportSpan>& spans) {
     QJsonArray all;
     for (const ExportSpan& s : spans) {
         const Span& p = s.span;
-        all.append(QJsonObject{{"start", isotime(p.start)},
-                               {"end", isotime(p.end())},
+        all.append(QJsonObject{{"start", isotimetext(p.start)},
+                               {"end", isotimetext(p.end())},
                                {"seconds", qint64(p.seconds)},
                                {"machine", p.host},
                                {"program", p.program},

@@ -151,6 +151,12 @@ void appendcsvfield(QByteArray& out, QByteArrayView utf8) {
     out += '"';
 }
 
+QString isotimetext(const QDateTime& t) {
+    QByteArray out;
+    appendisotime(out, t);
+    return QString::fromLatin1(out);
+}
+
 void appendisotime(QByteArray& out, const QDateTime& t) {
     const QDateTime local = t.toOffsetFromUtc(t.offsetFromUtc());
     const QDate d = local.date();

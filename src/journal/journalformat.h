@@ -109,5 +109,6 @@ bool readcsvfield(QByteArrayView text, qsizetype& pos, QByteArrayView& out, QByt
 int readdigits(QByteArrayView text, qsizetype from, int n);
 // ISO 8601 local time with its offset, "2027-01-01T09:30:00+01:00".
 void appendisotime(QByteArray& out, const QDateTime& t);
+QString isotimetext(const QDateTime& t); // the same, as a text
 // The Unix seconds and offset of such a text; false when it is none.
 bool parseisotime(QByteArrayView text, int64_t& epoch, int32_t& offset);

@@ -65,15 +65,6 @@ QString historyfolder() {
                                           : logdirectory(historyfoldersetting);
 }
 
-QString missinghistoryfolder() {
-    const QString folder = historyfolder();
-    return historyfoldersetting.isEmpty() || isdirectory(folder) ? QString() : folder;
-}
-
-QString hostfolder(const QString& host) {
-    return historyfolder() + host + "/";
-}
-
 QString foldername(const QString& host) {
     QString name = cuttext(host, 100);
     for (QChar& c : name)

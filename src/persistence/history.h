@@ -27,10 +27,6 @@ extern QString historyhost;
 extern int16_t archivekeepdays;      // [history] keepdays; 0 keeps the archive for ever
 void readhistorysettings(const Profile& ini);
 QString historyfolder(); // the folder that holds every machine's folder, ending in "/"
-// The folder [history] folder names when it is not there (a synced folder not
-// mounted yet); empty when it is, or when none is set.
-QString missinghistoryfolder();
-QString hostfolder(const QString& host);
 // A text that names one folder: no separator, no leading dot (hidden folders,
 // as sync tools keep theirs, are no machines), never empty.
 QString foldername(const QString& host);
