@@ -1,5 +1,7 @@
 #include "platform/fileio.h"
 
+#include "platform/safefolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,21 +38,6 @@ int failwith(int e, const QString& path) {
 
 int fail(const QString& path) {
     return failwith(errno, path);
-}
-
-int writeall(int fd, const QByteArray& data) {
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        p += n;
-        left -= n;
-    }
-    return 0;
 }
 
 // Why a link may not be followed; empty when the user owns it and no one else
@@ -259,7 +246,7 @@ int preparefile(const QString& target, const QByteArray& data, QString& tmp) {
     QByteArray name = native(real) + ".XXXXXX";
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return fail(target);
-    int e = writeall(fd, data);
+    int e = appendall(fd, data);
     if (e == 0 && ::fsync(fd) != 0) e = errno;
     if (::close(fd) != 0 && e == 0) e = errno;
     if (e != 0) {
@@ -301,7 +288,7 @@ int appendfile(const QString& path, const QByteArray& data) {
                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && (errno != ELOOP || look > 0)) return fail(path);
     }
-    int e = writeall(fd, data);
+    int e = appendall(fd, data);
     if (::close(fd) != 0 && e == 0) e = errno;
     return failwith(e, path);
 }
@@ -352,7 +339,7 @@ int linkorcopy(const QString& linked, const QString& newname) {
     if (int r = readfile(existing, data)) return r;
     int fd = ::open(native(newname).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return fail(newname);
-    int e = writeall(fd, data);
+    int e = appendall(fd, data);
     if (e == 0 && ::fsync(fd) != 0) e = errno;
     if (::close(fd) != 0 && e == 0) e = errno;
     if (e != 0) {

@@ -3,6 +3,7 @@
 #include "platform/bus/tracker.h"
 #include "platform/bus/zarnbus.h"
 #include "platform/desktopsession.h"
+#include "platform/windowsources/dbuscalls.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -33,10 +34,10 @@ StatusAnswer askstatus() {
                       "StatusQuery", "Zarn is not running (the session bus cannot be reached: %1)")
                       .arg(bus.lastError().message());
     } else {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            ZarnBus::service, ZarnBus::path, "org.freedesktop.DBus.Properties", "GetAll");
-        call.setArguments({QString(Tracker::interface)});
-        const QDBusMessage reply = bus.call(call, QDBus::Block, answerms);
+        const QDBusMessage reply =
+            bus.call(methodcall(ZarnBus::service, ZarnBus::path, "org.freedesktop.DBus.Properties",
+                                "GetAll", {QString(Tracker::interface)}),
+                     QDBus::Block, answerms);
         const QString error = reply.errorName();
         if (reply.type() == QDBusMessage::ReplyMessage) {
             out.running = true;

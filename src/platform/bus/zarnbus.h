@@ -38,7 +38,6 @@ class ZarnBus : public QObject {
     Name name() const { return name_; }
     // Who holds the name while it is taken, in words: "PROGRAM, process PID".
     QString holder() const { return holder_; }
-    bool taking() const { return take_; }
     const QDBusConnection& connection() const { return bus_; }
 
     // An interface of the object: its introspection (the <interface>
