@@ -305,7 +305,7 @@ void GridForm::routecommands() {
     });
     route(mAssign, [] {
         pendingmode = NothingPending;
-        if (currentrow < 1 || currentrow > lastused) return;
+        if (!isentry(currentrow)) return;
         const taskrecord& t = tasks[size_t(currentrow)];
         ProjectsWindow::assign({t.taskexe, t.tasktitle, t.taskchild});
     });
@@ -744,7 +744,7 @@ void GridForm::updatemenus() {
     for (int k = 1; k <= exclusioncount; ++k)
         used += exclusions[k].isEmpty() ? 0 : 1;
     mDeltask->setEnabled(lastused >= 1);
-    mAssign->setEnabled(currentrow >= 1 && currentrow <= lastused);
+    mAssign->setEnabled(isentry(currentrow));
     mExclude->setEnabled(lastused == 1 || (lastused >= 2 && used < exclusioncount));
     mConsolidate->setEnabled(lastused >= 2);
 }

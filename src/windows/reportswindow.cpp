@@ -482,10 +482,6 @@ void ReportsWindow::fillmachines() {
     cMachine->setCurrentIndex(std::max(0, int(hosts.indexOf(chosen)) + 1));
 }
 
-void ReportsWindow::refresh() {
-    remake();
-}
-
 void ReportsWindow::follow() {
     // A credit comes in the middle of a sample: the report waits for its end,
     // once for all the ticks it credits.
@@ -496,14 +492,14 @@ void ReportsWindow::follow() {
             // The user may be reading far down the table.
             QScrollBar* bar = table->verticalScrollBar();
             const int scrolled = bar->value();
-            remake();
+            refresh();
             table->doItemsLayout();
             bar->setValue(scrolled);
         },
         Qt::QueuedConnection);
 }
 
-void ReportsWindow::remake() {
+void ReportsWindow::refresh() {
     following_ = false;
     const DateRange range = chosenrange();
     if (cRange->currentIndex() != customrange) {

@@ -87,7 +87,7 @@ class ReportsWindow : public QWidget {
     static void setjournal(SpanSource source, CorrectionSink sink);
     ~ReportsWindow() override;
 
-    // Writes the history and reads the range anew.
+    // Reads the range anew.
     void refresh();
     const Report& report() const { return report_; }
     // The file chosen in the save dialog (empty: cancelled) and its filter;
@@ -119,15 +119,14 @@ class ReportsWindow : public QWidget {
     DateRange chosenrange() const;
     void fillmachines();
     // The range read anew: the history folder and this machine's local journal.
-    void remake();
-    void follow(); // a remake once the change in hand is through
+    void follow(); // a refresh once the change in hand is through
     void showfooter(const QString& text);
     QByteArray exported(const ExportKind& kind) const; // what Export writes
 
     Report report_;
     QString project_; // the project whose tasks alone are shown; empty: all
     ReportModel model_;
-    bool following_ = false; // a remake is on its way
+    bool following_ = false; // a refresh is on its way
     static QPointer<ReportsWindow> current_;
     static SpanSource spansource_;
     static CorrectionSink correctionsink_;

@@ -575,8 +575,9 @@ void TimelineView::setjournal(SpanSource source, CorrectionSink sink) {
 
 namespace {
 
-// The programs of the most time, as a chart of programs names them: for
-// when the chart stacks something else (projects).
+// The programs, the most time first, as a chart of programs ranks them (its
+// colours go to the first few): for when the chart stacks something else
+// (projects).
 QStringList programranking(const std::vector<Span>& spans) {
     QHash<QString, qint64> seconds;
     for (const Span& s : spans)
@@ -585,10 +586,6 @@ QStringList programranking(const std::vector<Span>& spans) {
     std::sort(programs.begin(), programs.end(), [&](const QString& a, const QString& b) {
         return seconds[a] != seconds[b] ? seconds[a] > seconds[b] : a < b;
     });
-    if (programs.size() > chartprograms) {
-        programs.resize(chartprograms);
-        programs << QCoreApplication::translate("Timeline", "Other programs");
-    }
     return programs;
 }
 

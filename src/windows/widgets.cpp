@@ -105,9 +105,7 @@ QColor blend(const QColor& a, const QColor& b, double share) {
 }
 
 QColor readableon(const QColor& wanted, const QColor& background, double ratio) {
-    const QColor far = contrast(background, Qt::white) > contrast(background, Qt::black)
-                           ? QColor(Qt::white)
-                           : QColor(Qt::black);
+    const QColor far = textonfill(background);
     for (int step = 0; step < 20; ++step) {
         const QColor c = blend(wanted, far, step / 20.0);
         if (contrast(c, background) >= ratio) return c;
