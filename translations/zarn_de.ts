@@ -1614,10 +1614,6 @@ genutzt</translation>
         <translation>Einem Pro&amp;jekt zuordnen...</translation>
     </message>
     <message>
-        <source>Other programs</source>
-        <translation>Andere Programme</translation>
-    </message>
-    <message>
         <source>The timeline shows a month at most: choose a shorter range.</source>
         <translation>Die Zeitleiste zeigt höchstens einen Monat: wählen Sie einen kürzeren Zeitraum.</translation>
     </message>

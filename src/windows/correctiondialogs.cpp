@@ -1,5 +1,7 @@
 #include "windows/correctiondialogs.h"
 
+#include "windows/widgets.h"
+
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
@@ -26,7 +28,7 @@ QDateTimeEdit* timefield(QWidget* parent, const char* name, const QDateTime& t,
 
 // The picker's line: the program's file name, the titles after it.
 QString choicetext(const TaskText& t) {
-    QStringList parts{t.program.mid(t.program.lastIndexOf('/') + 1), t.title};
+    QStringList parts{shortname(t.program), t.title};
     if (!t.child.isEmpty()) parts << t.child;
     return parts.join(" \u2014 ");
 }

@@ -70,11 +70,6 @@ QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr) 
     return l;
 }
 
-// A program's file name: the legend has no room for its folder.
-QString shortname(const QString& program) {
-    return program.mid(program.lastIndexOf('/') + 1);
-}
-
 } // namespace
 
 // ---- the table
@@ -131,6 +126,11 @@ void ReportChart::setreport(const Report& report) {
     update();
 }
 
+// "Other programs" and the like are the chart's own words, in the user's language.
+QString ReportChart::shownname(int k) const {
+    return shortname(QCoreApplication::translate("ReportChart", names_[k].toUtf8()));
+}
+
 QString ReportChart::summary() const {
     if (perday_.empty()) return tr("No days to show");
     const QString from = from_.toString("MMM d"),
@@ -144,7 +144,7 @@ QString ReportChart::summary() const {
         qint64 sum = 0;
         for (const auto& day : perday_)
             sum += size_t(k) < day.size() ? day[size_t(k)] : 0;
-        if (sum > 0) shares.push_back({sum, shortname(names_[k])});
+        if (sum > 0) shares.push_back({sum, shownname(k)});
         total += sum;
     }
     for (size_t d = 0; d < perday_.size(); ++d)
@@ -269,8 +269,7 @@ void ReportChart::paintEvent(QPaintEvent*) {
     int x = plot.left();
     for (int i = 0; i < names_.size(); ++i) {
         const QString name =
-            fm.elidedText(shortname(QCoreApplication::translate("ReportChart", names_[i].toUtf8())),
-                          Qt::ElideMiddle, 160);
+            fm.elidedText(shownname(i), Qt::ElideMiddle, 160);
         p.fillRect(QRect(x, 6, 10, 10), colour(i));
         p.setPen(ink);
         p.drawText(QPoint(x + 14, 6 + fm.ascent() - 2), name);

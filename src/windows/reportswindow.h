@@ -63,6 +63,7 @@ class ReportChart : public QWidget {
   private:
     double slotwidth() const;
     QString summary() const; // what the chart shows, for a screen reader
+    QString shownname(int k) const; // the k-th name as the legend shows it
     qint64 scaletop() const; // seconds at the top of the scale
     qint64 step() const;     // seconds between the scale's lines
     QString scaletext(qint64 seconds) const;

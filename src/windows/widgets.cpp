@@ -113,6 +113,10 @@ QColor readableon(const QColor& wanted, const QColor& background, double ratio) 
     return far;
 }
 
+QString shortname(const QString& program) {
+    return program.mid(program.lastIndexOf('/') + 1);
+}
+
 QColor textonfill(const QColor& fill) {
     return contrast(fill, Qt::white) > contrast(fill, Qt::black) ? QColor(Qt::white)
                                                                  : QColor(Qt::black);

@@ -79,3 +79,5 @@ Answer showmessage(QWidget* parent, const QString& text, const QString& title, B
 // A note that asks nothing: the program goes on recording while it is open.
 // Standard error has it too, for whoever started Zarn from a terminal.
 void shownote(const QString& text);
+// A program's file name, without its folder, where there is no room for it.
+QString shortname(const QString& program);
