@@ -1,5 +1,7 @@
 #include "journal/journalwriter.h"
 
+#include "journal/journalreader.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -15,8 +17,8 @@ namespace {
 
 // A day file's name, "YYYY-MM-DD.csv".
 bool isdayname(const QString& name) {
-    return name.size() == 14 && name.endsWith(".csv") &&
-           QDate::fromString(name.first(10), Qt::ISODate).isValid();
+    QDate day;
+    return journalname(name, day) == JournalName::Day;
 }
 
 // The id of one line without its line end; -1 when it is no good line.
