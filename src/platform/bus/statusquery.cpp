@@ -35,8 +35,8 @@ StatusAnswer askstatus() {
                       .arg(bus.lastError().message());
     } else {
         const QDBusMessage reply =
-            bus.call(methodcall(ZarnBus::service, ZarnBus::path, "org.freedesktop.DBus.Properties",
-                                "GetAll", {QString(Tracker::interface)}),
+            bus.call(methodcall(ZarnBus::service, ZarnBus::path, ZarnBus::properties, "GetAll",
+                                {QString(Tracker::interface)}),
                      QDBus::Block, answerms);
         const QString error = reply.errorName();
         if (reply.type() == QDBusMessage::ReplyMessage) {

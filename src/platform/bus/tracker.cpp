@@ -6,8 +6,6 @@
 
 namespace {
 
-const QString properties = "org.freedesktop.DBus.Properties";
-
 // The interface as the introspection file installed with the program has
 // it, so the two never differ.
 QString introspection() {
@@ -64,13 +62,13 @@ void Tracker::setstatus(const TrackerStatus& s) {
     delta.insert("TodaySeconds", qlonglong(s.todayseconds));
     signalled_ = s;
     QDBusMessage signal =
-        QDBusMessage::createSignal(ZarnBus::path, properties, "PropertiesChanged");
+        QDBusMessage::createSignal(ZarnBus::path, ZarnBus::properties, "PropertiesChanged");
     signal.setArguments({QString(interface), delta, QStringList()});
     zarn_.connection().send(signal);
 }
 
 bool Tracker::answer(const QDBusMessage& message) {
-    if (message.interface() == properties) {
+    if (message.interface() == ZarnBus::properties) {
         answerproperties(message);
         return true;
     }

@@ -15,8 +15,6 @@ namespace {
 constexpr uint queue = 0;
 constexpr uint primaryowner = 1;
 
-const QString properties = "org.freedesktop.DBus.Properties";
-
 } // namespace
 
 QString nametakentext(const QString& holder) {
@@ -114,7 +112,7 @@ void ZarnBus::setname(Name name) {
 // The properties' calls name their interface as their first argument.
 bool ZarnBus::dispatch(const QDBusMessage& message) {
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
-    const QString interface = message.interface() == properties
+    const QString interface = message.interface() == ZarnBus::properties
                                   ? message.arguments().value(0).toString()
                                   : message.interface();
     if (const auto i = interfaces_.find(interface); i != interfaces_.end())

@@ -23,6 +23,8 @@ class ZarnBus : public QObject {
   public:
     static constexpr auto service = "org.zarn.Zarn";
     static constexpr auto path = "/org/zarn/Zarn";
+    // The standard interface whose calls the object's dispatch routes by their argument.
+    static constexpr auto properties = "org.freedesktop.DBus.Properties";
 
     // take: the name is asked for and the object served. Without, only the
     // holder of the name is looked at, to say what a start would find.
