@@ -1586,10 +1586,6 @@ genutzt</translation>
         <translation>Zeitleiste</translation>
     </message>
     <message>
-        <source>The spans of the shown days along the hours; the list of spans holds the same</source>
-        <translation>Die Abschnitte der gezeigten Tage entlang der Stunden; die Liste der Abschnitte enthält dasselbe</translation>
-    </message>
-    <message>
         <source>Spans</source>
         <translation>Abschnitte</translation>
     </message>

@@ -500,9 +500,6 @@ void TimelineView::buildcontrols() {
     timeline = new Timeline(&model, &selection);
     timeline->setObjectName("Timeline");
     timeline->setAccessibleName(QCoreApplication::translate("Timeline", "Timeline"));
-    timeline->setAccessibleDescription(QCoreApplication::translate(
-        "Timeline",
-        "The spans of the shown days along the hours; the list of spans holds the same"));
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(timeline);
     scroll_->setWidgetResizable(true);
